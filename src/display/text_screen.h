@@ -1,0 +1,72 @@
+#pragma once
+// The text screen: an 80-column grid of cells, each a code page 437 character byte and an
+// attribute byte, addressed row by row (index = row * 80 + column). The three string writes
+// below are the only way the program puts text on it; the terminal shows the grid.
+
+#include <cstdint>
+#include <vector>
+
+namespace drusel {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kMaxScreenRows = 256;
+
+// Attribute bytes: background in the high four bits, foreground in the low four.
+namespace attr {
+inline constexpr uint8_t kText = 0x1F;           // white on blue: header, text, blank rows
+inline constexpr uint8_t kHeaderKey = 0x13;      // cyan on blue: header key letters
+inline constexpr uint8_t kTitle = 0x1A;          // light green on blue: title, "b" switch
+inline constexpr uint8_t kItalic = 0x19;         // light blue on blue: "i" switch
+inline constexpr uint8_t kLink = 0x1B;           // light cyan on blue: link text
+inline constexpr uint8_t kSelectedLink = 0x4F;   // white on red
+inline constexpr uint8_t kProgress = 0x07;       // light grey on black: progress, table failures
+inline constexpr uint8_t kLineFailure = 0x04;    // red on black: line memory failures
+inline constexpr uint8_t kOpenFailure = 0x0F;    // white on black: the open failure
+}  // namespace attr
+
+struct Cell {
+  uint8_t character = 0;
+  uint8_t attribute = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+class TextScreen {
+ public:
+  explicit TextScreen(int rows);
+
+  int Rows() const { return rows_; }
+  // Changes the number of rows; rows that stay keep their cells, new rows start empty.
+  void Resize(int rows);
+
+  const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
+  const Cell* RowCells(int row) const { return &cells_[Index(0, row)]; }
+  // Whether a string write has ever reached this cell (the band form shows only these).
+  bool Written(int column, int row) const { return written_[Index(column, row)]; }
+
+  // Writes one cell; cells at or past the screen's last cell are not written.
+  void Put(int index, uint8_t character, uint8_t attribute);
+
+ private:
+  static int Index(int column, int row) { return row * kScreenColumns + column; }
+
+  int rows_;
+  std::vector<Cell> cells_;
+  std::vector<bool> written_;
+};
+
+// Writes text from (column, row), each character in attribute; the first cell is always
+// written (an empty text writes one cell of character 0); then cells of character 0 until
+// width cells have been written. Writes run on from column 79 to column 0 of the next row.
+void PutStringPadded(TextScreen& screen, const char* text, uint8_t attribute, uint16_t column,
+                     uint16_t row, uint16_t width);
+
+// Writes each character in the attribute at its position in attributes, then spaces in
+// fillAttribute until width cells have been written.
+void PutStringAttrs(TextScreen& screen, const char* text, const uint8_t* attributes,
+                    uint16_t column, uint16_t row, uint8_t fillAttribute, uint16_t width);
+
+// Writes at most 132 characters of text in attribute; no fill.
+void PutMessage(TextScreen& screen, const char* text, uint8_t attribute, uint16_t column,
+                uint16_t row);
+
+}  // namespace drusel

@@ -1,0 +1,81 @@
+#pragma once
+// The loaded document: every display line in one doubly linked list of records that never
+// move, the node and link tables, and the names of the contents and index nodes.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace drusel {
+
+class MemorySource;
+class FindingSink;
+
+// One run of equal attributes in a line's colours; a list ends with the pair (0, 0).
+struct AttributeRun {
+  uint8_t attribute;
+  uint8_t count;
+};
+
+struct TextLine {
+  // Position in the list: 0, 1, 2 ... Wider than a PC word so that documents of more than
+  // 32768 records keep numbering in order.
+  int32_t number;
+  char* text;          // shown characters, NUL-terminated; null until a text line fills it
+  AttributeRun* runs;  // the line's colours, end pair included; null exactly when text is
+  uint8_t endMark;     // kEndMark on the record that closes a node
+  TextLine* next;
+  TextLine* prev;
+};
+
+inline constexpr uint8_t kEndMark = 255;
+
+inline constexpr int kNodeNameSize = 50;   // 49 characters and a NUL
+inline constexpr int kTitleSize = 81;      // 80 characters and a NUL
+inline constexpr int kTargetSize = 51;     // 50 characters and a NUL
+inline constexpr int kFirstTableCapacity = 18;
+inline constexpr int kTableGrowth = 100;
+inline constexpr int kNodeTableLimit = 418;  // at most 417 nodes are stored
+inline constexpr int kLinkTableLimit = 918;  // at most 917 links are stored
+
+struct NodeEntry {
+  char name[kNodeNameSize];
+  char title[kTitleSize];  // already centred in 80 columns
+  TextLine* firstLine;
+};
+
+struct LinkEntry {
+  int16_t startColumn;  // column of the first character of the shown text
+  int16_t endColumn;    // column just after its last character
+  int32_t lineNumber;   // number of the line that holds the link
+  int16_t nodeIndex;    // node begun last before the link, -1 before the first node
+  char target[kTargetSize];
+  TextLine* line;
+};
+
+struct Document {
+  TextLine* head = nullptr;
+  TextLine* current = nullptr;  // the record the next text line fills; always the last one
+  TextLine* tail = nullptr;     // set when loading ends
+
+  NodeEntry* nodes = nullptr;
+  int16_t nodeCount = 0;
+  int16_t nodeCapacity = 0;
+
+  LinkEntry* links = nullptr;
+  // While loading: the links stored. After loading: the index of the last link (-1: none).
+  int16_t linkCount = 0;
+  int16_t linkCapacity = 0;
+
+  char contentsNodeName[kTargetSize] = {};
+  char indexNodeName[kTargetSize] = {};
+
+  // The parser's colour state: set by colour switches, carried over every line of the load.
+  uint8_t currentAttribute = 0x1F;
+
+  // Where the document's blocks come from (the heap unless a test says otherwise).
+  MemorySource* memory = nullptr;
+  // Told what the parser did with each line; null when nobody listens.
+  FindingSink* findings = nullptr;
+};
+
+}  // namespace drusel

@@ -1,0 +1,56 @@
+#pragma once
+// A console for tests: the real cell grid, keys from a list, and a record of what was asked.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/console.h"
+
+namespace drusel::testing {
+
+class FakeConsole final : public Console {
+ public:
+  explicit FakeConsole(int rows = 25, std::vector<uint16_t> keys = {})
+      : Console(rows), keys_(std::move(keys)) {}
+
+  void SetCursorPos(uint16_t column, uint16_t row) override {
+    calls.push_back("SetCursorPos(" + std::to_string(column) + "," + std::to_string(row) + ")");
+  }
+  void HideCursor() override { calls.push_back("HideCursor"); }
+  void ShowCursor() override { calls.push_back("ShowCursor"); }
+  void SetVideoMode(int mode) override {
+    calls.push_back("SetVideoMode(" + std::to_string(mode) + ")");
+  }
+  uint8_t GetLastRow() override { return static_cast<uint8_t>(screen_.Rows() - 1); }
+  // Returns the listed keys in order; once they run out, ESC, so a loop always ends.
+  uint16_t ReadKey() override {
+    ++keysRead;
+    calls.push_back("ReadKey");
+    if (next_ < keys_.size()) return keys_[next_++];
+    return key::kEscape;
+  }
+  void Present() override { ++presents; }
+
+  void AddKeys(const std::vector<uint16_t>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+
+  // The characters of a row, character 0 shown as a blank.
+  std::string RowText(int row) const {
+    std::string text;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      uint8_t ch = screen_.At(c, row).character;
+      text.push_back(ch == 0 ? ' ' : static_cast<char>(ch));
+    }
+    return text;
+  }
+
+  std::vector<std::string> calls;
+  int keysRead = 0;
+  int presents = 0;
+
+ private:
+  std::vector<uint16_t> keys_;
+  size_t next_ = 0;
+};
+
+}  // namespace drusel::testing
