@@ -1,0 +1,26 @@
+#pragma once
+// The browser's run on a console, from the first screen call to the exit code.
+
+#include <string>
+
+#include "display/console.h"
+#include "shell/command_line.h"
+
+namespace drusel {
+
+struct RunResult {
+  int exitCode = 0;
+  // The hard failure's line as the top row shows it (empty after a normal end), so that the
+  // caller can leave it readable once the terminal is given back.
+  std::string failureLine;
+  // The window was refused before anything was drawn; the reason for standard error.
+  std::string refusal;
+};
+
+// Runs the browser as the command line asks: reads the screen's last row, hides the cursor,
+// views the document, then puts the cursor at column 0 of the last row, shows it, and resets
+// the screen in the whole-screen forms. A hard failure writes its message on the window's top
+// row, waits for a key where it says so, and skips the end steps.
+RunResult RunBrowser(Console& console, const CommandLine& commandLine);
+
+}  // namespace drusel
