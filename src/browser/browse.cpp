@@ -1,0 +1,145 @@
+#include "browser/browse.h"
+
+#include "browser/history.h"
+#include "browser/navigation.h"
+#include "display/page_view.h"
+
+namespace drusel {
+
+namespace {
+
+// Line numbers are compared, and link lines subtracted from them, in 32 bits.
+int32_t Number(const TextLine* line) { return line->number; }
+
+bool BelongsToNode(const LinkEntry& link, const ViewState& view) {
+  return link.nodeIndex == view.nodeIndex;
+}
+
+// Whether the next link is less than textRows lines below the top line. Only the next link is
+// looked at: one above the top line passes too.
+bool NextLinkOnPage(const Document& document, const ViewState& view, int textRows) {
+  if (view.selectedLink >= document.linkCount) return false;
+  return document.links[view.selectedLink + 1].lineNumber - Number(view.topLine) < textRows;
+}
+
+// Whether the previous link stands on the top line or below it; there is no test against the
+// bottom of the page.
+bool PreviousLinkFromTop(const Document& document, const ViewState& view) {
+  if (view.selectedLink <= 0) return false;
+  return document.links[view.selectedLink - 1].lineNumber - Number(view.topLine) >= 0;
+}
+
+void Down(const Document& document, ViewState& view, int textRows) {
+  if (NextLinkOnPage(document, view, textRows)) {
+    if (BelongsToNode(document.links[view.selectedLink + 1], view)) ++view.selectedLink;
+    return;
+  }
+  const int32_t top = Number(view.topLine);
+  const int32_t last = Number(view.lastLine);
+  if (top < last && last - textRows > top) {
+    view.topLine = view.topLine->next;
+    if (NextLinkOnPage(document, view, textRows) &&
+        BelongsToNode(document.links[view.selectedLink + 1], view)) {
+      ++view.selectedLink;
+    }
+  }
+}
+
+void Up(const Document& document, ViewState& view) {
+  if (PreviousLinkFromTop(document, view)) {
+    if (BelongsToNode(document.links[view.selectedLink - 1], view)) --view.selectedLink;
+    return;
+  }
+  if (Number(view.topLine) > Number(view.firstLine)) {
+    view.topLine = view.topLine->prev;
+    if (PreviousLinkFromTop(document, view) &&
+        BelongsToNode(document.links[view.selectedLink - 1], view)) {
+      --view.selectedLink;
+    }
+  }
+}
+
+// The history entry comes first, so a missing target, or no selection, still adds one.
+void Follow(const Document& document, ViewState& view, History& history) {
+  PushHistory(history, view);
+  if (view.selectedLink < 0 || view.selectedLink > document.linkCount) return;
+  if (GoToNode(document, view, document.links[view.selectedLink].target) == 0) {
+    view.topLine = view.firstLine;
+  }
+}
+
+void Home(const Document& document, ViewState& view) {
+  view.topLine = view.firstLine;
+  view.selectedLink = FirstLinkFrom(document, view.firstLine);
+}
+
+void PageUp(const Document& document, ViewState& view, int textRows) {
+  for (int i = 0; i < textRows && Number(view.topLine) > Number(view.firstLine); ++i) {
+    view.topLine = view.topLine->prev;
+  }
+  view.selectedLink = FirstLinkFrom(document, view.topLine);
+}
+
+// Scrolling down stops where the node's last text line stands in the bottom row, and never
+// passes lastLine, which matters when textRows is negative.
+bool CanScrollDown(const ViewState& view, int textRows) {
+  return Number(view.topLine) < Number(view.lastLine) - textRows && view.topLine != view.lastLine;
+}
+
+void PageDown(const Document& document, ViewState& view, int textRows) {
+  for (int i = 0; i < textRows && CanScrollDown(view, textRows); ++i) {
+    view.topLine = view.topLine->next;
+  }
+  view.selectedLink = FirstLinkFrom(document, view.topLine);
+}
+
+void End(const Document& document, ViewState& view, int textRows) {
+  while (CanScrollDown(view, textRows)) view.topLine = view.topLine->next;
+  view.selectedLink = FirstLinkFrom(document, view.topLine);
+}
+
+// A failed lookup leaves firstLine at the current node's start, so that node is shown from
+// its first line with the selection kept.
+void Jump(const Document& document, ViewState& view, History& history, const char* name) {
+  PushHistory(history, view);
+  GoToNode(document, view, name);
+  view.topLine = view.firstLine;
+}
+
+}  // namespace
+
+void ApplyKey(const Document& document, ViewState& view, History& history, const Window& window,
+              uint16_t keyCode) {
+  const uint8_t scan = key::Scan(keyCode);
+  const uint8_t character = key::Char(keyCode);
+  const int textRows = window.textRows;
+  // Each test runs on the same key value, in this order.
+  if (scan == key::kDownScan) Down(document, view, textRows);
+  if (scan == key::kUpScan) Up(document, view);
+  if (scan == key::kEnterScan || scan == key::kRightScan) Follow(document, view, history);
+  if (scan == key::kLeftScan) PopHistory(history, view);
+  if (scan == key::kHomeScan) Home(document, view);
+  if (scan == key::kPageUpScan) PageUp(document, view, textRows);
+  if (scan == key::kPageDownScan) PageDown(document, view, textRows);
+  if (scan == key::kEndScan) End(document, view, textRows);
+  if (character == key::kIndexChar) Jump(document, view, history, document.indexNodeName);
+  if (character == key::kContentsChar) {
+    Jump(document, view, history, document.contentsNodeName);
+  }
+}
+
+void Browse(const Document& document, ViewState& view, History& history, Window& window,
+            Console& console) {
+  uint16_t keyCode = 0;
+  while (keyCode != key::kEscape) {
+    ApplyKey(document, view, history, window, keyCode);
+    DrawPage(console.Screen(), document, view, view.topLine, window.topRow, window.bottomRow);
+    keyCode = console.ReadKey();
+    // A resized terminal: in the whole-screen forms the page runs down to its new last row.
+    if (keyCode == key::kScreenChanged && window.followsScreen) {
+      window.SetRows(window.topRow, console.GetLastRow());
+    }
+  }
+}
+
+}  // namespace drusel

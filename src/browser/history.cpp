@@ -1,0 +1,24 @@
+#include "browser/history.h"
+
+#include <cstring>
+
+namespace drusel {
+
+void PushHistory(History& history, const ViewState& view) {
+  if (history.historyDepth == kHistorySize) {
+    // One block move: the 19 newer entries slide towards the oldest end, keeping their order.
+    std::memmove(&history.entries[0], &history.entries[1],
+                 sizeof(HistoryEntry) * (kHistorySize - 1));
+  } else {
+    ++history.historyDepth;
+  }
+  history.entries[history.historyDepth - 1] = view;
+}
+
+void PopHistory(History& history, ViewState& view) {
+  if (history.historyDepth == 0) return;
+  --history.historyDepth;
+  view = history.entries[history.historyDepth];
+}
+
+}  // namespace drusel

@@ -1,0 +1,15 @@
+#pragma once
+// The back history: a stack of at most kHistorySize saved positions, oldest first, in the
+// block that is taken when the document loads. Neither operation allocates.
+
+#include "browser/view_state.h"
+
+namespace drusel {
+
+// Saves view as the newest entry; a full history first drops its oldest entry.
+void PushHistory(History& history, const ViewState& view);
+
+// Restores the newest entry into view and removes it; does nothing when the history is empty.
+void PopHistory(History& history, ViewState& view);
+
+}  // namespace drusel

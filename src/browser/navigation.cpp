@@ -1,0 +1,39 @@
+#include "browser/navigation.h"
+
+#include <cstring>
+
+namespace drusel {
+
+const TextLine* FindNode(const Document& document, const char* name, int16_t& index) {
+  for (int16_t i = 0; i < document.nodeCount; ++i) {
+    const NodeEntry& node = document.nodes[i];
+    // The field holds at most 49 characters and its NUL, so the comparison ends inside it.
+    if (std::strncmp(name, node.name, kNodeNameSize) == 0) {
+      index = i;
+      return node.firstLine;
+    }
+  }
+  return nullptr;
+}
+
+int GoToNode(const Document& document, ViewState& view, const char* name) {
+  const TextLine* first = FindNode(document, name, view.nodeIndex);
+  if (first == nullptr) return 1;
+  view.firstLine = first;
+  // The node ends at its first end-marked line; a node that nothing closes runs to the tail.
+  const TextLine* last = first;
+  while (last->endMark != kEndMark && last->next != nullptr) last = last->next;
+  view.lastLine = last;
+  view.selectedLink = FirstLinkFrom(document, first);
+  return 0;
+}
+
+int16_t FirstLinkFrom(const Document& document, const TextLine* line) {
+  const int32_t number = line->number;
+  for (int16_t i = 0; i <= document.linkCount; ++i) {
+    if (document.links[i].lineNumber >= number) return i;
+  }
+  return static_cast<int16_t>(document.linkCount + 1);
+}
+
+}  // namespace drusel

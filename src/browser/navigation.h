@@ -1,0 +1,25 @@
+#pragma once
+// Node lookup and link selection: the three operations that move the browsing position.
+
+#include <cstdint>
+
+#include "browser/view_state.h"
+#include "document/document.h"
+
+namespace drusel {
+
+// Looks the node up by exact name (case matters; the earliest of equal names wins). On success
+// writes its index to index and returns its first line; otherwise returns null and leaves index
+// untouched.
+const TextLine* FindNode(const Document& document, const char* name, int16_t& index);
+
+// Makes the named node current: sets nodeIndex, firstLine, lastLine and selectedLink of view
+// and returns 0. Returns 1 with view unchanged when no node bears the name. Leaves topLine to
+// the caller.
+int GoToNode(const Document& document, ViewState& view, const char* name);
+
+// The index of the first link that stands on line or below it, or the number of links (no
+// link selected) when there is none.
+int16_t FirstLinkFrom(const Document& document, const TextLine* line);
+
+}  // namespace drusel
