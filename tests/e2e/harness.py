@@ -124,7 +124,7 @@ class Terminal:
 
     # --- running -------------------------------------------------------------------------
     def tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
+        return subprocess.run(["tmux", "-u", "-L", self.socket, "-f", "/dev/null"] + list(args),
                               check=check, capture_output=True, text=True)
 
     def start(self, args=(), before="", env=None, program=None):
@@ -135,6 +135,7 @@ class Terminal:
         command = " ".join(shlex.quote(a) for a in [program] + list(args))
         script = (
             "trap : INT\n"
+            "export LANG=C.UTF-8 LC_ALL=C.UTF-8\n"
             "cd %s\n"
             "stty -g > .stty-before\n"
             "%s\n"
