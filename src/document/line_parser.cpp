@@ -1,0 +1,169 @@
+#include "document/line_parser.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "document/findings.h"
+#include "document/markup.h"
+#include "document/store.h"
+#include "document/word.h"
+
+namespace drusel {
+
+namespace {
+
+constexpr int kTitleColumns = 80;
+
+// In the order in which they are tried; the first whose letters begin the line decides.
+constexpr std::string_view kRemark = "@remark";
+constexpr std::string_view kIndex = "@index";
+constexpr std::string_view kToc = "@toc";
+constexpr std::string_view kNode = "@node";
+constexpr std::string_view kEndnode = "@endnode";
+constexpr std::string_view kDirectives[] = {kRemark, kIndex, kToc, kNode, kEndnode};
+
+bool Begins(const char* line, std::string_view keyword) {
+  return std::strncmp(line, keyword.data(), keyword.size()) == 0;
+}
+
+bool BeginsIgnoringCase(const char* line, std::string_view keyword) {
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
+
+// "@index" and "@toc": the character right after the keyword is passed over whatever it is,
+// then the first word is the name; without a word the name stays as it was. A line that
+// ends right after the keyword has no character to pass over and no word.
+void ReadDirectiveName(Document& document, const char* line, std::string_view keyword, char* name,
+                       FindingKind cutKind) {
+  const char* after = line + keyword.size();
+  if (*after == '\0') return;
+  std::string_view word = FindWord(after + 1);
+  FindingSink* findings = document.findings;
+  if (findings != nullptr && !IsWhite(*after) && !word.empty()) {
+    findings->Report(FindingKind::kNameAgainstDirective, keyword);
+  }
+  if (word.empty()) return;
+  if (CopyToField(name, kTargetSize, word) && findings != nullptr) {
+    findings->Report(cutKind, word);
+  }
+}
+
+// The title of an "@node" line: from the first double quote at or after the line's 7th
+// character up to the next double quote or the end of the line. False when there is none.
+bool FindTitle(const char* line, std::string_view& title) {
+  if (line[kNode.size()] == '\0') return false;
+  const char* open = std::strchr(line + kNode.size() + 1, '"');
+  if (open == nullptr) return false;
+  const char* start = open + 1;
+  const char* close = std::strchr(start, '"');
+  size_t length = close != nullptr ? static_cast<size_t>(close - start) : std::strlen(start);
+  title = {start, length};
+  return true;
+}
+
+void ParseNode(Document& document, const char* line) {
+  FindingSink* findings = document.findings;
+  if (findings != nullptr) {
+    if (findings->nodeOpen) {
+      findings->Report(FindingKind::kNodeNotClosed, document.nodes[document.nodeCount - 1].name);
+    }
+    findings->nodeOpen = true;
+  }
+  MakeRoomForNode(document);
+  NodeEntry& node = document.nodes[document.nodeCount];
+  std::memset(&node, 0, sizeof node);
+
+  std::string_view name = FindWord(line + kNode.size());
+  if (CopyToField(node.name, sizeof node.name, name) && findings != nullptr) {
+    findings->Report(FindingKind::kNodeNameCut, name);
+  }
+  std::string_view title;
+  if (FindTitle(line, title)) {
+    if (CopyToField(node.title, sizeof node.title, title) && findings != nullptr) {
+      findings->Report(FindingKind::kTitleCut, title);
+    }
+  } else {
+    std::memcpy(node.title, node.name, sizeof node.name);
+  }
+  CentreTitle(node.title);
+
+  AppendLine(document);
+  node.firstLine = document.current;
+  ++document.nodeCount;
+}
+
+void ParseEndnode(Document& document) {
+  if (FindingSink* findings = document.findings; findings != nullptr) {
+    if (!findings->nodeOpen) findings->Report(FindingKind::kEndnodeWithoutNode, {});
+    findings->nodeOpen = false;
+  }
+  document.current->endMark = kEndMark;
+  AppendLine(document);
+}
+
+// A text line that an author probably meant as a directive: a keyword in other letter case,
+// or one behind leading blanks.
+void ReportDirectiveLookalike(FindingSink& findings, const char* line) {
+  const char* start = line;
+  while (*start == ' ' || *start == '\t') ++start;
+  if (*start != '@') return;
+  for (std::string_view keyword : kDirectives) {
+    if (BeginsIgnoringCase(start, keyword)) {
+      const char* end = start;
+      while (*end != '\0' && !IsWhite(*end)) ++end;
+      findings.Report(FindingKind::kDirectiveLookalike,
+                      std::string_view(start, static_cast<size_t>(end - start)));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ParseLine(Document& document, const char* line) {
+  if (line[0] == '@') {
+    if (Begins(line, kRemark)) return;
+    if (Begins(line, kIndex)) {
+      ReadDirectiveName(document, line, kIndex, document.indexNodeName, FindingKind::kIndexNameCut);
+      return;
+    }
+    if (Begins(line, kToc)) {
+      ReadDirectiveName(document, line, kToc, document.contentsNodeName,
+                        FindingKind::kContentsNameCut);
+      return;
+    }
+    if (Begins(line, kNode)) {
+      ParseNode(document, line);
+      return;
+    }
+    if (Begins(line, kEndnode)) {
+      ParseEndnode(document);
+      return;
+    }
+  }
+  if (document.findings != nullptr) ReportDirectiveLookalike(*document.findings, line);
+  ParseTextLine(document, line);
+}
+
+void CentreTitle(char* title) {
+  size_t length = std::strlen(title);
+  if (length > kTitleColumns) length = kTitleColumns;
+  size_t blanks = (kTitleColumns - length) / 2;
+  std::memmove(title + blanks, title, length);
+  std::memset(title, ' ', blanks);
+  title[blanks + length] = '\0';
+}
+
+void ParseEndOfFile(Document& document) {
+  FindingSink* findings = document.findings;
+  if (findings != nullptr && findings->nodeOpen && document.nodeCount > 0) {
+    findings->Report(FindingKind::kNodeNotClosed, document.nodes[document.nodeCount - 1].name);
+  }
+}
+
+}  // namespace drusel

@@ -1,0 +1,22 @@
+#pragma once
+// The line parser: decides whether a piece of the document file is a directive or a text
+// line, handles the directives (comments, contents and index names, start and end of nodes)
+// and hands every text line to ParseTextLine.
+
+#include "document/document.h"
+
+namespace drusel {
+
+// Parses one piece as the loader hands it over: NUL-terminated, its line end already a
+// blank. Throws the store's failures when a node or a record cannot be stored.
+void ParseLine(Document& document, const char* line);
+
+// Rewrites a title of at most 80 characters in place, centred in 80 columns: (80 - n) / 2
+// blanks in front, none behind.
+void CentreTitle(char* title);
+
+// Tells the document's findings, if any, what the end of the file leaves behind (a node
+// that is still open). Called by the loader after the last piece.
+void ParseEndOfFile(Document& document);
+
+}  // namespace drusel

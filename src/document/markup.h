@@ -1,0 +1,25 @@
+#pragma once
+// Text lines: their inline markup (links and colour switches), the characters they show with
+// the colour of each, and the run lists in which those colours are stored.
+
+#include <cstdint>
+
+#include "document/document.h"
+
+namespace drusel {
+
+inline constexpr int kTextLineLimit = 129;  // characters stored for one text line
+inline constexpr int kRunWorkspaceSize = 300;
+inline constexpr char kLineMemoryMessage[] = "Cannot allocate line memory, exiting..";
+
+// Stores the text and runs of one text line on the document's current line, records its
+// links, and appends the next line. line is NUL-terminated and only read. Throws the line
+// memory failure, and the store's failures for the link table and the next record.
+void ParseTextLine(Document& document, const char* line);
+
+// Writes the run list of attributes (one byte per character, ended by a 0) into runs, end
+// pair included: every run as long as it can be, at most 255. runs needs room for
+// 2 x (runs + 1) bytes. Returns the number of runs before the end pair.
+int EncodeRuns(AttributeRun* runs, const uint8_t* attributes);
+
+}  // namespace drusel

@@ -1,0 +1,65 @@
+#pragma once
+// Building and releasing the document store: the two tables, the line list, and the rule by
+// which the tables grow. Every block comes from the document's memory source; every way the
+// store can run out is a Failure.
+
+#include <cstddef>
+#include <cstring>
+
+#include "document/document.h"
+#include "document/failure.h"
+#include "document/memory.h"
+
+namespace drusel {
+
+inline constexpr char kTableAllocationMessage[] = "Unable to allocate memory, exiting... 1";
+inline constexpr char kLineRecordMessage[] = "Out of memory, exiting..";
+inline constexpr char kNodeTableMessage[] = "Out of Node memory..";
+inline constexpr char kLinkTableMessage[] = "Ran out of link memory..";
+
+// The failures of the store, as the shell shows them.
+Failure TableAllocationFailure();
+Failure LineRecordFailure();
+
+// The source the document's blocks come from: its own, or the heap.
+inline MemorySource& Memory(const Document& document) {
+  return document.memory != nullptr ? *document.memory : HeapMemory();
+}
+
+// Takes the node and link tables with room for 18 entries each, filled with zeros; both
+// counts 0, both names empty. Throws the table allocation failure (whatever was taken stays
+// on the document for ReleaseDocument).
+void CreateTables(Document& document);
+
+// Takes the first line record, all zero, as head and current. Throws the line record failure.
+void CreateFirstLine(Document& document);
+
+// Appends an empty record behind current, numbered one more, and makes it current. Throws
+// the line record failure.
+void AppendLine(Document& document);
+
+// The growth rule, applied just before a node is stored at index nodeCount (or a link at
+// linkCount): a table keeps at least one free entry and grows by 100 entries, up to the
+// limit of 418 nodes and 918 links. Throws the table's own failure when it cannot grow.
+void MakeRoomForNode(Document& document);
+void MakeRoomForLink(Document& document);
+
+// A new block with room for newCapacity entries holding the first oldCapacity entries of
+// table, which is given back. Null when no memory is left; table is then untouched.
+template <typename Entry>
+Entry* GrowTable(MemorySource& memory, Entry* table, int oldCapacity, int newCapacity) {
+  auto* grown = static_cast<Entry*>(memory.Take(sizeof(Entry) * static_cast<size_t>(newCapacity)));
+  if (grown == nullptr) return nullptr;
+  if (oldCapacity > 0) std::memcpy(grown, table, sizeof(Entry) * static_cast<size_t>(oldCapacity));
+  memory.Give(table);
+  return grown;
+}
+
+// Gives back the link table, then the node table.
+void ReleaseTables(Document& document);
+// Gives back every line record from head to the last one, each with its text and runs.
+void ReleaseLines(Document& document);
+// Tables, then lines. The document is left empty, so releasing twice is harmless.
+void ReleaseDocument(Document& document);
+
+}  // namespace drusel

@@ -1,0 +1,55 @@
+#pragma once
+// The reading layer under the loader: turns the bytes of a document file into the pieces the
+// parser is handed. Carriage returns are dropped wherever they stand, the first Ctrl-Z ends
+// the file, and a piece is the characters up to and including the next newline, but never
+// more than 298 of them. The bytes come from one untranslated read after another, in large
+// chunks, from a descriptor or from memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace drusel {
+
+inline constexpr size_t kPieceLimit = 298;
+
+// Opens a document for reading without blocking; -1 when it cannot be opened or is not a
+// regular file (a folder, a FIFO or a device would hang or fail the load).
+int OpenDocumentFile(const char* name);
+
+class TextReader {
+ public:
+  enum class Result { kPiece, kEnd, kError };
+
+  // Reads the descriptor from where it stands; the descriptor stays the caller's.
+  explicit TextReader(int descriptor);
+  // Reads the bytes, which must outlive the reader.
+  explicit TextReader(std::string_view bytes);
+
+  // The next piece, copied into piece (room for kPieceLimit characters; no terminator is
+  // added) with its length. kEnd when the file has ended, kError when it cannot be read.
+  Result Next(char* piece, size_t& length);
+
+  // The file line of the last piece, counted from 1.
+  int32_t Line() const { return line_; }
+  // Whether the last piece goes on with a line that an earlier piece began.
+  bool Continues() const { return continues_; }
+
+ private:
+  bool Fill();
+  size_t ReadSome(char* into, size_t room);
+
+  int descriptor_ = -1;
+  std::string_view bytes_;
+  std::unique_ptr<char[]> chunk_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool finished_ = false;  // the source has ended or a Ctrl-Z was met
+  bool failed_ = false;
+  int32_t line_ = 0;
+  bool atLineStart_ = true;
+  bool continues_ = false;
+};
+
+}  // namespace drusel

@@ -1,0 +1,22 @@
+#include "support/load_text.h"
+
+#include "shell/load_document.h"
+
+namespace drusel::testing {
+
+LoadedText::~LoadedText() { ReleaseDocument(document, history); }
+
+std::unique_ptr<LoadedText> LoadText(std::string_view text, int rows) {
+  auto loaded = std::make_unique<LoadedText>(rows);
+  LoadDocumentBytes(text, loaded->document, loaded->history, loaded->console, loaded->window);
+  return loaded;
+}
+
+const TextLine* LineNumbered(const Document& document, int32_t number) {
+  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
+    if (line->number == number) return line;
+  }
+  return nullptr;
+}
+
+}  // namespace drusel::testing

@@ -1,0 +1,39 @@
+#pragma once
+// Loads a document from a string in one line, for tests: the document, its history, a fake
+// console and a window over the console's rows, released when the result goes away.
+//
+//   auto loaded = LoadText("@node Main\nHello\n@endnode\n");
+//   loaded->document.nodes[0].firstLine->text ...
+
+#include <memory>
+#include <string_view>
+
+#include "browser/view_state.h"
+#include "document/document.h"
+#include "shell/window.h"
+#include "support/fake_console.h"
+
+namespace drusel::testing {
+
+struct LoadedText {
+  explicit LoadedText(int rows) : console(rows) {
+    window.SetRows(0, static_cast<uint8_t>(rows - 1));
+  }
+  ~LoadedText();
+  LoadedText(const LoadedText&) = delete;
+  LoadedText& operator=(const LoadedText&) = delete;
+
+  Document document;
+  History history;
+  FakeConsole console;
+  Window window;
+};
+
+// Loads text by the same rules as a file (LoadDocumentBytes), on a console of rows rows
+// whose window is rows 0 to rows - 1. A Failure of the load is thrown on, with nothing held.
+std::unique_ptr<LoadedText> LoadText(std::string_view text, int rows = 25);
+
+// The line record numbered number, or null.
+const TextLine* LineNumbered(const Document& document, int32_t number);
+
+}  // namespace drusel::testing
