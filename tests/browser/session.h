@@ -1,0 +1,64 @@
+#pragma once
+// A document loaded from text and opened at a node, browsed with lists of key codes through
+// the fake console.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "browser/browse.h"
+#include "browser/navigation.h"
+#include "support/fake_console.h"
+#include "support/load_text.h"
+
+namespace drusel::testing {
+
+// Key codes as the terminal layer delivers them.
+namespace keys {
+inline constexpr uint16_t kDown = 0x5000;
+inline constexpr uint16_t kUp = 0x4800;
+inline constexpr uint16_t kEnter = 0x1C0D;
+inline constexpr uint16_t kRight = 0x4D00;
+inline constexpr uint16_t kLeft = 0x4B00;
+inline constexpr uint16_t kHome = 0x4700;
+inline constexpr uint16_t kPgUp = 0x4900;
+inline constexpr uint16_t kPgDn = 0x5100;
+inline constexpr uint16_t kEnd = 0x4F00;
+inline constexpr uint16_t kIndex = 0x1769;     // i
+inline constexpr uint16_t kContents = 0x2E63;  // c
+}  // namespace keys
+
+class Session {
+ public:
+  // Loads text for a console of rows rows, the window on all of them, and opens start.
+  explicit Session(std::string_view text, int rows = 25, const char* start = "Main")
+      : loaded_(LoadText(text, rows)) {
+    opened = GoToNode(document(), view, start) == 0;
+    if (opened) view.topLine = view.firstLine;
+  }
+
+  const Document& document() const { return loaded_->document; }
+  FakeConsole& console() { return loaded_->console; }
+  Window& window() { return loaded_->window; }
+  History& history() { return loaded_->history; }
+
+  // Browses until the keys run out (the console then answers ESC).
+  void Press(const std::vector<uint16_t>& keys) {
+    console().AddKeys(keys);
+    Browse(document(), view, history(), window(), console());
+  }
+
+  // The record with this number, counted from the head of the line list.
+  const TextLine* Line(int32_t number) const { return LineNumbered(document(), number); }
+
+  int32_t Top() const { return view.topLine->number; }
+
+  ViewState view;
+  bool opened = false;
+
+ private:
+  std::unique_ptr<LoadedText> loaded_;
+};
+
+}  // namespace drusel::testing
