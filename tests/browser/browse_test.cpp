@@ -248,6 +248,29 @@ TEST(Browse, TheIndexTwiceSavesThePositionBeforeAndTheIndexPage) {
   session.Press({kLeft, kLeft, kLeft});
   EXPECT_EQ(session.view.nodeIndex, 0);
   EXPECT_EQ(session.Top(), 2);
+  // No contents node either: Main from its first line, one more entry.
+  session.Press({kContents});
+  EXPECT_EQ(session.view.nodeIndex, 0);
+  EXPECT_EQ(session.Top(), 1);
+  EXPECT_EQ(EntryTops(session), (std::vector<int32_t>{2}));
+}
+
+// Records past 32767 keep counting up, so the scroll limits and the link tests still hold.
+TEST(Browse, ANodeOfMoreThan32768Lines) {
+  std::string text = "@node Main\n@{\"top\" link Main}\n";
+  for (int i = 0; i < 33000; ++i) text += "x\n";
+  text += "@{\"bottom\" link Main}\n@endnode\n";
+  Session session(text, kScrollingRows);
+  ASSERT_EQ(session.view.lastLine->number, 33003);
+  session.Press({kEnd});
+  EXPECT_EQ(session.Top(), 33003 - 5);
+  EXPECT_EQ(session.view.selectedLink, 1);
+  session.Press({kPgUp, kDown, kDown, kDown, kDown, kDown, kDown});
+  EXPECT_EQ(session.Top(), 33003 - 5);  // five lines back down, the sixth Down stops
+  EXPECT_EQ(session.view.selectedLink, 1);
+  session.Press({kHome, kDown});
+  EXPECT_EQ(session.Top(), 2);
+  EXPECT_EQ(session.view.selectedLink, 0);
 }
 
 // A link between an end of node and the next node counts as the earlier node's: Down selects
