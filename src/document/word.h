@@ -23,7 +23,7 @@ inline std::string_view FindWord(const char* from) {
 // Returns whether characters were cut off.
 inline bool CopyToField(char* field, size_t size, std::string_view text) {
   size_t length = text.size() < size ? text.size() : size - 1;
-  std::memcpy(field, text.data(), length);
+  if (length > 0) std::memcpy(field, text.data(), length);
   field[length] = '\0';
   return length < text.size();
 }

@@ -1,0 +1,240 @@
+// The document store: the line list, the growth of the two tables up to their limits, and
+// what happens when memory runs out at each place a block is taken.
+
+#include "document/store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/load_document.h"
+#include "support/limited_memory.h"
+#include "support/load_text.h"
+
+namespace drusel {
+namespace {
+
+using testing::LimitedMemory;
+using testing::LoadText;
+
+std::string Nodes(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "@node N" + std::to_string(i) + " \"Title " + std::to_string(i) + "\"\nx\n@endnode\n";
+  }
+  return text;
+}
+
+std::string Links(int count) {
+  std::string text = "@node Main\n";
+  for (int i = 0; i < count; ++i) text += "@{\"go\" link T" + std::to_string(i) + "}\n";
+  return text + "@endnode\n";
+}
+
+void ExpectFailure(const Failure& failure, const char* message, uint8_t attribute, bool wait,
+                   int exitCode) {
+  EXPECT_EQ(failure.message, message);
+  EXPECT_EQ(failure.attribute, attribute);
+  EXPECT_EQ(failure.waitForKey, wait);
+  EXPECT_EQ(failure.exitCode, exitCode);
+}
+
+// Loads text with its blocks from memory; returns the failure's exit code, or 0 after a
+// load that ended well (the document is then released here).
+struct CountedLoad {
+  LimitedMemory memory;
+  Document document;
+  History history;
+  testing::FakeConsole console;
+  Window window;
+  Failure failure{};
+  bool failed = false;
+
+  explicit CountedLoad(long blocksAllowed = -1) : memory(blocksAllowed) {
+    document.memory = &memory;
+    window.SetRows(0, 24);
+  }
+  void Load(const std::string& text) {
+    try {
+      LoadDocumentBytes(text, document, history, console, window);
+    } catch (const Failure& thrown) {
+      failure = thrown;
+      failed = true;
+    }
+  }
+  ~CountedLoad() { ReleaseDocument(document, history); }
+};
+
+TEST(Store, SmallNodeNumbersItsRecords) {
+  auto loaded = LoadText("@node A\none\ntwo\n@endnode\n");
+  const Document& document = loaded->document;
+  const TextLine* line = document.head;
+  const char* texts[] = {nullptr, "one ", "two ", nullptr, nullptr};
+  for (int i = 0; i < 5; ++i, line = line->next) {
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->number, i);
+    if (texts[i] == nullptr) {
+      EXPECT_EQ(line->text, nullptr);
+    } else {
+      EXPECT_STREQ(line->text, texts[i]);
+    }
+    EXPECT_EQ(line->endMark, i == 3 ? kEndMark : 0);
+  }
+  EXPECT_EQ(line, nullptr);
+  EXPECT_EQ(document.tail->number, 4);
+  EXPECT_EQ(document.nodes[0].firstLine->number, 1);
+}
+
+TEST(Store, EmptyDocumentIsOneRecord) {
+  auto loaded = LoadText("");
+  const Document& document = loaded->document;
+  EXPECT_EQ(document.head, document.tail);
+  EXPECT_EQ(document.head->number, 0);
+  EXPECT_EQ(document.head->next, nullptr);
+  EXPECT_EQ(document.nodeCount, 0);
+  EXPECT_EQ(document.linkCount, -1);
+  EXPECT_EQ(document.nodeCapacity, kFirstTableCapacity);
+  EXPECT_EQ(document.linkCapacity, kFirstTableCapacity);
+}
+
+TEST(Store, NodeTableGrowsAtTheEighteenthNodeKeepingTheOthers) {
+  auto seventeen = LoadText(Nodes(17));
+  EXPECT_EQ(seventeen->document.nodeCapacity, 18);
+
+  auto loaded = LoadText(Nodes(18));
+  const Document& document = loaded->document;
+  ASSERT_EQ(document.nodeCount, 18);
+  EXPECT_EQ(document.nodeCapacity, 118);
+  for (int i = 0; i < 18; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::string(document.nodes[i].name), "N" + std::to_string(i));
+    EXPECT_NE(std::string(document.nodes[i].title).find("Title " + std::to_string(i)),
+              std::string::npos);
+    // Each node takes an empty record, its text line and its end-marked record.
+    EXPECT_EQ(document.nodes[i].firstLine->number, 3 * i + 1);
+    EXPECT_STREQ(document.nodes[i].firstLine->text, "x ");
+  }
+}
+
+TEST(Store, NodeTableStopsAtItsLimit) {
+  auto full = LoadText(Nodes(417));
+  EXPECT_EQ(full->document.nodeCount, 417);
+  EXPECT_EQ(full->document.nodeCapacity, kNodeTableLimit);
+
+  CountedLoad over;
+  over.Load(Nodes(418));
+  ASSERT_TRUE(over.failed);
+  ExpectFailure(over.failure, "Out of Node memory..", 7, false, 1);
+  EXPECT_EQ(over.memory.blocksHeld, 0);
+}
+
+TEST(Store, LinkTableGrowsAndStopsAtItsLimit) {
+  auto grown = LoadText(Links(18));
+  EXPECT_EQ(grown->document.linkCapacity, 118);
+  EXPECT_STREQ(grown->document.links[0].target, "T0");
+  EXPECT_STREQ(grown->document.links[17].target, "T17");
+
+  auto full = LoadText(Links(917));
+  EXPECT_EQ(full->document.linkCount, 916);
+  EXPECT_EQ(full->document.linkCapacity, kLinkTableLimit);
+  EXPECT_STREQ(full->document.links[916].target, "T916");
+  EXPECT_EQ(full->document.links[916].lineNumber, 917);
+
+  CountedLoad over;
+  over.Load(Links(918));
+  ASSERT_TRUE(over.failed);
+  ExpectFailure(over.failure, "Ran out of link memory..", 7, false, 1);
+  EXPECT_EQ(over.memory.blocksHeld, 0);
+}
+
+TEST(Store, GrowTableWithoutMemoryLeavesTheTableAlone) {
+  LimitedMemory memory;
+  auto* table = static_cast<int*>(memory.Take(sizeof(int) * 3));
+  table[0] = 7;
+  table[1] = 8;
+  table[2] = 9;
+  memory.RunDry();
+  EXPECT_EQ(GrowTable(memory, table, 3, 103), nullptr);
+  EXPECT_EQ(table[0], 7);
+  EXPECT_EQ(table[2], 9);
+  EXPECT_EQ(memory.blocksHeld, 1);
+  memory.Give(table);
+}
+
+TEST(Store, NodeTableWithoutMemoryToGrowFailsLikeTheLimit) {
+  // The blocks a load of 17 nodes takes; the 18th node's growth asks for the next one.
+  CountedLoad probe;
+  probe.Load(Nodes(17));
+  ASSERT_FALSE(probe.failed);
+
+  CountedLoad load(probe.memory.taken);
+  load.Load(Nodes(17) + "@node");
+  ASSERT_TRUE(load.failed);
+  ExpectFailure(load.failure, "Out of Node memory..", 7, false, 1);
+  EXPECT_EQ(load.memory.blocksHeld, 0);
+}
+
+// Every place a block is taken, refused in turn: the load fails with the failure of that
+// place and gives back everything it took.
+TEST(Store, RunningDryAnywhereFailsAndGivesEverythingBack) {
+  const std::string text =
+      "@toc Main\n@node Main \"M\"\nSee @{\"help\" link Help}.\n@endnode\n" + Nodes(20) + Links(20);
+  CountedLoad whole;
+  whole.Load(text);
+  ASSERT_FALSE(whole.failed);
+  const long blocks = whole.memory.taken;
+
+  int tables = 0, records = 0, lines = 0;
+  for (long allowed = 0; allowed < blocks; ++allowed) {
+    SCOPED_TRACE("blocks allowed: " + std::to_string(allowed));
+    CountedLoad load(allowed);
+    load.Load(text);
+    ASSERT_TRUE(load.failed);
+    EXPECT_EQ(load.memory.blocksHeld, 0);
+    EXPECT_EQ(load.document.head, nullptr);
+    EXPECT_EQ(load.history.entries, nullptr);
+    const std::string& message = load.failure.message;
+    if (allowed < 3) {
+      ExpectFailure(load.failure, "Unable to allocate memory, exiting... 1", 7, true, 1);
+      ++tables;
+    } else if (message == "Out of memory, exiting..") {
+      ExpectFailure(load.failure, "Out of memory, exiting..", 4, true, 3);
+      ++records;
+    } else if (message == "Cannot allocate line memory, exiting..") {
+      ExpectFailure(load.failure, "Cannot allocate line memory, exiting..", 4, true, 3);
+      ++lines;
+    } else {
+      EXPECT_TRUE(message == "Out of Node memory.." || message == "Ran out of link memory..")
+          << message;
+      EXPECT_EQ(load.failure.exitCode, 1);
+    }
+  }
+  EXPECT_EQ(tables, 3);
+  EXPECT_GT(records, 0);
+  EXPECT_GT(lines, 0);
+}
+
+TEST(Store, LineMemoryFailureGivesBackTheBlockItGot) {
+  // The first text line takes its text block, then its run block: refuse only the latter.
+  CountedLoad load(5);  // three tables, the first record, the text block
+  load.Load("text\n");
+  ASSERT_TRUE(load.failed);
+  ExpectFailure(load.failure, "Cannot allocate line memory, exiting..", 4, true, 3);
+  EXPECT_EQ(load.memory.refused, 1);  // both blocks were asked for before either was tested
+  EXPECT_EQ(load.memory.blocksHeld, 0);
+}
+
+TEST(Store, ReleaseGivesBackEveryBlockAndCanBeRepeated) {
+  CountedLoad load;
+  load.Load("@node A\n@{b}one\ntwo @{\"x\" link A}\n@endnode\n" + Nodes(30));
+  ASSERT_FALSE(load.failed);
+  EXPECT_GT(load.memory.blocksHeld, 0);
+  ReleaseDocument(load.document, load.history);
+  EXPECT_EQ(load.memory.blocksHeld, 0);
+  EXPECT_EQ(load.memory.bytesHeld, 0u);
+  ReleaseDocument(load.document, load.history);
+  EXPECT_EQ(load.memory.blocksHeld, 0);
+}
+
+}  // namespace
+}  // namespace drusel
