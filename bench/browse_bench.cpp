@@ -35,7 +35,7 @@ class BenchDocument {
     texts_.resize(kNodeLines);
     for (int i = 0; i < kNodeLines; ++i) {
       TextLine& line = lines_[i + 1];
-      texts_[i] = "Line " + std::to_string(i) + " of the long node, see the other part.";
+      texts_[i] = "Line " + std::to_string(i) + " of the long node, read on below.";
       texts_[i].resize(60, '.');
       line.text = texts_[i].data();
       line.runs = (i % kLinkEvery == 0) ? linkRuns_ : plainRuns_;
