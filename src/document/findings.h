@@ -10,19 +10,19 @@
 namespace drusel {
 
 enum class FindingKind {
-  kLineSplit,             // a file line longer than one piece, read as several lines
-  kTextCut,               // a text line with more characters than a line holds; detail: how many
-  kLineTooWide,           // a text line wider than a row; detail: how many characters it stores
-  kNodeNameCut,           // detail: the whole name as written
-  kTitleCut,              // detail: the whole title as written
-  kTargetCut,             // detail: the whole target as written
-  kContentsNameCut,       // detail: the whole name as written
-  kIndexNameCut,          // detail: the whole name as written
-  kMarkupNotClosed,       // detail: what is missing ("\"", "link ", "}")
-  kUnknownColourSwitch,   // detail: the letter after "{"
-  kMarkupAfterMarkup,     // detail: the markup shown as text, from its "@" on
-  kLinkWithoutKeyword,    // detail: the shown text of the link that borrowed a target
-  kDirectiveLookalike,    // detail: the "@" word as written
+  kLineSplit,            // a file line longer than one piece, read as several lines
+  kTextCut,              // a text line with more characters than a line holds; detail: how many
+  kLineTooWide,          // a text line wider than a row; detail: its width up to its last non-blank
+  kNodeNameCut,          // detail: the whole name as written
+  kTitleCut,             // detail: the whole title as written
+  kTargetCut,            // detail: the whole target as written
+  kContentsNameCut,      // detail: the whole name as written
+  kIndexNameCut,         // detail: the whole name as written
+  kMarkupNotClosed,      // detail: what is missing ("\"", "link ", "}")
+  kUnknownColourSwitch,  // detail: the letter after "{"
+  kMarkupAfterMarkup,    // detail: the markup shown as text, from its "@" on
+  kLinkWithoutKeyword,   // detail: the shown text of the link that borrowed a target
+  kDirectiveLookalike,   // detail: the "@" word as written
   kNameAgainstDirective,  // detail: "@index" or "@toc"
   kTextOutsideNode,       // detail: the source line
   kLinkOutsideNode,       // detail: the link's target

@@ -185,7 +185,12 @@ void ParseTextLine(Document& document, const char* line) {
     if (workspace.column > kTextLineLimit) {
       ReportCount(*findings, FindingKind::kTextCut, workspace.column);
     }
-    if (length > kRowColumns) ReportCount(*findings, FindingKind::kLineTooWide, length);
+    // Blanks past the last column look the same as the row's fill, so only a character
+    // that is not a blank makes the line too wide (every line ends with the blank that
+    // stands for its line end).
+    int shown = length;
+    while (shown > kRowColumns && workspace.text[shown - 1] == ' ') --shown;
+    if (shown > kRowColumns) ReportCount(*findings, FindingKind::kLineTooWide, shown);
   }
   workspace.text[length] = '\0';
   workspace.attributes[length] = 0;

@@ -76,6 +76,7 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
   char piece[kPieceLimit + 1];
   size_t length = 0;
   int16_t progressCounter = 0;
+  bool splitReported = false;
   for (;;) {
     TextReader::Result result = reader.Next(piece, length);
     if (result == TextReader::Result::kError) throw openFailure;
@@ -86,7 +87,9 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
     piece[length] = '\0';
     if (findings != nullptr) {
       findings->StartPiece(reader.Line());
-      if (reader.Continues()) findings->Report(FindingKind::kLineSplit, {});
+      // Once for each file line that is read as several pieces.
+      if (reader.Continues() && !splitReported) findings->Report(FindingKind::kLineSplit, {});
+      splitReported = reader.Continues();
     }
     ParseLine(document, piece);
     if (progressCounter > kProgressEvery) {

@@ -1,0 +1,171 @@
+// What the loader and the parser tell a sink of findings about lines an author may not have
+// meant, each with the file line it stands on.
+
+#include "document/findings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/load_document.h"
+#include "support/fake_console.h"
+
+namespace drusel {
+namespace {
+
+const char* Name(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kLineSplit:
+      return "LineSplit";
+    case FindingKind::kTextCut:
+      return "TextCut";
+    case FindingKind::kLineTooWide:
+      return "LineTooWide";
+    case FindingKind::kNodeNameCut:
+      return "NodeNameCut";
+    case FindingKind::kTitleCut:
+      return "TitleCut";
+    case FindingKind::kTargetCut:
+      return "TargetCut";
+    case FindingKind::kContentsNameCut:
+      return "ContentsNameCut";
+    case FindingKind::kIndexNameCut:
+      return "IndexNameCut";
+    case FindingKind::kMarkupNotClosed:
+      return "MarkupNotClosed";
+    case FindingKind::kUnknownColourSwitch:
+      return "UnknownColourSwitch";
+    case FindingKind::kMarkupAfterMarkup:
+      return "MarkupAfterMarkup";
+    case FindingKind::kLinkWithoutKeyword:
+      return "LinkWithoutKeyword";
+    case FindingKind::kDirectiveLookalike:
+      return "DirectiveLookalike";
+    case FindingKind::kNameAgainstDirective:
+      return "NameAgainstDirective";
+    case FindingKind::kTextOutsideNode:
+      return "TextOutsideNode";
+    case FindingKind::kLinkOutsideNode:
+      return "LinkOutsideNode";
+    case FindingKind::kNodeNotClosed:
+      return "NodeNotClosed";
+    case FindingKind::kEndnodeWithoutNode:
+      return "EndnodeWithoutNode";
+    case FindingKind::kNodeTableFull:
+      return "NodeTableFull";
+    case FindingKind::kLinkTableFull:
+      return "LinkTableFull";
+  }
+  return "?";
+}
+
+class Recorder final : public FindingSink {
+ public:
+  void Report(FindingKind kind, std::string_view detail) override {
+    findings.push_back(std::to_string(sourceLine) + " " + Name(kind) + " " + std::string(detail));
+  }
+  std::vector<std::string> findings;
+};
+
+std::vector<std::string> Findings(const std::string& text) {
+  Recorder recorder;
+  Document document;
+  document.findings = &recorder;
+  History history;
+  testing::FakeConsole console;
+  Window window;
+  window.SetRows(0, 24);
+  try {
+    LoadDocumentBytes(text, document, history, console, window);
+  } catch (const Failure& failure) {
+    recorder.findings.push_back("failure " + failure.message);
+  }
+  ReleaseDocument(document, history);
+  return recorder.findings;
+}
+
+std::string InNode(const std::string& lines) { return "@node A\n" + lines + "@endnode\n"; }
+
+TEST(Findings, OnePerProblemOnItsLine) {
+  using Strings = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    Strings findings;
+  };
+  const std::vector<Case> cases = {
+      {"@toc Main\n@node Main \"Hi\"\nSee @{\"this\" link Main}.\n@endnode\n", {}},
+      {InNode(std::string(600, 'a') + "\n"),
+       {"2 TextCut 298", "2 LineTooWide 129", "2 LineSplit ", "2 TextCut 298",
+        "2 LineTooWide 129"}},
+      // The blank for the line end never makes a line too wide.
+      {InNode(std::string(85, 'a') + "   \n" + std::string(80, 'b') + "\n"), {"2 LineTooWide 85"}},
+      {"@node " + std::string(50, 'n') + " \"" + std::string(81, 't') + "\"\n@endnode\n",
+       {"1 NodeNameCut " + std::string(50, 'n'), "1 TitleCut " + std::string(81, 't')}},
+      {InNode("@{\"x\" link " + std::string(51, 'z') + "}\n"),
+       {"2 TargetCut " + std::string(51, 'z')}},
+      {"@toc " + std::string(51, 'c') + "\n@index " + std::string(52, 'i') + "\n",
+       {"1 ContentsNameCut " + std::string(51, 'c'), "2 IndexNameCut " + std::string(52, 'i')}},
+      {InNode("@{\"open\n@{\"a\" b\n@{\"a\" link B\n@{b\n"),
+       {"2 MarkupNotClosed \"", "3 MarkupNotClosed link ", "4 MarkupNotClosed }",
+        "5 MarkupNotClosed }"}},
+      {InNode("@{x}@{B}@{bold} @{}\n"),
+       {"2 UnknownColourSwitch x", "2 MarkupAfterMarkup @{B}", "2 UnknownColourSwitch }"}},
+      {InNode("@{b}@{u}x\n"), {"2 MarkupAfterMarkup @{u}"}},
+      {InNode("@{\"a\" x} @{\"c\" link T}\n"), {"2 LinkWithoutKeyword a"}},
+      {InNode("@Node B\n @node C\n\t@endnode\n@REMARK\n@Toc x\n@Index y\n@anything\n"),
+       {"2 DirectiveLookalike @Node", "3 DirectiveLookalike @node", "4 DirectiveLookalike @endnode",
+        "5 DirectiveLookalike @REMARK", "6 DirectiveLookalike @Toc",
+        "7 DirectiveLookalike @Index"}},
+      {"@tocMain\n@indexHelp\n@toc\n@toc \n",
+       {"1 NameAgainstDirective @toc", "2 NameAgainstDirective @index"}},
+      {"before @{\"x\" link A}\n@node A\n@endnode\n\n@node B\nin\n@endnode\n",
+       {"1 TextOutsideNode before @{\"x\" link A} ", "1 LinkOutsideNode A", "4 TextOutsideNode  "}},
+      {"@node A\n@node B\n@endnode\n@endnode\n@node C\nx\n",
+       {"2 NodeNotClosed A", "4 EndnodeWithoutNode ", "6 NodeNotClosed C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    EXPECT_EQ(Findings(c.text), c.findings);
+  }
+}
+
+TEST(Findings, TablesPastTheirLimits) {
+  std::string nodes;
+  for (int i = 0; i < 418; ++i) nodes += "@node N" + std::to_string(i) + "\n@endnode\n";
+  EXPECT_EQ(Findings(nodes),
+            (std::vector<std::string>{"835 NodeTableFull ", "failure Out of Node memory.."}));
+
+  std::string links = "@node A\n";
+  for (int i = 0; i < 918; ++i) links += "@{\"x\" link A}\n";
+  EXPECT_EQ(Findings(links),
+            (std::vector<std::string>{"919 LinkTableFull ", "failure Ran out of link memory.."}));
+}
+
+// A sink that follows the document as it is built: at each piece's start it can see which
+// record, node and link the piece will fill next.
+TEST(Findings, PieceStartsBeforeTheDocumentChanges) {
+  struct Follower final : FindingSink {
+    void Report(FindingKind, std::string_view) override {}
+    void PieceStarts(int32_t line) override {
+      seen.push_back(std::to_string(line) + ":" + std::to_string(document->current->number) + "," +
+                     std::to_string(document->nodeCount) + "," +
+                     std::to_string(document->linkCount));
+    }
+    const Document* document = nullptr;
+    std::vector<std::string> seen;
+  } follower;
+  Document document;
+  document.findings = &follower;
+  follower.document = &document;
+  History history;
+  testing::FakeConsole console;
+  Window window;
+  LoadDocumentBytes("@node A\r\n@remark\n@{\"x\" link A}\n@endnode\n", document, history, console,
+                    window);
+  ReleaseDocument(document, history);
+  EXPECT_EQ(follower.seen, (std::vector<std::string>{"1:0,0,0", "2:1,1,0", "3:1,1,0", "4:2,1,1"}));
+}
+
+}  // namespace
+}  // namespace drusel
