@@ -24,5 +24,10 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/drusel_bench
 
+# Each fuzz target for FUZZ_SECONDS, side by side; see fuzz/run.sh.
+FUZZ_SECONDS ?= 60
+fuzz:
+	fuzz/run.sh --seconds $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD)
