@@ -1,5 +1,6 @@
 #include "document/markup.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -19,17 +20,51 @@ constexpr int kRowColumns = 80;
 constexpr int kMaxRunCount = 255;
 constexpr std::string_view kLinkKeyword = "link ";
 
-// The character and attribute workspaces of one text line. column counts every character
-// the line shows, also past the stored limit, so that links further on keep their columns.
+// Writes a run list from characters added in attribute order: a run grows while the
+// attribute stays, and a run longer than a count byte holds goes on in a new one.
+class RunWriter {
+ public:
+  explicit RunWriter(AttributeRun* runs) : runs_(runs) {}
+
+  void Add(uint8_t attribute, int length) {
+    if (count_ > 0 && runs_[count_ - 1].attribute == attribute) {
+      AttributeRun& last = runs_[count_ - 1];
+      int room = kMaxRunCount - last.count;
+      int taken = length < room ? length : room;
+      last.count = static_cast<uint8_t>(last.count + taken);
+      length -= taken;
+    }
+    for (; length > 0; length -= kMaxRunCount) {
+      runs_[count_++] = AttributeRun{
+          attribute, static_cast<uint8_t>(length < kMaxRunCount ? length : kMaxRunCount)};
+    }
+  }
+
+  // Writes the end pair; returns the number of runs before it.
+  int Finish() {
+    runs_[count_] = AttributeRun{0, 0};
+    return count_;
+  }
+
+ private:
+  AttributeRun* runs_;
+  int count_ = 0;
+};
+
+// The character workspace and the runs of one text line. The runs are written as the
+// characters are stored, so they cover exactly the stored text. column counts every
+// character the line shows, also past the stored limit, so that links further on keep their
+// columns.
 struct LineWorkspace {
   char text[kTextLineLimit + 1];
-  uint8_t attributes[kTextLineLimit + 1];
+  AttributeRun runs[kRunWorkspaceSize / sizeof(AttributeRun)];
+  RunWriter runWriter{runs};
   int column = 0;
 
   void Store(char character, uint8_t attribute) {
     if (column < kTextLineLimit) {
       text[column] = character;
-      attributes[column] = attribute;
+      runWriter.Add(attribute, 1);
     }
     ++column;
   }
@@ -40,7 +75,7 @@ struct LineWorkspace {
     int stored = length < room ? length : room;
     if (stored > 0) {
       std::memcpy(text + column, from, static_cast<size_t>(stored));
-      std::memset(attributes + column, attribute, static_cast<size_t>(stored));
+      runWriter.Add(attribute, stored);
     }
     column += length;
   }
@@ -48,6 +83,26 @@ struct LineWorkspace {
 
 const char* FindChar(const char* from, const char* end, char c) {
   return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+}
+
+// The same for what usually stands a few characters on (the "}" of a switch, the quote
+// that closes a link's text), where a call into the library costs more than the search.
+const char* FindNear(const char* from, const char* end, char c) {
+  for (; from < end; ++from) {
+    if (*from == c) return from;
+  }
+  return nullptr;
+}
+
+// The first "link " at or after from.
+const char* FindLinkKeyword(const char* from, const char* end) {
+  const char* last = end - kLinkKeyword.size();
+  for (; from <= last; ++from) {
+    if (*from == 'l' && std::memcmp(from, kLinkKeyword.data(), kLinkKeyword.size()) == 0) {
+      return from;
+    }
+  }
+  return nullptr;
 }
 
 // The markup from its "@" up to and including its first "}" (or the end of the line).
@@ -68,7 +123,7 @@ const char* ParseLink(Document& document, LineWorkspace& workspace, const char* 
   int startColumn = workspace.column;
 
   const char* shown = p + 3;
-  const char* closingQuote = FindChar(shown, end, '"');
+  const char* closingQuote = FindNear(shown, end, '"');
   workspace.StoreSpan(shown, closingQuote != nullptr ? closingQuote : end, attr::kLink);
   int endColumn = workspace.column;
 
@@ -76,8 +131,7 @@ const char* ParseLink(Document& document, LineWorkspace& workspace, const char* 
   const char* after = end;
   if (closingQuote == nullptr) {
     if (findings != nullptr) findings->Report(FindingKind::kMarkupNotClosed, "\"");
-  } else if (const char* keyword = std::strstr(closingQuote + 1, kLinkKeyword.data());
-             keyword == nullptr) {
+  } else if (const char* keyword = FindLinkKeyword(closingQuote + 1, end); keyword == nullptr) {
     if (findings != nullptr) findings->Report(FindingKind::kMarkupNotClosed, kLinkKeyword);
   } else {
     const char* q = keyword + kLinkKeyword.size();
@@ -89,7 +143,7 @@ const char* ParseLink(Document& document, LineWorkspace& workspace, const char* 
     if (size_t brace = target.find('}'); brace != std::string_view::npos) {
       target = target.substr(0, brace);
     }
-    if (const char* brace = FindChar(q, end, '}'); brace != nullptr) {
+    if (const char* brace = FindNear(q, end, '}'); brace != nullptr) {
       after = brace + 1;
     } else if (findings != nullptr) {
       findings->Report(FindingKind::kMarkupNotClosed, "}");
@@ -113,27 +167,28 @@ const char* ParseLink(Document& document, LineWorkspace& workspace, const char* 
   return after;
 }
 
+// The attribute each colour switch letter selects; 0 for the letters that change nothing.
+constexpr auto kSwitchAttributes = [] {
+  std::array<uint8_t, 256> attributes{};
+  attributes['i'] = attr::kItalic;
+  attributes['b'] = attr::kTitle;
+  attributes['u'] = attr::kText;
+  return attributes;
+}();
+
 // A colour switch, with p on its "@": only the letter after "{" counts. Without a "}" the
 // rest of the line is hidden. Returns the position after the markup.
-const char* ParseColourSwitch(Document& document, const char* p, const char* end) {
+const char* ParseColourSwitch(Document& document, uint8_t& attribute, const char* p,
+                              const char* end) {
   char letter = p[2];
-  switch (letter) {
-    case 'i':
-      document.currentAttribute = attr::kItalic;
-      break;
-    case 'b':
-      document.currentAttribute = attr::kTitle;
-      break;
-    case 'u':
-      document.currentAttribute = attr::kText;
-      break;
-    default:
-      if (document.findings != nullptr && letter != '\0') {
-        document.findings->Report(FindingKind::kUnknownColourSwitch, std::string_view(&letter, 1));
-      }
-      break;
+  if (uint8_t selected = kSwitchAttributes[static_cast<uint8_t>(letter)]; selected != 0) {
+    attribute = selected;
+  } else if (document.findings != nullptr && letter != '\0') {
+    document.findings->Report(FindingKind::kUnknownColourSwitch, std::string_view(&letter, 1));
   }
-  const char* brace = FindChar(p + 2, end, '}');
+  // Mostly the switch is a single letter.
+  if (end - p > 3 && p[3] == '}' && letter != '}') return p + 4;
+  const char* brace = FindNear(p + 2, end, '}');
   if (brace != nullptr) return brace + 1;
   if (document.findings != nullptr) document.findings->Report(FindingKind::kMarkupNotClosed, "}");
   return end;
@@ -155,30 +210,35 @@ void ParseTextLine(Document& document, const char* line) {
                      std::string_view(line, static_cast<size_t>(end - line)));
   }
 
+  // The colour is kept in a local while the line is scanned: the stores into the text
+  // workspace would otherwise make the compiler read it back from the document each time.
+  uint8_t attribute = document.currentAttribute;
   LineWorkspace workspace;
   const char* p = line;
   while (p < end) {
     const char* at = FindChar(p, end, '@');
     if (at == nullptr) {
-      workspace.StoreSpan(p, end, document.currentAttribute);
+      workspace.StoreSpan(p, end, attribute);
       break;
     }
-    workspace.StoreSpan(p, at, document.currentAttribute);
+    workspace.StoreSpan(p, at, attribute);
     p = at;
     if (p[1] != '{') {
-      workspace.Store(*p++, document.currentAttribute);
+      workspace.Store(*p++, attribute);
       continue;
     }
-    p = p[2] == '"' ? ParseLink(document, workspace, p, end) : ParseColourSwitch(document, p, end);
+    p = p[2] == '"' ? ParseLink(document, workspace, p, end)
+                    : ParseColourSwitch(document, attribute, p, end);
     // The character after a markup is plain, whatever it is; a markup that ends the line
     // leaves nothing to store.
     if (p < end) {
       if (findings != nullptr && p[0] == '@' && p[1] == '{') {
         findings->Report(FindingKind::kMarkupAfterMarkup, MarkupText(p, end));
       }
-      workspace.Store(*p++, document.currentAttribute);
+      workspace.Store(*p++, attribute);
     }
   }
+  document.currentAttribute = attribute;
 
   int length = workspace.column < kTextLineLimit ? workspace.column : kTextLineLimit;
   if (findings != nullptr) {
@@ -193,10 +253,7 @@ void ParseTextLine(Document& document, const char* line) {
     if (shown > kRowColumns) ReportCount(*findings, FindingKind::kLineTooWide, shown);
   }
   workspace.text[length] = '\0';
-  workspace.attributes[length] = 0;
-
-  AttributeRun runs[kRunWorkspaceSize / sizeof(AttributeRun)];
-  int runCount = EncodeRuns(runs, workspace.attributes);
+  int runCount = workspace.runWriter.Finish();
 
   MemorySource& memory = Memory(document);
   size_t textSize = static_cast<size_t>(length) + 1;
@@ -209,25 +266,16 @@ void ParseTextLine(Document& document, const char* line) {
     throw Failure{kLineMemoryMessage, attr::kLineFailure, true, kExitLines};
   }
   std::memcpy(text, workspace.text, textSize);
-  std::memcpy(runList, runs, runsSize);
+  std::memcpy(runList, workspace.runs, runsSize);
   document.current->text = text;
   document.current->runs = runList;
   AppendLine(document);
 }
 
 int EncodeRuns(AttributeRun* runs, const uint8_t* attributes) {
-  int count = 0;
-  while (*attributes != 0) {
-    uint8_t attribute = *attributes;
-    int length = 0;
-    while (*attributes == attribute && length < kMaxRunCount) {
-      ++attributes;
-      ++length;
-    }
-    runs[count++] = AttributeRun{attribute, static_cast<uint8_t>(length)};
-  }
-  runs[count] = AttributeRun{0, 0};
-  return count;
+  RunWriter writer(runs);
+  for (; *attributes != 0; ++attributes) writer.Add(*attributes, 1);
+  return writer.Finish();
 }
 
 }  // namespace drusel

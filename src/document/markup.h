@@ -19,7 +19,9 @@ void ParseTextLine(Document& document, const char* line);
 
 // Writes the run list of attributes (one byte per character, ended by a 0) into runs, end
 // pair included: every run as long as it can be, at most 255. runs needs room for
-// 2 x (runs + 1) bytes. Returns the number of runs before the end pair.
+// 2 x (runs + 1) bytes. Returns the number of runs before the end pair. ParseTextLine
+// writes its runs by the same rule as it stores the characters, without the attribute
+// array in between.
 int EncodeRuns(AttributeRun* runs, const uint8_t* attributes);
 
 }  // namespace drusel

@@ -1,0 +1,272 @@
+// Loading speed and memory: LoadDocument on the largest document the limits allow (32,767
+// line records of up to 298 source characters, 417 nodes, 917 links, colour switches on most
+// lines) and on one of 1 MB, beside a plain pass that reads the same file and looks at every
+// byte once. The load benchmarks also report load time / plain-pass time (goal: at most 3)
+// and the bytes held after loading / the file's size (goal: at most 2).
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "document/memory.h"
+#include "shell/load_document.h"
+
+namespace drusel {
+namespace {
+
+constexpr size_t kChunkSize = 128 * 1024;
+constexpr int kMaxRecords = 32767;
+constexpr int kMaxNodes = 417;
+constexpr int kMaxLinks = 917;
+constexpr size_t kLineCharacters = 297;  // and the newline: 298, one piece
+
+struct Shape {
+  int nodes;
+  int links;
+  int textLines;
+};
+
+// A document of the given shape: nodes of equal length, links spread evenly, and on seven
+// lines of eight one to three words in another colour.
+std::string MakeDocument(const Shape& shape, unsigned seed) {
+  static const char* const kWords[] = {"the",   "reader", "moves", "from",    "node", "to",
+                                       "node",  "along",  "links", "written", "in",   "plain",
+                                       "text,", "with",   "words", "shown",   "in",   "colour."};
+  std::mt19937 random(seed);
+  std::string text = "@remark generated for the load benchmark\n@toc N0\n@index N1\n";
+  int linesPerNode = shape.textLines / shape.nodes;
+  int extraLines = shape.textLines % shape.nodes;
+  int linesLeft = shape.textLines;
+  int linksLeft = shape.links;
+  std::string line;
+  for (int node = 0; node < shape.nodes; ++node) {
+    text += "@node N" + std::to_string(node) + " \"Node number " + std::to_string(node) + "\"\n";
+    int lines = linesPerNode + (node < extraLines ? 1 : 0);
+    for (int i = 0; i < lines; ++i, --linesLeft) {
+      line.clear();
+      bool wantsLink = linksLeft > 0 && random() % static_cast<unsigned>(linesLeft) <
+                                            static_cast<unsigned>(linksLeft);
+      int linkWord = wantsLink ? static_cast<int>(random() % 10) : -1;
+      int coloured = random() % 8 == 0 ? 0 : 1 + static_cast<int>(random() % 3);
+      for (int wordIndex = 0; line.size() < kLineCharacters; ++wordIndex) {
+        std::string word = kWords[random() % std::size(kWords)];
+        if (wordIndex == linkWord) {
+          word = "@{\"" + word + "\" link N" + std::to_string(random() % shape.nodes) + "}";
+          --linksLeft;
+        } else if (coloured > 0 && random() % 8 == 0) {
+          word = (random() % 2 == 0 ? "@{b}" : "@{i}") + word + "@{u}";
+          --coloured;
+        }
+        line += word;
+        line += ' ';
+      }
+      line.resize(kLineCharacters);
+      // A cut must not leave a colour switch open (links stand early in the line).
+      size_t open = line.rfind("@{");
+      if (open != std::string::npos && line.find('}', open) == std::string::npos) {
+        line.resize(open);
+        line.append(kLineCharacters - line.size(), '.');
+      }
+      text += line;
+      text += '\n';
+    }
+    text += "@endnode\n";
+  }
+  return text;
+}
+
+// Counts the bytes of the blocks the document holds.
+class CountingMemory final : public MemorySource {
+ public:
+  void* Take(size_t size) override {
+    auto* block = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
+    if (block == nullptr) return nullptr;
+    block[0] = size;
+    held += size;
+    ++blocks;
+    return block + 2;
+  }
+  void Give(void* block) override {
+    if (block == nullptr) return;
+    size_t* start = static_cast<size_t*>(block) - 2;
+    held -= start[0];
+    --blocks;
+    std::free(start);
+  }
+  size_t held = 0;
+  size_t blocks = 0;
+};
+
+// The grid only; loading presents its progress and never waits for a key here.
+class NullConsole final : public Console {
+ public:
+  NullConsole() : Console(25) {}
+  void SetCursorPos(uint16_t, uint16_t) override {}
+  void HideCursor() override {}
+  void ShowCursor() override {}
+  void SetVideoMode(int) override {}
+  uint8_t GetLastRow() override { return 24; }
+  uint16_t ReadKey() override { return key::kEscape; }
+};
+
+struct BenchFile {
+  std::string path;
+  size_t size = 0;
+};
+
+BenchFile WriteFile(const std::string& name, const std::string& text) {
+  const char* folder = std::getenv("TMPDIR");
+  BenchFile file{std::string(folder != nullptr ? folder : "/tmp") + "/" + name, text.size()};
+  FILE* out = std::fopen(file.path.c_str(), "wb");
+  if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
+    std::fprintf(stderr, "cannot write %s\n", file.path.c_str());
+    std::exit(1);
+  }
+  std::fclose(out);
+  return file;
+}
+
+const BenchFile& Largest() {
+  static const BenchFile file = [] {
+    Shape shape{kMaxNodes, kMaxLinks, kMaxRecords - 1 - 2 * kMaxNodes};
+    return WriteFile("drusel_load_largest.doc", MakeDocument(shape, 1));
+  }();
+  return file;
+}
+
+const BenchFile& OneMegabyte() {
+  static const BenchFile file = [] {
+    Shape shape{40, 90, (1 << 20) / 298};
+    return WriteFile("drusel_load_1mb.doc", MakeDocument(shape, 2));
+  }();
+  return file;
+}
+
+const BenchFile& FileOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? Largest() : OneMegabyte();
+}
+
+struct PlainCount {
+  size_t lineEnds = 0;
+  size_t ats = 0;
+};
+
+// The baseline: read the file in the loader's chunk size and look at every byte once.
+PlainCount PlainPass(const std::string& path) {
+  static std::unique_ptr<char[]> chunk(new char[kChunkSize]);
+  PlainCount count;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) std::abort();
+  for (;;) {
+    ssize_t got = read(descriptor, chunk.get(), kChunkSize);
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      count.lineEnds += chunk[i] == '\n';
+      count.ats += chunk[i] == '@';
+    }
+  }
+  close(descriptor);
+  return count;
+}
+
+// One load from the heap, as the program loads, and its release; returns the seconds the
+// load took.
+double LoadOnce(const std::string& path) {
+  Document document;
+  History history;
+  NullConsole console;
+  Window window;
+  window.SetRows(0, 24);
+  auto start = std::chrono::steady_clock::now();
+  LoadDocument(path.c_str(), document, history, console, window);
+  auto stop = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(document.tail);
+  ReleaseDocument(document, history);
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+struct Loaded {
+  size_t held;  // bytes of the blocks the loaded document holds
+  int32_t records;
+  int nodes;
+  int links;
+};
+
+Loaded HeldAfterLoading(const std::string& path) {
+  CountingMemory memory;
+  Document document;
+  document.memory = &memory;
+  History history;
+  NullConsole console;
+  Window window;
+  window.SetRows(0, 24);
+  LoadDocument(path.c_str(), document, history, console, window);
+  Loaded loaded{memory.held, document.tail->number + 1, document.nodeCount, document.linkCount + 1};
+  ReleaseDocument(document, history);
+  return loaded;
+}
+
+double PlainOnce(const std::string& path) {
+  auto start = std::chrono::steady_clock::now();
+  PlainCount count = PlainPass(path);
+  auto stop = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(count);
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+void PlainPassBench(benchmark::State& state) {
+  const BenchFile& file = FileOf(state);
+  for (auto _ : state) {
+    PlainCount count = PlainPass(file.path);
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
+  state.counters["MB"] = static_cast<double>(file.size) / 1e6;
+}
+
+void LoadDocumentBench(benchmark::State& state) {
+  const BenchFile& file = FileOf(state);
+  for (auto _ : state) state.SetIterationTime(LoadOnce(file.path));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size));
+  state.counters["MB"] = static_cast<double>(file.size) / 1e6;
+}
+
+// The two ratios, once: the best of many loads against the best of as many plain passes,
+// taken in turn so that both see the same machine.
+void LoadRatios(benchmark::State& state) {
+  const BenchFile& file = FileOf(state);
+  double bestLoad = 1e9;
+  double bestPlain = 1e9;
+  for (auto _ : state) {
+    for (int round = 0; round < 30; ++round) {
+      bestLoad = std::min(bestLoad, LoadOnce(file.path));
+      bestPlain = std::min(bestPlain, PlainOnce(file.path));
+    }
+  }
+  double megabytes = static_cast<double>(file.size) / 1e6;
+  Loaded loaded = HeldAfterLoading(file.path);
+  double heapRatio = static_cast<double>(loaded.held) / static_cast<double>(file.size);
+  state.counters["load/plain"] = bestLoad / bestPlain;
+  state.counters["heap/file"] = heapRatio;
+  std::printf(
+      "%s, %.1f MB, %d records, %d nodes, %d links: LoadDocument %.0f MB/s, plain pass %.0f "
+      "MB/s; load/plain %.2f (goal <= 3), heap/file %.2f (goal <= 2)\n",
+      state.range(0) == 0 ? "largest document" : "1 MB document", megabytes, loaded.records,
+      loaded.nodes, loaded.links, megabytes / bestLoad, megabytes / bestPlain, bestLoad / bestPlain,
+      heapRatio);
+}
+
+BENCHMARK(PlainPassBench)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadDocumentBench)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadRatios)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace drusel
