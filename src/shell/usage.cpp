@@ -1,0 +1,56 @@
+#include "shell/usage.h"
+
+namespace drusel {
+
+const char kUsageText[] =
+    "usage: drusel [DOCUMENT]\n"
+    "       drusel DOCUMENT NODE [TOP [BOTTOM]]\n"
+    "       drusel --check DOCUMENT\n"
+    "       drusel --dump DOCUMENT [NODE]\n"
+    "       drusel --help | --version\n"
+    "\n"
+    "Shows a hypertext document in the terminal, one node at a time.\n"
+    "\n"
+    "  drusel              opens DRUSEL.DOC in this directory at the node Main,\n"
+    "                      on the whole screen\n"
+    "  drusel DOCUMENT     opens DOCUMENT at the node Main, on the whole screen\n"
+    "  drusel DOCUMENT NODE TOP BOTTOM\n"
+    "                      opens DOCUMENT at NODE in the screen rows TOP to BOTTOM\n"
+    "                      (counted from 0) and leaves the other rows alone;\n"
+    "                      without TOP the band starts at row 0, without BOTTOM\n"
+    "                      it ends at the last row\n"
+    "\n"
+    "Keys:\n"
+    "  Down, Up            select the next or previous link, or scroll one line\n"
+    "  Enter, Right        follow the selected link\n"
+    "  Left                go back (up to the last 20 places)\n"
+    "  Home, End           the node's first or last page\n"
+    "  PgUp, PgDn          scroll by a page\n"
+    "  i, c                the index node, the contents node\n"
+    "  ESC                 quit\n"
+    "\n"
+    "For authors:\n"
+    "  --check DOCUMENT    prints every problem that the browser passes over in\n"
+    "                      silence, one a line as DOCUMENT:LINE: message: links to\n"
+    "                      nodes that do not exist, nodes that nothing reaches\n"
+    "                      from Main, lines that are cut or read differently from\n"
+    "                      what was meant\n"
+    "  --dump DOCUMENT [NODE]\n"
+    "                      prints the node's page as text: its title, then its\n"
+    "                      lines; without NODE every node, a blank line between two\n"
+    "  --help              prints this text\n"
+    "  --version           prints the version\n"
+    "\n"
+    "Exit codes:\n"
+    "  browsing   0 after ESC; 1 when the start node does not exist or the node\n"
+    "             or link table is full; 2 when the document cannot be opened;\n"
+    "             3 when memory runs out; 128 + the signal when a signal ends it\n"
+    "  --check    0 no problem; 1 one or more; 2 the document cannot be opened\n"
+    "  --dump     0 printed; 1 no node has that name; 2 the document cannot be\n"
+    "             opened\n";
+
+void PrintUsage(std::FILE* out) { std::fputs(kUsageText, out); }
+
+void PrintVersion(std::FILE* out) { std::fputs("drusel " DRUSEL_VERSION "\n", out); }
+
+}  // namespace drusel
