@@ -90,6 +90,9 @@ class TerminalModel {
   }
 
   std::vector<std::string> errors;
+  // Characters are drawn with the cursor hidden and autowrap off; false where text is
+  // printed after the terminal was given back.
+  bool drawingRules = true;
   int cursorRow = 0;
   int cursorColumn = 0;
   bool cursorVisible = true;
@@ -119,6 +122,10 @@ class TerminalModel {
       cursorColumn = 0;
       return 1;
     }
+    if (b == '\n' && !drawingRules) {
+      cursorRow = std::min(cursorRow + 1, rows_ - 1);
+      return 1;
+    }
     if (b < 0x20 || b == 0x7F) {
       Error("control byte " + std::to_string(b));
       return 1;
@@ -137,8 +144,8 @@ class TerminalModel {
   }
 
   void Put(std::string glyph) {
-    if (cursorVisible) Error("a character written while the cursor is shown");
-    if (autowrap) Error("a character written with autowrap on");
+    if (drawingRules && cursorVisible) Error("a character written while the cursor is shown");
+    if (drawingRules && autowrap) Error("a character written with autowrap on");
     At(cursorRow, cursorColumn) = ModelCell{std::move(glyph), foreground_, background_};
     cursorColumn = std::min(cursorColumn + 1, columns_ - 1);
   }

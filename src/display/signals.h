@@ -1,0 +1,43 @@
+#pragma once
+// The process's signal handlers while the program owns the terminal. The handlers only note
+// what arrived and wake the key wait through a pipe; the console does the work in its own
+// time. A crash (a fault, an abort, an uncaught exception) cannot wait for that: its handler
+// writes a prebuilt restore string to the terminal, puts the terminal's settings back and
+// dies of the same signal.
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace drusel {
+
+struct SignalEvents {
+  int ending = 0;        // SIGINT, SIGTERM, SIGHUP or SIGQUIT: the first that came
+  bool suspend = false;  // SIGTSTP: the user asked to suspend
+  bool resumed = false;  // SIGCONT: the process runs again after a stop
+  bool resized = false;  // SIGWINCH: the terminal changed size
+};
+
+class SignalWatch {
+ public:
+  // Installs the handlers (only one watch at a time); SIGPIPE is ignored meanwhile, so a
+  // write to a terminal that went away fails instead of killing the process.
+  SignalWatch();
+  // Puts the handlers that were there before back.
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // Readable whenever a signal has arrived that Take() has not yet reported.
+  int WakeFd() const;
+  // What arrived since the last call.
+  SignalEvents Take();
+  // Stops the process as the suspend key would have without the program's handler; returns
+  // once the process has been continued.
+  void StopProcess();
+  // What the crash handler writes to fd, and the settings it gives back to the terminal
+  // (none when settings is null). The bytes are copied; at most 255 are kept.
+  void SetCrashRestore(int fd, std::string_view bytes, int terminalFd, const termios* settings);
+};
+
+}  // namespace drusel

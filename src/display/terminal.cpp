@@ -1,0 +1,328 @@
+#include "display/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <system_error>
+
+namespace drusel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The size a terminal reports; 25 x 80 when it reports none.
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+TerminalSize SizeOf(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    return {size.ws_row, size.ws_col};
+  }
+  return {};
+}
+
+int GridRows(int terminalRows) { return std::min(terminalRows, kMaxScreenRows); }
+
+// The terminal settings for reading single key presses, made from the user's settings.
+termios RawSettings(termios settings) {
+  // Ctrl-S and Ctrl-Q are keys: no flow control that could freeze the output.
+  settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  // CR and LF arrive as sent: Enter (CR) and Ctrl-Enter (LF) are different keys, and none is
+  // dropped.
+  settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  // All eight bits of every byte, with no parity marks put among them.
+  settings.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INPCK | PARMRK);
+  // A break on the line is not turned into SIGINT.
+  settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT);
+  // Output goes out as written: frames carry their own cursor moves and send no newline.
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_cflag |= CS8;
+  // Bytes arrive as typed, not a line at a time, and are not echoed.
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  // Ctrl-V and Ctrl-O reach the program like any other key.
+  settings.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+  // ISIG stays on: Ctrl-C, Ctrl-\ and Ctrl-Z raise their signals, and the program ends or
+  // suspends with the terminal given back.
+  // A read returns as soon as one byte is there; the program only reads after poll said so.
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  return settings;
+}
+
+bool AnyCellWritten(const TextScreen& screen) {
+  for (int r = 0; r < screen.Rows(); ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      if (screen.Written(c, r)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> TerminalConsole::Unavailable(int inputFd, int outputFd) {
+  if (!isatty(inputFd)) return "standard input is not a terminal";
+  if (!isatty(outputFd)) return "standard output is not a terminal";
+  termios settings;
+  if (tcgetattr(inputFd, &settings) != 0) {
+    return std::string("the terminal's settings cannot be read: ") + std::strerror(errno);
+  }
+  int controlling = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controlling < 0) return "there is no controlling terminal";
+  close(controlling);
+  return std::nullopt;
+}
+
+TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, int outputFd)
+    : Console(GridRows(SizeOf(outputFd).rows)),
+      mode_(mode),
+      charset_(charset),
+      inputFd_(inputFd),
+      outputFd_(outputFd),
+      output_(mode, charset) {
+  TerminalSize size = SizeOf(outputFd);
+  terminalRows_ = size.rows;
+  terminalColumns_ = size.columns;
+  startRows_ = screen_.Rows();
+  output_.SetTerminalSize(size.rows, size.columns);
+
+  if (tcgetattr(inputFd_, &saved_) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot read the terminal's settings");
+  }
+  signals_ = std::make_unique<SignalWatch>();
+  undo_.push_back([this] { signals_.reset(); });
+
+  raw_ = RawSettings(saved_);
+  if (tcsetattr(inputFd_, TCSADRAIN, &raw_) != 0) {
+    int error = errno;
+    Close();
+    throw std::system_error(error, std::generic_category(), "cannot set the terminal's settings");
+  }
+  // Typeahead that the program did not read is dropped, so that the rest of a key sequence
+  // does not land in the user's shell.
+  undo_.push_back([this] { tcsetattr(inputFd_, TCSAFLUSH, &saved_); });
+
+  undo_.push_back([this] {
+    std::string bytes;
+    if (!gone_) {
+      if (!screenGivenBack_ && (output_.Taken() || AnyCellWritten(screen_))) {
+        if (mode_ == ScreenMode::kBand) {
+          if (!cursor_.visible) cursor_ = CursorRequest{true, 0, terminalRows_ - 1};
+          output_.Render(screen_, cursor_, bytes);
+        }
+        output_.Release(bytes);
+      }
+      if (mode_ == ScreenMode::kWholeScreen && !closingMessage_.empty()) {
+        for (char c : closingMessage_) {
+          bytes.append(Cp437Glyph(static_cast<uint8_t>(c), charset_));
+        }
+        bytes.append("\r\n");
+      }
+      WriteAll(bytes);
+    }
+    UpdateCrashRestore();
+  });
+  UpdateCrashRestore();
+}
+
+TerminalConsole::~TerminalConsole() { Close(); }
+
+void TerminalConsole::SetCursorPos(uint16_t column, uint16_t row) {
+  cursor_.column = column;
+  cursor_.row = row;
+}
+
+void TerminalConsole::HideCursor() { cursor_.visible = false; }
+
+void TerminalConsole::ShowCursor() { cursor_.visible = true; }
+
+void TerminalConsole::SetVideoMode(int) {
+  if (mode_ != ScreenMode::kWholeScreen || closed_ || gone_ || screenGivenBack_) return;
+  std::string bytes;
+  output_.Release(bytes);
+  screenGivenBack_ = true;
+  UpdateCrashRestore();
+  if (!WriteAll(bytes)) gone_ = true;
+}
+
+uint8_t TerminalConsole::GetLastRow() { return static_cast<uint8_t>(GridRows(terminalRows_) - 1); }
+
+uint16_t TerminalConsole::ReadKey() {
+  if (closed_) {
+    if (closedCode_ != 0) throw ConsoleClosed{closedCode_};
+    return key::kEscape;
+  }
+  for (;;) {
+    HandleSignals();
+    if (screenChanged_) {
+      screenChanged_ = false;
+      return key::kScreenChanged;
+    }
+    if (auto code = decoder_.Next()) return *code;
+    // Keys typed ahead are taken without a frame in between; the frame is shown before
+    // waiting.
+    Flush();
+    WaitForInput();
+  }
+}
+
+void TerminalConsole::Present() {
+  if (closed_) return;
+  HandleSignals();
+  if (Clock::now() - lastFlush_ >= kPresentInterval) Flush();
+}
+
+void TerminalConsole::Close(std::string_view message) {
+  if (closed_) return;
+  closed_ = true;
+  closingMessage_ = message;
+  while (!undo_.empty()) {
+    std::function<void()> step = std::move(undo_.back());
+    undo_.pop_back();
+    step();
+  }
+}
+
+void TerminalConsole::Flush() {
+  if (closed_ || gone_ || screenGivenBack_) return;
+  frame_.clear();
+  output_.Render(screen_, cursor_, frame_);
+  lastFlush_ = Clock::now();
+  // The crash handler must know about the alternate screen before the bytes that take it go
+  // out.
+  if (output_.Taken() != crashRestoreTaken_) UpdateCrashRestore();
+  if (!frame_.empty() && !WriteAll(frame_)) TerminalGone();
+}
+
+bool TerminalConsole::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(outputFd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd ready{outputFd_, POLLOUT, 0};
+      if (poll(&ready, 1, 1000) <= 0) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TerminalConsole::WaitForInput() {
+  int timeout = -1;
+  if (auto deadline = decoder_.Deadline()) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+    timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  }
+  pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_->WakeFd(), POLLIN, 0}};
+  int ready = poll(fds, 2, timeout);
+  Clock::time_point now = Clock::now();
+  if (ready < 0) {
+    if (errno == EINTR || errno == EAGAIN) return;
+    TerminalGone();
+  }
+  if (ready == 0) {
+    decoder_.Expire(now);
+    return;
+  }
+  if (fds[0].revents & POLLIN) {
+    char buffer[4096];
+    ssize_t n = read(inputFd_, buffer, sizeof buffer);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), now);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      TerminalGone();  // end of input, or EIO from a terminal that was hung up
+    }
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    TerminalGone();
+  }
+}
+
+void TerminalConsole::HandleSignals() {
+  SignalEvents events = signals_->Take();
+  if (events.ending != 0) {
+    int code = 128 + events.ending;
+    EndRun(code, false);
+    throw ConsoleClosed{code};
+  }
+  if (events.suspend) {
+    Suspend();
+    TakeAgain();
+    // The SIGCONT that woke the process is answered by what was just done.
+    SignalEvents after = signals_->Take();
+    if (after.ending != 0) {
+      int code = 128 + after.ending;
+      EndRun(code, false);
+      throw ConsoleClosed{code};
+    }
+    events.resized = events.resized || after.resized;
+  } else if (events.resumed) {
+    TakeAgain();
+  }
+  if (events.resized) FollowTerminalSize();
+}
+
+void TerminalConsole::Suspend() {
+  std::string bytes;
+  if (mode_ == ScreenMode::kBand && output_.Taken()) {
+    // The shell's job messages come below the band, not inside it.
+    output_.Render(screen_, CursorRequest{true, 0, terminalRows_ - 1}, bytes);
+  }
+  output_.Release(bytes);
+  UpdateCrashRestore();
+  if (!WriteAll(bytes)) TerminalGone();
+  tcsetattr(inputFd_, TCSADRAIN, &saved_);
+  signals_->StopProcess();
+}
+
+void TerminalConsole::TakeAgain() {
+  // The shell may have changed the settings while the program was stopped.
+  tcsetattr(inputFd_, TCSADRAIN, &raw_);
+  FollowTerminalSize();
+}
+
+void TerminalConsole::FollowTerminalSize() {
+  TerminalSize size = SizeOf(outputFd_);
+  terminalRows_ = size.rows;
+  terminalColumns_ = size.columns;
+  output_.SetTerminalSize(size.rows, size.columns);
+  output_.Invalidate();
+  int rows = GridRows(size.rows);
+  // The band keeps its rows: a smaller terminal cuts it, it does not move.
+  if (mode_ == ScreenMode::kBand) rows = std::max(rows, startRows_);
+  screen_.Resize(rows);
+  screenChanged_ = true;
+}
+
+void TerminalConsole::UpdateCrashRestore() {
+  if (!signals_) return;
+  signals_->SetCrashRestore(outputFd_, output_.RestoreSequence(), inputFd_, &saved_);
+  crashRestoreTaken_ = output_.Taken();
+}
+
+void TerminalConsole::EndRun(int exitCode, bool terminalGone) {
+  closedCode_ = exitCode;
+  gone_ = gone_ || terminalGone;
+  Close();
+}
+
+void TerminalConsole::TerminalGone() {
+  // A terminal that went away ends the run as its hangup would.
+  constexpr int kHangupStatus = 128 + SIGHUP;
+  EndRun(kHangupStatus, true);
+  throw ConsoleClosed{kHangupStatus};
+}
+
+}  // namespace drusel
