@@ -1,1 +1,73 @@
-int main() { return 0; }
+// Program entry: an exact first argument picks one of the author's modes; any other command
+// line is the browser's, run on the terminal the program was started in.
+
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "display/terminal.h"
+#include "shell/check_document.h"
+#include "shell/command_line.h"
+#include "shell/dump_document.h"
+#include "shell/program.h"
+#include "shell/usage.h"
+
+namespace {
+
+using namespace drusel;
+
+constexpr int kUsageError = 2;
+
+int RunBrowserOnTerminal(int argc, const char* const* argv) {
+  const CommandLine commandLine = ParseCommandLine(argc, argv);
+  if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
+    std::fprintf(stderr, "drusel: %s\n", why->c_str());
+    return 1;
+  }
+  try {
+    TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
+    RunResult result;
+    try {
+      result = RunBrowser(console, commandLine);
+    } catch (const ConsoleClosed& closed) {
+      console.Close();
+      return closed.exitCode;
+    }
+    console.Close(result.failureLine);
+    if (!result.refusal.empty()) std::fprintf(stderr, "drusel: %s\n", result.refusal.c_str());
+    return result.exitCode;
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
+    return 1;
+  }
+}
+
+// The author's modes, or nothing when the first argument names none of them.
+std::optional<int> RunMode(int argc, const char* const* argv) {
+  if (argc < 2) return std::nullopt;
+  const char* mode = argv[1];
+  if (std::strcmp(mode, "--help") == 0) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (std::strcmp(mode, "--version") == 0) {
+    PrintVersion(stdout);
+    return 0;
+  }
+  const bool check = std::strcmp(mode, "--check") == 0;
+  const bool dump = std::strcmp(mode, "--dump") == 0;
+  if (!check && !dump) return std::nullopt;
+  if (argc < 3 || (check && argc > 3) || (dump && argc > 4)) {
+    std::fprintf(stderr, "drusel: usage: drusel %s\n", check ? "--check DOC" : "--dump DOC [NODE]");
+    return kUsageError;
+  }
+  if (check) return RunCheck(argv[2], stdout, stderr);
+  return RunDump(argv[2], argc > 3 ? argv[3] : nullptr, stdout, stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> status = RunMode(argc, argv)) return *status;
+  return RunBrowserOnTerminal(argc, argv);
+}

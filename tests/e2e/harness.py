@@ -43,6 +43,13 @@ class Cell:
             return None
         return pc_attr(self.fg, self.bg)
 
+    def shows(self, attr):
+        """Whether the cell looks as a cell in attr does: a blank has no visible foreground,
+        so the terminal may draw it in any; only its background counts then."""
+        if self.ch == " ":
+            return self.bg == attr >> 4
+        return self.attr == attr
+
     def __repr__(self):
         return "Cell(%r, fg=%r, bg=%r)" % (self.ch, self.fg, self.bg)
 

@@ -31,7 +31,7 @@ def selected(term):
     """The characters shown in the selected-link colour (white on red), row by row."""
     found = []
     for r, row in enumerate(term.cells()):
-        text = "".join(c.ch for c in row if c.attr == 0x4F)
+        text = "".join(c.ch for c in row if c.shows(0x4F))
         if text:
             found.append((r, text))
     return found

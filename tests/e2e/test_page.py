@@ -34,21 +34,22 @@ class PageTest(unittest.TestCase):
 
         self.assertEqual("".join(c.ch for c in rows[0]), HEADER)
         for col, cell in enumerate(rows[0]):
-            self.assertEqual(cell.attr, 0x13 if col in HEADER_KEY_COLUMNS else 0x1F, col)
+            self.assertTrue(cell.shows(0x13 if col in HEADER_KEY_COLUMNS else 0x1F), (col, cell))
 
         title = "".join(c.ch for c in rows[1])
         self.assertEqual(title, " " * 36 + "Welcome" + " " * 37)
-        self.assertTrue(all(c.attr == 0x1A for c in rows[1]))
-        self.assertTrue(all(c.ch == " " and c.attr == 0x1F for c in rows[2]))
+        self.assertTrue(all(c.shows(0x1A) for c in rows[1]))
+        self.assertTrue(all(c.ch == " " and c.shows(0x1F) for c in rows[2]))
 
         line = "Press Enter on the help. "
         self.assertEqual("".join(c.ch for c in rows[3]), line.ljust(80))
         expected = [0x1F] * 6 + [0x1A] * 5 + [0x1F] * 4 + [0x4F] * 8 + [0x1F] * 2
         expected += [0x1F] * (80 - len(expected))
-        self.assertEqual([c.attr for c in rows[3]], expected)
+        for col, (cell, attr) in enumerate(zip(rows[3], expected)):
+            self.assertTrue(cell.shows(attr), (col, cell, attr))
         # The end-marked line and everything after it are blank rows.
         for r in range(4, 25):
-            self.assertTrue(all(c.ch == " " and c.attr == 0x1F for c in rows[r]), r)
+            self.assertTrue(all(c.ch == " " and c.shows(0x1F) for c in rows[r]), r)
 
         cursor = t.cursor()
         self.assertFalse(cursor["visible"])
@@ -112,8 +113,7 @@ class PageTest(unittest.TestCase):
         t.start(["long.doc", "Main", "3", "10"], before="clear")
         self.assertEqual(t.wait_exit(), 1)
         self.assertTrue(t.text(3).startswith("Lines read: 66"), t.text(3))
-        attrs = [c.attr for c in t.cells()[3][:14]]
-        self.assertEqual(attrs, [0x07] * 14)
+        self.assertTrue(all(c.shows(0x07) for c in t.cells()[3][:14]), t.cells()[3][:14])
 
     def test_resize_follows_the_terminal(self):
         t = self.term
@@ -163,7 +163,7 @@ class PageTest(unittest.TestCase):
         row = t.text(3)
         # ESC shows as the left arrow of code page 437; the text after it stays on the row.
         self.assertIn("\u2190[31mred\u2190[0m osc \u2190]2;title", row)
-        self.assertTrue(all(c.attr == 0x1F for c in t.cells()[3][:60]))
+        self.assertTrue(all(c.shows(0x1F) for c in t.cells()[3][:60]))
         # Nothing was cleared or recoloured: the header is intact.
         self.assertTrue(t.text(0).startswith(HEADER[:30]))
         t.send("Escape")
