@@ -1,0 +1,131 @@
+#pragma once
+// A document loaded from hostile bytes and browsed a little: after the load, and after every
+// key, the store, the position and the page are checked (invariants.h). The whole of it is
+// timed: a load and a short browse take well under two seconds whatever the bytes are.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browser/browse.h"
+#include "browser/navigation.h"
+#include "browser/session.h"
+#include "display/page_view.h"
+#include "document/failure.h"
+#include "hardening/invariants.h"
+#include "shell/load_document.h"
+#include "support/fake_console.h"
+
+namespace drusel::hardening {
+
+using namespace drusel::testing::keys;
+
+inline constexpr std::chrono::seconds kTimeLimit{2};
+
+// Every command once or twice, in an order that scrolls, follows, goes back and jumps.
+inline const std::vector<uint16_t> kTour = {kDown,  kDown,     kPgDn, kEnd,   kUp,    kPgUp,
+                                            kHome,  kEnter,    kDown, kRight, kLeft,  kLeft,
+                                            kIndex, kContents, kLeft, kEnd,   kEnter, kLeft};
+
+class HostileSession {
+ public:
+  explicit HostileSession(int rows = 25) : console(rows) {
+    window.SetRows(0, static_cast<uint8_t>(rows - 1));
+  }
+  ~HostileSession() { ReleaseDocument(document, history); }
+  HostileSession(const HostileSession&) = delete;
+  HostileSession& operator=(const HostileSession&) = delete;
+
+  // Loads the bytes and checks the store; then opens Main (or the first node when there is
+  // no Main) and applies the keys one by one, drawing and checking the page after each.
+  // Returns the first problem found, or an empty string. A hard failure of the load is kept
+  // in failure (and is no problem by itself). The browser's own work, the load, the keys
+  // and the pages without the checks, must take less than kTimeLimit.
+  std::string LoadAndBrowse(std::string_view bytes, const std::vector<uint16_t>& keys = kTour) {
+    std::string problem = Run(bytes, keys);
+    if (seconds >= std::chrono::duration<double>(kTimeLimit).count()) {
+      ADD_FAILURE() << "took " << seconds << " s";
+    }
+    return problem;
+  }
+
+  Document document;
+  History history;
+  testing::FakeConsole console;
+  Window window;
+  ViewState view;
+  bool opened = false;
+  std::optional<Failure> failure;
+  double seconds = 0;
+
+ private:
+  // Runs work and adds the time it took to seconds.
+  template <typename Work>
+  void Timed(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  std::string Run(std::string_view bytes, const std::vector<uint16_t>& keys) {
+    try {
+      Timed([&] { LoadDocumentBytes(bytes, document, history, console, window); });
+    } catch (const Failure& thrown) {
+      failure = thrown;
+      return {};
+    }
+    DocumentChecker checker(document);
+    if (!checker.Problem().empty()) return checker.Problem();
+    opened = GoToNode(document, view, "Main") == 0 ||
+             (document.nodeCount > 0 && GoToNode(document, view, document.nodes[0].name) == 0);
+    if (!opened) return {};
+    view.topLine = view.firstLine;
+    view.selectedLink = FirstLinkFrom(document, view.firstLine);
+    for (size_t i = 0; i <= keys.size(); ++i) {
+      if (i > 0) Timed([&] { ApplyKey(document, view, history, window, keys[i - 1]); });
+      std::string problem = checker.ViewProblem(view, history);
+      if (problem.empty()) {
+        Timed([&] {
+          DrawPage(console.Screen(), document, view, view.topLine, window.topRow, window.bottomRow);
+        });
+        problem = checker.PageProblem(console.Screen(), view, window);
+      }
+      if (!problem.empty()) return "after key " + std::to_string(i) + ": " + problem;
+    }
+    return {};
+  }
+};
+
+// What a loaded document holds, as text, so that two loads can be compared whole.
+inline std::string Dump(const Document& document) {
+  std::string out;
+  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
+    out += std::to_string(line->number) + (line->endMark == kEndMark ? " end" : "");
+    if (line->text != nullptr) {
+      out += " [" + std::string(line->text) + "]";
+      for (const AttributeRun* run = line->runs; run->count != 0; ++run) {
+        out += " " + std::to_string(run->attribute) + "x" + std::to_string(run->count);
+      }
+    }
+    out += "\n";
+  }
+  for (int i = 0; i < document.nodeCount; ++i) {
+    const NodeEntry& node = document.nodes[i];
+    out += "node " + std::string(node.name) + " [" + node.title + "] " +
+           std::to_string(node.firstLine->number) + "\n";
+  }
+  for (int i = 0; i <= document.linkCount; ++i) {
+    const LinkEntry& link = document.links[i];
+    out += "link " + std::string(link.target) + " " + std::to_string(link.lineNumber) + " " +
+           std::to_string(link.startColumn) + "-" + std::to_string(link.endColumn) + " in " +
+           std::to_string(link.nodeIndex) + "\n";
+  }
+  out += "toc " + std::string(document.contentsNodeName) + " index " + document.indexNodeName;
+  return out;
+}
+
+}  // namespace drusel::hardening

@@ -1,0 +1,132 @@
+// The checks that the bad-input suite and the fuzz targets rely on must see what they look
+// for: a sound document passes, and each kind of damage is reported.
+
+#include "hardening/invariants.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/navigation.h"
+#include "support/load_text.h"
+
+namespace drusel::hardening {
+namespace {
+
+constexpr char kDocument[] =
+    "@node Main \"Welcome\"\n"
+    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
+    "second line\n"
+    "@endnode\n"
+    "@node Help\n"
+    "Help text @{\"back\" link Main}\n"
+    "@endnode\n";
+
+struct Damage {
+  const char* name;
+  std::function<void(Document&)> damage;
+  const char* reported;  // a part of the problem's text
+};
+
+TEST(Invariants, EachDamageToTheStoreIsReported) {
+  const std::vector<Damage> damages = {
+      {"a run one longer", [](Document& d) { ++d.nodes[0].firstLine->runs[0].count; },
+       "runs cover"},
+      {"a foreign attribute", [](Document& d) { d.nodes[0].firstLine->runs[1].attribute = 0x4F; },
+       "run attribute"},
+      {"a gap in the numbers", [](Document& d) { d.nodes[0].firstLine->next->number += 1; },
+       "numbered"},
+      {"a broken back link", [](Document& d) { d.nodes[0].firstLine->next->prev = nullptr; },
+       "prev"},
+      {"text on an end mark", [](Document& d) { d.nodes[0].firstLine->next->endMark = kEndMark; },
+       "end-marked"},
+      {"a link past its line", [](Document& d) { d.links[0].lineNumber = 99; }, "not in the list"},
+      {"a link outside its attribute", [](Document& d) { d.links[0].startColumn = 2; },
+       "link attribute"},
+      {"a link twice", [](Document& d) { d.links[0] = d.links[1]; }, "order"},
+      {"too many links", [](Document& d) { d.linkCount = kLinkTableLimit; }, "linkCount"},
+      {"a name without its end",
+       [](Document& d) { std::memset(d.nodes[1].name, 'x', kNodeNameSize); }, "not terminated"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    auto loaded = testing::LoadText(kDocument);
+    EXPECT_EQ(DocumentChecker(loaded->document).Problem(), "");
+    // Keep what the damage changes, so the release still finds every block.
+    Document& document = loaded->document;
+    TextLine* first = document.nodes[0].firstLine;
+    const AttributeRun savedRun[2] = {first->runs[0], first->runs[1]};
+    TextLine* second = first->next;
+    const TextLine saved = *second;
+    const LinkEntry savedLinks[2] = {document.links[0], document.links[1]};
+    const int16_t savedLinkCount = document.linkCount;
+    char savedName[kNodeNameSize];
+    std::memcpy(savedName, document.nodes[1].name, kNodeNameSize);
+
+    d.damage(document);
+    const std::string problem = DocumentChecker(document).Problem();
+    EXPECT_NE(problem, "");
+    EXPECT_NE(problem.find(d.reported), std::string::npos) << problem;
+
+    first->runs[0] = savedRun[0];
+    first->runs[1] = savedRun[1];
+    *second = saved;
+    document.links[0] = savedLinks[0];
+    document.links[1] = savedLinks[1];
+    document.linkCount = savedLinkCount;
+    std::memcpy(document.nodes[1].name, savedName, kNodeNameSize);
+  }
+}
+
+TEST(Invariants, PositionsAndPagesOutOfBoundsAreReported) {
+  auto loaded = testing::LoadText(kDocument);
+  const Document& document = loaded->document;
+  DocumentChecker checker(document);
+  ViewState view;
+  ASSERT_EQ(GoToNode(document, view, "Main"), 0);
+  view.topLine = view.firstLine;
+  History& history = loaded->history;
+  EXPECT_EQ(checker.ViewProblem(view, history), "");
+
+  ViewState beyond = view;
+  beyond.topLine = document.nodes[1].firstLine;
+  EXPECT_NE(checker.ViewProblem(beyond, history).find("outside"), std::string::npos);
+  ViewState noLink = view;
+  noLink.selectedLink = static_cast<int16_t>(document.linkCount + 2);
+  EXPECT_NE(checker.ViewProblem(noLink, history), "");
+  History deep = history;
+  deep.historyDepth = kHistorySize + 1;
+  EXPECT_NE(checker.ViewProblem(view, deep), "");
+
+  // A page in a band of rows 2 to 10 of 12.
+  TextScreen screen(12);
+  Window window;
+  window.SetRows(2, 10);
+  DrawPage(screen, document, view, view.topLine, window.topRow, window.bottomRow);
+  EXPECT_EQ(checker.PageProblem(screen, view, window), "");
+  // The selected link is highlighted on row 5 (the first text row), columns 15 to 22.
+  ASSERT_EQ(screen.At(15, 5).attribute, attr::kSelectedLink);
+
+  struct PageDamage {
+    const char* name;
+    int column;
+    int row;
+    uint8_t attribute;
+  };
+  for (const PageDamage& d : std::vector<PageDamage>{{"a write above the band", 0, 1, 0x1F},
+                                                     {"a write below it", 3, 11, 0x1F},
+                                                     {"a foreign attribute", 2, 6, 0x07},
+                                                     {"a highlight off the link", 30, 5, 0x4F},
+                                                     {"a header cell changed", 40, 2, 0x1F},
+                                                     {"a title cell changed", 0, 3, 0x1F}}) {
+    SCOPED_TRACE(d.name);
+    TextScreen damaged = screen;
+    damaged.Put(d.row * kScreenColumns + d.column, 'x', d.attribute);
+    EXPECT_NE(checker.PageProblem(damaged, view, window), "");
+  }
+}
+
+}  // namespace
+}  // namespace drusel::hardening
