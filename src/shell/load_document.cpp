@@ -146,7 +146,13 @@ void ShowFailure(const Failure& failure, Console& console, const Window& window)
     PutMessage(console.Screen(), failure.name.c_str(), failure.attribute, kNameColumn,
                window.topRow);
   }
-  if (failure.waitForKey) console.ReadKey();
+  if (!failure.waitForKey) {
+    console.Present();
+    return;
+  }
+  // A changed screen is no answer to the message; only a real key ends the wait.
+  while (console.ReadKey() == key::kScreenChanged) {
+  }
 }
 
 }  // namespace drusel

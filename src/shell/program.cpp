@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include "document/failure.h"
+#include "shell/load_document.h"
 #include "shell/view_document.h"
 #include "shell/window.h"
 
@@ -18,20 +19,6 @@ std::string FailureLine(const Failure& failure) {
     line += failure.name;
   }
   return line;
-}
-
-void ShowFailure(Console& console, const Failure& failure, uint8_t topRow) {
-  PutMessage(console.Screen(), failure.message.c_str(), failure.attribute, 0, topRow);
-  if (!failure.name.empty()) {
-    PutMessage(console.Screen(), failure.name.c_str(), failure.attribute, kNameColumn, topRow);
-  }
-  if (!failure.waitForKey) {
-    console.Present();
-    return;
-  }
-  // A changed screen is no answer to the message; only a real key ends the wait.
-  while (console.ReadKey() == key::kScreenChanged) {
-  }
 }
 
 }  // namespace
@@ -54,7 +41,7 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine) {
   try {
     viewed = ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName);
   } catch (const Failure& failure) {
-    ShowFailure(console, failure, window.topRow);
+    ShowFailure(failure, console, window);
     result.exitCode = failure.exitCode;
     result.failureLine = FailureLine(failure);
     return result;
