@@ -224,6 +224,20 @@ class Terminal:
                                (what, "\n".join(self.screen_text())))
             time.sleep(0.02)
 
+    def settle(self, quiet=0.05, timeout=10.0):
+        """Waits until the screen has stopped changing for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        last = self.screen_text()
+        still_since = time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.01)
+            now = self.screen_text()
+            if now != last:
+                last, still_since = now, time.monotonic()
+            elif time.monotonic() - still_since >= quiet:
+                return
+        self.test.fail("the screen did not settle")
+
     def wait_for_text(self, row, needle, timeout=10.0):
         self.wait_for(lambda: needle in self.screen_text()[row], timeout,
                       "%r on row %d" % (needle, row))
