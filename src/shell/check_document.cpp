@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
-#include "browser/navigation.h"
 #include "browser/view_state.h"
 #include "document/document.h"
 #include "document/failure.h"
@@ -21,6 +21,8 @@ namespace {
 
 constexpr char kStartNode[] = "Main";
 constexpr int kExitOpen = 2;
+constexpr size_t kReportChunk = 64 * 1024;
+const std::string kTextLimitText = std::to_string(kTextLineLimit);
 
 std::string Quoted(std::string_view text) {
   std::string quoted = "\"";
@@ -30,6 +32,16 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string Number(size_t number) { return std::to_string(number); }
+
+// The parts as one message, in one allocation: a document may have a finding on every line.
+std::string Join(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string joined;
+  joined.reserve(size);
+  for (std::string_view part : parts) joined += part;
+  return joined;
+}
 
 bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
@@ -117,6 +129,7 @@ class CheckSink final : public FindingSink {
   // Gives every node and link stored since the last call the line of the piece that is
   // being read (or has just been read); linksStored is how many links the table holds.
   void Settle(int linksStored);
+  // What the piece just read did to the contents and index names.
   void PieceEnded();
   void CountSplitPiece() {
     ++splitPieces_;
@@ -150,14 +163,6 @@ void CheckSink::Settle(int linksStored) {
   while (static_cast<int>(links_.size()) < linksStored) {
     links_.push_back(LinkPlace{pieceLine_, false});
   }
-  if (contentsSeen_ != document_.contentsNodeName) {
-    contentsSeen_ = document_.contentsNodeName;
-    contentsLine_ = pieceLine_;
-  }
-  if (indexSeen_ != document_.indexNodeName) {
-    indexSeen_ = document_.indexNodeName;
-    indexLine_ = pieceLine_;
-  }
   if (openNode_ && document_.nodeCount > openNode_->nodeCount) {
     findings_[openNode_->finding].message +=
         " before the next \"@node\" (line " + Number(static_cast<size_t>(pieceLine_)) + ")";
@@ -166,6 +171,14 @@ void CheckSink::Settle(int linksStored) {
 }
 
 void CheckSink::PieceEnded() {
+  if (contentsSeen_ != document_.contentsNodeName) {
+    contentsSeen_ = document_.contentsNodeName;
+    contentsLine_ = pieceLine_;
+  }
+  if (indexSeen_ != document_.indexNodeName) {
+    indexSeen_ = document_.indexNodeName;
+    indexLine_ = pieceLine_;
+  }
   if (!nameAgainst_) return;
   findings_[nameAgainst_->finding].message =
       Quoted(nameAgainst_->keyword) +
@@ -177,7 +190,7 @@ void CheckSink::PieceEnded() {
 void CheckSink::Report(FindingKind kind, std::string_view detail) {
   Settle(document_.linkCount);
   const int32_t line = sourceLine;
-  const std::string text(detail);
+  const std::string_view text = detail;
   switch (kind) {
     case FindingKind::kLineSplit:
       // One finding for the line, made at its second piece; each later piece of the same
@@ -190,11 +203,12 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
       CountSplitPiece();
       break;
     case FindingKind::kTextCut:
-      Add(line, "text line holds " + text + " characters: only the first " +
-                    Number(kTextLineLimit) + " are kept");
+      Add(line, Join({"text line holds ", text, " characters: only the first ", kTextLimitText,
+                      " are kept"}));
       break;
     case FindingKind::kLineTooWide:
-      Add(line, "text line is " + text + " characters wide: a row shows 80, the rest never shows");
+      Add(line,
+          Join({"text line is ", text, " characters wide: a row shows 80, the rest never shows"}));
       break;
     case FindingKind::kNodeNameCut:
       Add(line, "node name " + Quoted(text) + " is longer than 49 characters (" +
@@ -257,7 +271,7 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
     }
     case FindingKind::kNameAgainstDirective:
       nameAgainst_ =
-          NameAgainst{findings_.size(), text,
+          NameAgainst{findings_.size(), std::string(text),
                       detail == "@toc" ? document_.contentsNodeName : document_.indexNodeName};
       Add(line, {});
       break;
@@ -302,12 +316,22 @@ std::string_view ShownText(const LinkEntry& link) {
   return text.substr(start, end > start ? end - start : 0);
 }
 
-// The index of the node that the browser opens for name, or -1.
-int NodeFor(const Document& document, const char* name) {
-  int16_t index = -1;
-  FindNode(document, name, index);
-  return index;
-}
+// Node lookup as the browser makes it (by exact name, the earliest node of a name wins),
+// from a table built once: a large document has hundreds of names to look up.
+class NodeNames {
+ public:
+  explicit NodeNames(const Document& document) {
+    for (int i = 0; i < document.nodeCount; ++i) first_.emplace(document.nodes[i].name, i);
+  }
+  // The index of the node that the browser opens for name, or -1.
+  int Find(std::string_view name) const {
+    auto found = first_.find(name);
+    return found != first_.end() ? found->second : -1;
+  }
+
+ private:
+  std::unordered_map<std::string_view, int> first_;
+};
 
 // " (node "help" at line 9 differs in case)" when a node bears the name in other letter case.
 std::string CaseHint(const Document& document, const CheckSink& sink, std::string_view name) {
@@ -324,10 +348,11 @@ std::string CaseHint(const Document& document, const CheckSink& sink, std::strin
 void CheckNodes(const Document& document, const CheckSink& sink, std::vector<CheckFinding>& out) {
   const int nodeCount = document.nodeCount;
   const int linkTotal = document.linkCount + 1;
+  const NodeNames names(document);
 
   for (int i = 0; i < linkTotal; ++i) {
     const LinkEntry& link = document.links[i];
-    if (NodeFor(document, link.target) >= 0) continue;
+    if (names.Find(link.target) >= 0) continue;
     std::string message = "link " + Quoted(ShownText(link));
     if (link.target[0] == '\0') {
       message += " has no target name";
@@ -344,7 +369,7 @@ void CheckNodes(const Document& document, const CheckSink& sink, std::vector<Che
   } named[] = {{"\"@toc\"", document.contentsNodeName, sink.ContentsLine()},
                {"\"@index\"", document.indexNodeName, sink.IndexLine()}};
   for (const auto& entry : named) {
-    if (entry.name[0] == '\0' || NodeFor(document, entry.name) >= 0) continue;
+    if (entry.name[0] == '\0' || names.Find(entry.name) >= 0) continue;
     out.push_back({entry.line, std::string(entry.directive) + " names " + Quoted(entry.name) +
                                    ": no node is named " + Quoted(entry.name) +
                                    CaseHint(document, sink, entry.name)});
@@ -352,7 +377,7 @@ void CheckNodes(const Document& document, const CheckSink& sink, std::vector<Che
 
   std::vector<bool> duplicate(static_cast<size_t>(nodeCount), false);
   for (int i = 0; i < nodeCount; ++i) {
-    const int first = NodeFor(document, document.nodes[i].name);
+    const int first = names.Find(document.nodes[i].name);
     if (first == i) continue;
     duplicate[static_cast<size_t>(i)] = true;
     out.push_back({sink.NodeLine(i), "node name " + Quoted(document.nodes[i].name) +
@@ -361,7 +386,7 @@ void CheckNodes(const Document& document, const CheckSink& sink, std::vector<Che
                                          "): this node can never be opened"});
   }
 
-  const int start = NodeFor(document, kStartNode);
+  const int start = names.Find(kStartNode);
   if (start < 0) {
     out.push_back({1, std::string("no node is named \"Main\", the node the browser opens first") +
                           CaseHint(document, sink, kStartNode)});
@@ -374,13 +399,13 @@ void CheckNodes(const Document& document, const CheckSink& sink, std::vector<Che
   for (int i = 0; i < linkTotal; ++i) {
     const LinkEntry& link = document.links[i];
     if (link.nodeIndex < 0 || sink.LinkOutside(i)) continue;
-    const int target = NodeFor(document, link.target);
+    const int target = names.Find(link.target);
     if (target >= 0) leadsTo[static_cast<size_t>(link.nodeIndex)].push_back(target);
   }
   std::vector<bool> reached(static_cast<size_t>(nodeCount), false);
   std::vector<int> waiting;
-  for (int node : {start, NodeFor(document, document.contentsNodeName),
-                   NodeFor(document, document.indexNodeName)}) {
+  for (int node :
+       {start, names.Find(document.contentsNodeName), names.Find(document.indexNodeName)}) {
     if (node >= 0 && !reached[static_cast<size_t>(node)]) {
       reached[static_cast<size_t>(node)] = true;
       waiting.push_back(node);
@@ -406,8 +431,10 @@ void CheckNodes(const Document& document, const CheckSink& sink, std::vector<Che
 // Findings on one line keep the order in which they were made: the parser's as it read
 // the line, then those of the whole document.
 std::vector<CheckFinding> InFileOrder(std::vector<CheckFinding> findings) {
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+  auto byLine = [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; };
+  if (!std::is_sorted(findings.begin(), findings.end(), byLine)) {
+    std::stable_sort(findings.begin(), findings.end(), byLine);
+  }
   return findings;
 }
 
@@ -462,11 +489,23 @@ int RunCheck(const char* documentName, std::FILE* out, std::FILE* err) {
     }
     return failure.exitCode;
   }
+  // Written in large chunks: a document can have a finding on every line.
   const Charset charset = LocaleCharset();
+  std::string report;
+  report.reserve(kReportChunk + 1024);
   for (const CheckFinding& finding : findings) {
-    std::fprintf(out, "%s:%d: %s\n", name.c_str(), static_cast<int>(finding.line),
-                 PrintableText(finding.message, charset).c_str());
+    report += name;
+    report += ':';
+    report += std::to_string(finding.line);
+    report += ": ";
+    AppendPrintable(report, finding.message, charset);
+    report += '\n';
+    if (report.size() >= kReportChunk) {
+      std::fwrite(report.data(), 1, report.size(), out);
+      report.clear();
+    }
   }
+  std::fwrite(report.data(), 1, report.size(), out);
   return findings.empty() ? 0 : 1;
 }
 

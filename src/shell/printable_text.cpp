@@ -18,7 +18,16 @@ Charset LocaleCharset() {
 }
 
 void AppendPrintable(std::string& out, std::string_view text, Charset charset) {
-  for (char c : text) out += Cp437Glyph(static_cast<uint8_t>(c), charset);
+  // Printable ASCII is its own glyph in both charsets; it is copied in runs.
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    if (byte >= 0x20 && byte <= 0x7E) continue;
+    out.append(text, run, i - run);
+    out += Cp437Glyph(byte, charset);
+    run = i + 1;
+  }
+  out.append(text, run, text.size() - run);
 }
 
 std::string PrintableText(std::string_view text, Charset charset) {
