@@ -1,0 +1,145 @@
+"""The author's modes as a user runs them: drusel --check, --dump, --help and --version, as
+plain subprocesses with pipes for their output and no terminal at all."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import DRUSEL, SOURCE_DIR
+
+WORKED_EXAMPLE = (
+    "@toc Main\n"
+    "@index Help\n"
+    "@node Main \"Welcome\"\n"
+    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
+    "@endnode\n"
+    "@node Help\n"
+    "Help text.\n"
+    "@endnode\n")
+
+WELCOME_PAGE = " " * 36 + "Welcome\nPress Enter on the help.\n"
+HELP_PAGE = " " * 38 + "Help\nHelp text.\n"
+
+
+class AuthorModesTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="drusel-modes-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def write(self, name, content):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(content.encode("latin-1") if isinstance(content, str) else content)
+        return path
+
+    def run_drusel(self, *args, locale="C.UTF-8"):
+        env = dict(os.environ)
+        for name in ("LC_ALL", "LC_CTYPE", "LANG"):
+            env.pop(name, None)
+        env["LC_ALL"] = locale
+        # No terminal: standard input is empty, the outputs are pipes.
+        return subprocess.run([DRUSEL, *args], cwd=self.folder, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+
+    def test_check_clean_document(self):
+        self.write("CLEAN.DOC", WORKED_EXAMPLE)
+        done = self.run_drusel("--check", "CLEAN.DOC")
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+
+    def test_check_prints_each_finding_in_file_order(self):
+        self.write("BAD.DOC",
+                   "Intro\n"
+                   "@node Main\n"
+                   "See @{\"it\" link Hlep} and @{b}@{u}here.\n"
+                   "@Node Other\n"
+                   "@node Lost\n"
+                   "x\n")
+        done = self.run_drusel("--check", "BAD.DOC")
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr, b"")
+        self.assertEqual(done.stdout.decode().splitlines(), [
+            "BAD.DOC:1: text outside every node: it is never shown",
+            "BAD.DOC:2: node \"Main\" has no \"@endnode\" before the next \"@node\" (line 5)",
+            "BAD.DOC:3: markup \"@{u}\" directly follows another markup and is shown as text: "
+            "put a character between them",
+            "BAD.DOC:3: link \"it\" leads to \"Hlep\", but no node is named \"Hlep\"",
+            "BAD.DOC:4: \"@Node\" is shown as text: a directive is written in lower case "
+            "(\"@node\") at the very start of the line",
+            "BAD.DOC:5: node \"Lost\" has no \"@endnode\" before the end of the file",
+            "BAD.DOC:5: node \"Lost\" is not reached from \"Main\": no link, \"@toc\" or "
+            "\"@index\" leads to it",
+        ])
+
+    def test_check_and_dump_of_a_file_that_cannot_be_opened(self):
+        for mode in ("--check", "--dump"):
+            with self.subTest(mode=mode):
+                done = self.run_drusel(mode, "NONE.DOC")
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stdout, b"")
+                self.assertEqual(done.stderr, b"drusel: cannot open NONE.DOC\n")
+
+    def test_the_guide_checks_clean(self):
+        guide = os.path.join(SOURCE_DIR, "examples", "DRUSEL.DOC")
+        done = self.run_drusel("--check", guide)
+        self.assertEqual(done.stdout.decode(), "")
+        self.assertEqual(done.returncode, 0)
+
+    def test_dump_worked_example(self):
+        self.write("DRUSEL.DOC", WORKED_EXAMPLE)
+        done = self.run_drusel("--dump", "DRUSEL.DOC")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(done.stdout.decode(), WELCOME_PAGE + "\n" + HELP_PAGE)
+
+        done = self.run_drusel("--dump", "DRUSEL.DOC", "Help")
+        self.assertEqual((done.returncode, done.stdout.decode()), (0, HELP_PAGE))
+
+    def test_dump_of_a_node_that_no_node_bears(self):
+        self.write("DRUSEL.DOC", WORKED_EXAMPLE)
+        done = self.run_drusel("--dump", "DRUSEL.DOC", "main")
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, b"")
+        self.assertEqual(done.stderr, b"drusel: DRUSEL.DOC: no node is named \"main\"\n")
+
+    def test_dump_shows_code_page_437_by_the_locale(self):
+        # An up arrow, e acute, a box corner, an escape byte and a bell.
+        self.write("CP.DOC", b"@node Main\nA\x18\x82\xc9\x1b\x07\n@endnode\n")
+        utf8 = self.run_drusel("--dump", "CP.DOC", locale="C.UTF-8")
+        self.assertEqual(utf8.returncode, 0)
+        self.assertEqual(utf8.stdout.decode("utf-8").splitlines()[1],
+                         "A\u2191\u00e9\u2554\u2190\u2022")
+        ascii_ = self.run_drusel("--dump", "CP.DOC", locale="C")
+        self.assertEqual(ascii_.returncode, 0)
+        line = ascii_.stdout.splitlines()[1]
+        self.assertEqual(len(line), 6)
+        self.assertTrue(all(0x20 <= b <= 0x7E for b in ascii_.stdout if b != 0x0A),
+                        ascii_.stdout)
+
+    def test_help(self):
+        done = self.run_drusel("--help")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        text = done.stdout.decode()
+        for part in ("drusel --check DOCUMENT", "drusel --dump DOCUMENT [NODE]", "Keys:",
+                     "Exit codes:"):
+            self.assertIn(part, text)
+
+    def test_version(self):
+        done = self.run_drusel("--version")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertRegex(done.stdout.decode(), r"\Adrusel [0-9]+\.[0-9]+\.[0-9]+\n\Z")
+
+    def test_modes_only_by_an_exact_first_argument(self):
+        # A document may be named like a mode; written as a path it is a document to browse,
+        # which needs a terminal, so here the browser refuses and no mode runs.
+        self.write("--check", WORKED_EXAMPLE)
+        done = self.run_drusel("./--check")
+        self.assertNotEqual(done.returncode, 0)
+        self.assertEqual(done.stdout, b"")
+        self.assertTrue(done.stderr.startswith(b"drusel: "), done.stderr)
+        self.assertNotIn(b"cannot open", done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
