@@ -128,8 +128,16 @@ SignalWatch::SignalWatch() {
   gCrashFd = -1;
   gCrashTerminalFd = -1;
   gCrashRestored = 0;
-  for (size_t i = 0; i < std::size(kWatchedSignals); ++i)
+  for (size_t i = 0; i < std::size(kWatchedSignals); ++i) {
     Install(kWatchedSignals[i], &gPrevious[i]);
+    // An ending signal that was ignored when the program started (nohup, a background job
+    // of a shell without job control) stays ignored.
+    bool ending = std::find(std::begin(kEndingSignals), std::end(kEndingSignals),
+                            kWatchedSignals[i]) != std::end(kEndingSignals);
+    if (ending && gPrevious[i].sa_handler == SIG_IGN) {
+      sigaction(kWatchedSignals[i], &gPrevious[i], nullptr);
+    }
+  }
   gPreviousTerminate = std::set_terminate(OnTerminate);
   gInstalled = true;
 }

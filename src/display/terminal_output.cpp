@@ -78,12 +78,19 @@ Cell Normalise(Cell cell) {
   return cell;
 }
 
+// A row's cells hashed eight bytes at a time; only rows with equal hashes are compared.
 uint64_t HashRow(const Cell* cells, int count) {
-  uint64_t hash = 1469598103934665603ull;
-  for (int i = 0; i < count; ++i) {
-    hash = (hash ^ cells[i].character) * 1099511628211ull;
-    hash = (hash ^ cells[i].attribute) * 1099511628211ull;
+  static_assert(sizeof(Cell) == 2, "cells are compared and hashed as bytes");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cells);
+  const size_t size = static_cast<size_t>(count) * sizeof(Cell);
+  uint64_t hash = size;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
   }
+  for (; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
   return hash | 1;  // 0 is kept for rows that cannot take part in a scroll
 }
 
@@ -221,10 +228,14 @@ void TerminalOutput::ScrollWherePossible(int visibleRows, int visibleColumns, st
   int first = -1;
   int last = -1;
   for (int r = 0; r < visibleRows; ++r) {
+    const Cell* frameRow = &frame_[static_cast<size_t>(r) * kScreenColumns];
+    const Cell* shownRow = &shown_[static_cast<size_t>(r) * kScreenColumns];
     int count = 0;
-    for (int c = 0; c < visibleColumns; ++c) {
-      const Cell& cell = Frame(r, c);
-      if (cell.attribute != kNotOurs && !(cell == Shown(r, c))) ++count;
+    if (std::memcmp(frameRow, shownRow, sizeof(Cell) * visibleColumns) != 0) {
+      for (int c = 0; c < visibleColumns; ++c) {
+        count += static_cast<int>(frameRow[c].attribute != kNotOurs) &
+                 static_cast<int>(!(frameRow[c] == shownRow[c]));
+      }
     }
     changed_[r] = count;
     if (count > 0) {

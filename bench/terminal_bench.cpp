@@ -1,0 +1,183 @@
+// Bytes written to the terminal and CPU time per frame, on an 80x25 page: an unchanged page,
+// the highlight moved to the next link, a one-line scroll, PgDn, and a whole key press
+// (bytes decoded, command applied, page drawn and diffed).
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "browser/browse.h"
+#include "browser/navigation.h"
+#include "display/key_decoder.h"
+#include "display/page_view.h"
+#include "display/terminal_output.h"
+#include "shell/load_document.h"
+#include "shell/null_console.h"
+#include "shell/window.h"
+
+namespace drusel {
+namespace {
+
+constexpr int kNodeLines = 2000;
+
+// One node of 2,000 lines in three colours, with a link on every fourth line.
+std::string LongNodeText() {
+  std::string text = "@node Long \"A Long Node\"\n";
+  for (int i = 0; i < kNodeLines; ++i) {
+    text += "Line " + std::to_string(i) + " of the long node, @{b}read on@{u} below";
+    if (i % 4 == 0) text += " and @{\"follow this\" link Long} here";
+    text += ".\n";
+  }
+  text += "@endnode\n";
+  return text;
+}
+
+class Page {
+ public:
+  Page() {
+    NullConsole loading;
+    Window loadingWindow;
+    LoadDocumentBytes(LongNodeText(), document_, history_, loading, loadingWindow);
+    window_.SetRows(0, 24);
+    GoToNode(document_, view, "Long");
+    view.topLine = view.firstLine;
+    Frame();
+  }
+  ~Page() { ReleaseDocument(document_, history_); }
+
+  // Draws the page and returns the bytes the terminal is sent for it.
+  size_t Frame() {
+    DrawPage(screen_, document_, view, view.topLine, window_.topRow, window_.bottomRow);
+    bytes_.clear();
+    output_.Render(screen_, CursorRequest{}, bytes_);
+    return bytes_.size();
+  }
+  size_t Key(uint16_t code) {
+    ApplyKey(document_, view, history_, window_, code);
+    return Frame();
+  }
+  // The terminal's bytes: decoded, applied, drawn, diffed.
+  size_t Typed(std::string_view bytes) {
+    decoder_.Feed(bytes, KeyDecoder::Clock::time_point{});
+    size_t sent = 0;
+    while (auto code = decoder_.Next()) sent += Key(*code);
+    return sent;
+  }
+  bool AtLastPage() const {
+    return view.topLine->number + window_.textRows >= view.lastLine->number;
+  }
+
+  ViewState view;
+
+ private:
+  Document document_;
+  History history_;
+  Window window_;
+  TextScreen screen_{25};
+  TerminalOutput output_{ScreenMode::kWholeScreen, Charset::kUtf8};
+  KeyDecoder decoder_;
+  std::string bytes_;
+};
+
+void ReportBytes(benchmark::State& state, double bytes) {
+  state.counters["bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+}
+
+void BM_UnchangedPage(benchmark::State& state) {
+  Page page;
+  double bytes = 0;
+  for (auto _ : state) bytes += static_cast<double>(page.Frame());
+  ReportBytes(state, bytes);
+}
+BENCHMARK(BM_UnchangedPage);
+
+// Down then Up on the first page: each moves the highlight to the next (or previous) link,
+// four lines away, with no scroll.
+void BM_HighlightNextLink(benchmark::State& state) {
+  Page page;
+  double bytes = 0;
+  bool down = true;
+  for (auto _ : state) {
+    bytes += static_cast<double>(page.Key(down ? 0x5000 : 0x4800));
+    down = !down;
+  }
+  ReportBytes(state, bytes);
+}
+BENCHMARK(BM_HighlightNextLink);
+
+// The page moved by one line, down and back up in turn; beside it what redrawing the text
+// rows costs (a jump to lines the terminal does not show, header unchanged).
+void BM_OneLineScroll(benchmark::State& state) {
+  Page page;
+  const TextLine* top = page.view.topLine->next->next;
+  page.view.topLine = top;
+  page.Frame();
+  page.view.topLine = top->next;
+  page.Frame();
+  double bytes = 0;
+  bool down = false;
+  for (auto _ : state) {
+    page.view.topLine = down ? top->next : top;
+    bytes += static_cast<double>(page.Frame());
+    down = !down;
+  }
+  ReportBytes(state, bytes);
+
+  const TextLine* far = top;
+  for (int i = 0; i < 500; ++i) far = far->next;
+  page.view.topLine = top;
+  page.Frame();
+  page.view.topLine = far;
+  state.counters["text_rows_redraw_bytes"] = static_cast<double>(page.Frame());
+}
+BENCHMARK(BM_OneLineScroll);
+
+void BM_PageDown(benchmark::State& state) {
+  Page page;
+  double bytes = 0;
+  for (auto _ : state) {
+    if (page.AtLastPage()) {
+      state.PauseTiming();
+      page.Key(0x4700);
+      state.ResumeTiming();
+    }
+    bytes += static_cast<double>(page.Key(0x5100));
+  }
+  ReportBytes(state, bytes);
+}
+BENCHMARK(BM_PageDown);
+
+// A whole key press from the terminal's bytes to the frame's bytes: Down through the node
+// (highlight moves and one-line scrolls), and PgDn.
+void BM_KeyDrawDiffDown(benchmark::State& state) {
+  Page page;
+  double bytes = 0;
+  for (auto _ : state) {
+    if (page.AtLastPage()) {
+      state.PauseTiming();
+      page.Key(0x4700);
+      state.ResumeTiming();
+    }
+    bytes += static_cast<double>(page.Typed("\x1b[B"));
+  }
+  ReportBytes(state, bytes);
+}
+BENCHMARK(BM_KeyDrawDiffDown);
+
+void BM_KeyDrawDiffPageDown(benchmark::State& state) {
+  Page page;
+  double bytes = 0;
+  for (auto _ : state) {
+    if (page.AtLastPage()) {
+      state.PauseTiming();
+      page.Key(0x4700);
+      state.ResumeTiming();
+    }
+    bytes += static_cast<double>(page.Typed("\x1b[6~"));
+  }
+  ReportBytes(state, bytes);
+}
+BENCHMARK(BM_KeyDrawDiffPageDown);
+
+}  // namespace
+}  // namespace drusel
