@@ -148,7 +148,7 @@ class Terminal:
             "%s\n"
             "%s %s\n"
             "echo $? > .exit.tmp; mv .exit.tmp .exit\n"
-            "stty -g > .stty-after\n"
+            "stty -g > .stty-after.tmp; mv .stty-after.tmp .stty-after\n"
             "exec sleep 100000\n" % (shlex.quote(self.dir), before, envs, command))
         self.write(".run.sh", script)
         self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
