@@ -20,7 +20,6 @@ namespace drusel {
 namespace {
 
 constexpr char kStartNode[] = "Main";
-constexpr int kExitOpen = 2;
 constexpr size_t kReportChunk = 64 * 1024;
 const std::string kTextLimitText = std::to_string(kTextLineLimit);
 
@@ -482,15 +481,10 @@ int RunCheck(const char* documentName, std::FILE* out, std::FILE* err) {
   try {
     findings = CheckDocumentFile(documentName);
   } catch (const Failure& failure) {
-    if (failure.exitCode == kExitOpen) {
-      std::fprintf(err, "drusel: cannot open %s\n", name.c_str());
-    } else {
-      std::fprintf(err, "drusel: %s: %s\n", name.c_str(), failure.message.c_str());
-    }
-    return failure.exitCode;
+    return ReportLoadFailure(failure, name, err);
   }
   // Written in large chunks: a document can have a finding on every line.
-  const Charset charset = LocaleCharset();
+  const Charset charset = CharsetFromLocale();
   std::string report;
   report.reserve(kReportChunk + 1024);
   for (const CheckFinding& finding : findings) {

@@ -14,7 +14,6 @@ namespace drusel {
 
 namespace {
 
-constexpr int kExitOpen = 2;
 constexpr int kExitNoNode = 1;
 
 // The page is drawn into a band of the whole grid; a node longer than its text rows is
@@ -63,7 +62,7 @@ std::string DumpNode(const Document& document, int16_t nodeIndex, Charset charse
 }
 
 int RunDump(const char* documentName, const char* nodeName, std::FILE* out, std::FILE* err) {
-  return RunDump(documentName, nodeName, LocaleCharset(), out, err);
+  return RunDump(documentName, nodeName, CharsetFromLocale(), out, err);
 }
 
 int RunDump(const char* documentName, const char* nodeName, Charset charset, std::FILE* out,
@@ -76,12 +75,7 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
   try {
     LoadDocument(documentName, document, history, console, window);
   } catch (const Failure& failure) {
-    if (failure.exitCode == kExitOpen) {
-      std::fprintf(err, "drusel: cannot open %s\n", name.c_str());
-    } else {
-      std::fprintf(err, "drusel: %s: %s\n", name.c_str(), failure.message.c_str());
-    }
-    return failure.exitCode;
+    return ReportLoadFailure(failure, name, err);
   }
 
   int status = 0;

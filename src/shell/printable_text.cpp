@@ -1,21 +1,8 @@
 #include "shell/printable_text.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <cstring>
+#include "shell/load_document.h"
 
 namespace drusel {
-
-Charset LocaleCharset() {
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return Charset::kAscii;
-  const char* codeset = nl_langinfo_l(CODESET, locale);
-  const bool utf8 = codeset != nullptr &&
-                    (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  freelocale(locale);
-  return utf8 ? Charset::kUtf8 : Charset::kAscii;
-}
 
 void AppendPrintable(std::string& out, std::string_view text, Charset charset) {
   // Printable ASCII is its own glyph in both charsets; it is copied in runs.
@@ -44,6 +31,16 @@ std::string PrintableFileName(std::string_view name) {
     if (byte < 0x20 || byte == 0x7F) c = '?';
   }
   return out;
+}
+
+int ReportLoadFailure(const Failure& failure, std::string_view printableName, std::FILE* err) {
+  const std::string name(printableName);
+  if (failure.message == kOpenFailureMessage) {
+    std::fprintf(err, "drusel: cannot open %s\n", name.c_str());
+  } else {
+    std::fprintf(err, "drusel: %s: %s\n", name.c_str(), failure.message.c_str());
+  }
+  return failure.exitCode;
 }
 
 }  // namespace drusel

@@ -3,16 +3,14 @@
 // through the code page 437 glyphs, as UTF-8 or as an ASCII stand-in, so that no byte of a
 // document ever reaches the terminal as a control character.
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "display/code_page.h"
+#include "document/failure.h"
 
 namespace drusel {
-
-// UTF-8 when the locale's character set (LC_ALL, LC_CTYPE, LANG, as the C library resolves
-// them) is UTF-8, ASCII otherwise. The process's own locale is left as it is.
-Charset LocaleCharset();
 
 // Appends the glyph of each byte of text; character 0 becomes a blank.
 void AppendPrintable(std::string& out, std::string_view text, Charset charset);
@@ -23,5 +21,8 @@ std::string PrintableText(std::string_view text, Charset charset);
 // byte replaced by '?' (the name is the user's, in the user's character set, not code page
 // 437).
 std::string PrintableFileName(std::string_view name);
+
+// Says on err why an author's mode could not load the document, and returns the exit code.
+int ReportLoadFailure(const Failure& failure, std::string_view printableName, std::FILE* err);
 
 }  // namespace drusel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browser/session.h"
+#include "support/worked_example.h"
 
 namespace drusel {
 namespace {
@@ -38,18 +39,8 @@ void ExpectBlankRow(const TextScreen& screen, int row) {
   ExpectRow(screen, row, std::string(" ") + std::string(79, '\0'), Repeat(attr::kText, 80));
 }
 
-constexpr char kWorkedExample[] =
-    "@toc Main\n"
-    "@index Help\n"
-    "@node Main \"Welcome\"\n"
-    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
-    "@endnode\n"
-    "@node Help\n"
-    "Help text.\n"
-    "@endnode\n";
-
 TEST(DrawPage, WorkedExamplePageCellByCell) {
-  Session session(kWorkedExample);
+  Session session(testing::kWorkedExample);
   ASSERT_TRUE(session.opened);
   session.Press({});
   const TextScreen& screen = session.console().Screen();
@@ -86,7 +77,7 @@ TEST(DrawPage, WorkedExamplePageCellByCell) {
 }
 
 TEST(DrawPage, ABandOfFewerThanFourRowsDrawsNoTextRow) {
-  Session session(kWorkedExample);
+  Session session(testing::kWorkedExample);
   for (uint8_t bottom : {7, 6, 5, 2}) {
     SCOPED_TRACE(bottom);
     TextScreen screen(25);
@@ -134,7 +125,7 @@ TEST(DrawPage, ARecordWithoutTextInsideANodeIsARowOfSpaces) {
 }
 
 TEST(DrawPage, ATopLineAtTheTailLeavesEveryTextRowBlank) {
-  Session session(kWorkedExample, 8);
+  Session session(testing::kWorkedExample, 8);
   TextScreen screen(8);
   DrawPage(screen, session.document(), session.view, session.document().tail, 0, 7);
   for (int row = 2; row < 8; ++row) ExpectBlankRow(screen, row);

@@ -1,6 +1,8 @@
 // The example document of the format description, checked record by record: the lines,
 // their numbers, texts and run bytes, the nodes with their centred titles, and the link.
 
+#include "support/worked_example.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,16 +16,6 @@ namespace {
 
 using testing::LoadText;
 
-constexpr char kExample[] =
-    "@toc Main\n"
-    "@index Help\n"
-    "@node Main \"Welcome\"\n"
-    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
-    "@endnode\n"
-    "@node Help\n"
-    "Help text.\n"
-    "@endnode\n";
-
 std::vector<uint8_t> RunBytes(const TextLine& line) {
   std::vector<uint8_t> bytes;
   for (const AttributeRun* run = line.runs;; ++run) {
@@ -35,7 +27,7 @@ std::vector<uint8_t> RunBytes(const TextLine& line) {
 }
 
 TEST(WorkedExample, LineListRecordByRecord) {
-  auto loaded = LoadText(kExample);
+  auto loaded = LoadText(testing::kWorkedExample);
   const Document& document = loaded->document;
 
   struct Expected {
@@ -78,7 +70,7 @@ TEST(WorkedExample, LineListRecordByRecord) {
 }
 
 TEST(WorkedExample, NodesNamesAndLink) {
-  auto loaded = LoadText(kExample);
+  auto loaded = LoadText(testing::kWorkedExample);
   const Document& document = loaded->document;
 
   EXPECT_STREQ(document.contentsNodeName, "Main");

@@ -23,6 +23,17 @@ SOURCE_DIR = os.environ.get("DRUSEL_SOURCE_DIR") or os.path.abspath(
 HEADER = (" Drusel Software Hypertext -   Browse:  < >  \u2191 \u2193  Index  Contents  "
           "ESC to quit  ")
 
+# The two-node document of the format's worked example: a colour switch and a link to Help.
+WORKED_EXAMPLE = (
+    "@toc Main\n"
+    "@index Help\n"
+    "@node Main \"Welcome\"\n"
+    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
+    "@endnode\n"
+    "@node Help\n"
+    "Help text.\n"
+    "@endnode\n")
+
 # ANSI colour number -> PC colour number (PC swaps blue/red and cyan/brown against ANSI).
 _ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 

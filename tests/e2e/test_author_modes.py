@@ -8,17 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import DRUSEL, SOURCE_DIR
-
-WORKED_EXAMPLE = (
-    "@toc Main\n"
-    "@index Help\n"
-    "@node Main \"Welcome\"\n"
-    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
-    "@endnode\n"
-    "@node Help\n"
-    "Help text.\n"
-    "@endnode\n")
+from harness import DRUSEL, SOURCE_DIR, WORKED_EXAMPLE
 
 WELCOME_PAGE = " " * 36 + "Welcome\nPress Enter on the help.\n"
 HELP_PAGE = " " * 38 + "Help\nHelp text.\n"

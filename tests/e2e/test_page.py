@@ -5,17 +5,7 @@ import signal
 import time
 import unittest
 
-from harness import HEADER, Terminal, require_tmux
-
-WORKED_EXAMPLE = (
-    "@toc Main\n"
-    "@index Help\n"
-    "@node Main \"Welcome\"\n"
-    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
-    "@endnode\n"
-    "@node Help\n"
-    "Help text.\n"
-    "@endnode\n")
+from harness import HEADER, WORKED_EXAMPLE, Terminal, require_tmux
 
 HEADER_KEY_COLUMNS = {40, 42, 45, 47, 50, 57, 67, 68, 69}
 

@@ -6,6 +6,7 @@
 
 #include "support/author_files.h"
 #include "support/load_text.h"
+#include "support/worked_example.h"
 
 namespace drusel {
 namespace {
@@ -15,21 +16,11 @@ using testing::LoadText;
 using testing::TempDocument;
 
 // The two-node document of the markup rules, as an author writes it.
-const char kWorkedExample[] =
-    "@toc Main\n"
-    "@index Help\n"
-    "@node Main \"Welcome\"\n"
-    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
-    "@endnode\n"
-    "@node Help\n"
-    "Help text.\n"
-    "@endnode\n";
-
 const std::string kWelcomePage = std::string(36, ' ') + "Welcome\nPress Enter on the help.\n";
 const std::string kHelpPage = std::string(38, ' ') + "Help\nHelp text.\n";
 
 TEST(DumpDocumentTest, WorkedExamplePrintsItsTwoPages) {
-  TempDocument document(kWorkedExample);
+  TempDocument document(testing::kWorkedExample);
   CapturedFile out;
   CapturedFile err;
   EXPECT_EQ(RunDump(document.Path(), nullptr, Charset::kUtf8, out.Get(), err.Get()), 0);
@@ -38,7 +29,7 @@ TEST(DumpDocumentTest, WorkedExamplePrintsItsTwoPages) {
 }
 
 TEST(DumpDocumentTest, NamedNodeOnly) {
-  TempDocument document(kWorkedExample);
+  TempDocument document(testing::kWorkedExample);
   CapturedFile out;
   CapturedFile err;
   EXPECT_EQ(RunDump(document.Path(), "Help", Charset::kUtf8, out.Get(), err.Get()), 0);
@@ -46,7 +37,7 @@ TEST(DumpDocumentTest, NamedNodeOnly) {
 }
 
 TEST(DumpDocumentTest, NodeThatNoNodeBearsAndFileThatCannotBeOpened) {
-  TempDocument document(kWorkedExample);
+  TempDocument document(testing::kWorkedExample);
   {
     CapturedFile out;
     CapturedFile err;
