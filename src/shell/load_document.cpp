@@ -114,7 +114,8 @@ void LoadDocument(const char* documentName, Document& document, History& history
     if (file.Get() < 0) throw OpenFailure(documentName);
     TextReader reader(file.Get());
     ReadPieces(reader, OpenFailure(documentName), document, console, window);
-  } catch (const Failure&) {
+  } catch (...) {
+    // A hard failure, or a console closed by a signal while the progress was shown.
     ReleaseDocument(document, history);
     throw;
   }
@@ -126,7 +127,8 @@ void LoadDocumentBytes(std::string_view bytes, Document& document, History& hist
     CreateTablesAndHistory(document, history);
     TextReader reader(bytes);
     ReadPieces(reader, OpenFailure(""), document, console, window);
-  } catch (const Failure&) {
+  } catch (...) {
+    // A hard failure, or a console closed by a signal while the progress was shown.
     ReleaseDocument(document, history);
     throw;
   }
