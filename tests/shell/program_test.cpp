@@ -116,5 +116,21 @@ TEST_F(RunBrowserTest, BottomRowPastTheScreenIsClamped) {
   EXPECT_EQ(console.Screen().At(0, 9).attribute, attr::kText);  // the last text row, row 9
 }
 
+TEST_F(RunBrowserTest, ConsoleClosedWhileLoadingGivesTheDocumentBack) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line\n";
+  std::string path = Write("long", "@node Main\n" + lines + "@endnode\n");
+  FakeConsole console(25);
+  console.closeOnPresent = 143;
+  try {
+    Run(console, {path.c_str()});
+    ADD_FAILURE() << "the run went on after the console closed";
+  } catch (const ConsoleClosed& closed) {
+    EXPECT_EQ(closed.exitCode, 143);
+  }
+  // LeakSanitizer reports at exit any record, block or table the load kept.
+  EXPECT_EQ(console.presents, 1);
+}
+
 }  // namespace
 }  // namespace drusel

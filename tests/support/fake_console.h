@@ -2,6 +2,7 @@
 // A console for tests: the real cell grid, keys from a list, and a record of what was asked.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,14 @@ class FakeConsole final : public Console {
     if (next_ < keys_.size()) return keys_[next_++];
     return key::kEscape;
   }
-  void Present() override { ++presents; }
+  void Present() override {
+    ++presents;
+    if (closeOnPresent) throw ConsoleClosed{*closeOnPresent};
+  }
 
-  void AddKeys(const std::vector<uint16_t>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  void AddKeys(const std::vector<uint16_t>& keys) {
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  }
 
   // The characters of a row, character 0 shown as a blank.
   std::string RowText(int row) const {
@@ -47,6 +53,8 @@ class FakeConsole final : public Console {
   std::vector<std::string> calls;
   int keysRead = 0;
   int presents = 0;
+  // Set to end the run from the next Present(), as a signal during loading does.
+  std::optional<int> closeOnPresent;
 
  private:
   std::vector<uint16_t> keys_;
