@@ -264,7 +264,10 @@ class TerminalModel {
       case 'r':
         scrollTop = arg(0, 1) - 1;
         scrollBottom = arg(1, rows_) - 1;
-        if (scrollTop >= scrollBottom || scrollBottom >= rows_) Error("bad scroll region");
+        // Without parameters the region is reset to the whole screen, even one of one row.
+        if (!parameters.empty() && (scrollTop >= scrollBottom || scrollBottom >= rows_)) {
+          Error("bad scroll region");
+        }
         cursorRow = 0;
         cursorColumn = 0;
         break;
