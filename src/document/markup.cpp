@@ -96,6 +96,8 @@ const char* FindNear(const char* from, const char* end, char c) {
 
 // The first "link " at or after from.
 const char* FindLinkKeyword(const char* from, const char* end) {
+  // Too short a rest: end - 5 would point in front of the line.
+  if (static_cast<size_t>(end - from) < kLinkKeyword.size()) return nullptr;
   const char* last = end - kLinkKeyword.size();
   for (; from <= last; ++from) {
     if (*from == 'l' && std::memcmp(from, kLinkKeyword.data(), kLinkKeyword.size()) == 0) {

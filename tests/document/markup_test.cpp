@@ -113,6 +113,8 @@ TEST(Markup, UnclosedMarkupStopsAtTheLineEnd) {
       {"@{\"abc\" link Foo rest", "abc", "LLL", "Foo", 0x1F},
       {"@{\"abc\" link Foo}", "abc", "LLL", "Foo", 0x1F},
       {"@{\"abc\" link ", "abc", "LLL", "", 0x1F},
+      // A line that is nothing but a link with empty text, without a line end.
+      {"@{\"\"", "", "", "", 0x1F},
       {"ab@{b rest ", "ab", "..", nullptr, 0x1A},
       {"ab@{", "ab", "..", nullptr, 0x1F},
       {"@{", "", "", nullptr, 0x1F},
