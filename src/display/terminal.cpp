@@ -88,6 +88,7 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
       charset_(charset),
       inputFd_(inputFd),
       outputFd_(outputFd),
+      writeFd_(outputFd),
       output_(mode, charset) {
   TerminalSize size = SizeOf(outputFd);
   terminalRows_ = size.rows;
@@ -100,6 +101,22 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
   }
   signals_ = std::make_unique<SignalWatch>();
   undo_.push_back([this] { signals_.reset(); });
+
+  // Frames go out through a descriptor of their own that never blocks, so a terminal that
+  // stops reading (a stalled connection, a frozen multiplexer) fails the write after a while
+  // instead of holding the program in write(), deaf to every signal. The descriptor the
+  // program was given keeps its flags, which the user's shell shares.
+  if (const char* name = ttyname(outputFd_); name != nullptr) {
+    int own = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own >= 0) {
+      writeFd_ = own;
+      undo_.push_back([this] {
+        close(writeFd_);
+        writeFd_ = outputFd_;
+        UpdateCrashRestore();
+      });
+    }
+  }
 
   raw_ = RawSettings(saved_);
   if (tcsetattr(inputFd_, TCSADRAIN, &raw_) != 0) {
@@ -205,13 +222,13 @@ void TerminalConsole::Flush() {
 
 bool TerminalConsole::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = write(outputFd_, bytes.data(), bytes.size());
+    ssize_t n = write(writeFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      pollfd ready{outputFd_, POLLOUT, 0};
+      pollfd ready{writeFd_, POLLOUT, 0};
       if (poll(&ready, 1, 1000) <= 0) return false;
     } else {
       return false;
@@ -308,7 +325,7 @@ void TerminalConsole::FollowTerminalSize() {
 
 void TerminalConsole::UpdateCrashRestore() {
   if (!signals_) return;
-  signals_->SetCrashRestore(outputFd_, output_.RestoreSequence(), inputFd_, &saved_);
+  signals_->SetCrashRestore(writeFd_, output_.RestoreSequence(), inputFd_, &saved_);
   crashRestoreTaken_ = output_.Taken();
 }
 

@@ -83,6 +83,9 @@ class TerminalConsole final : public Console {
   Charset charset_;
   int inputFd_;
   int outputFd_;
+  // Where frames are written: a descriptor of the terminal's own that never blocks, or
+  // outputFd_ when none could be opened.
+  int writeFd_;
   termios saved_{};
   termios raw_{};
   int startRows_;

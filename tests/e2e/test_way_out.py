@@ -1,0 +1,263 @@
+"""Every way out of the program gives the terminal back: the stty settings as they were, the
+cursor shown, the alternate screen left, and no process of the program left behind. ESC, the
+hard failures, the ending signals, a suspend with Ctrl-Z and `fg`, SIGSTOP and SIGCONT, a
+storm of resizes while drawing, a crash, a terminal that closes under the program and one
+that stops taking its output."""
+
+import os
+import signal
+import time
+import unittest
+
+from harness import DRUSEL, HEADER, Terminal, require_tmux
+from hardening_support import (InteractiveTerminal, OwnPty, children, command_name,
+                               cpu_seconds, ended, plain_program, process_state, wait_ended)
+
+WORKED_EXAMPLE = (
+    "@toc Main\n"
+    "@index Help\n"
+    "@node Main \"Welcome\"\n"
+    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
+    "@endnode\n"
+    "@node Help\n"
+    "Help text.\n"
+    "@endnode\n")
+
+
+def long_node(lines):
+    return "@node Main \"Long\"\n" + "".join(
+        "line %d of the long node\n" % i for i in range(lines)) + "@endnode\n"
+
+
+class WayOutTest(unittest.TestCase):
+    def setUp(self):
+        require_tmux(self)
+
+    def start(self, content, args=(), program=None, before="", name="DRUSEL.DOC",
+              width=80, height=25):
+        t = Terminal(self, width=width, height=height)
+        t.write(name, content)
+        t.start(list(args), program=program, before=before)
+        return t
+
+    def running_pid(self, t):
+        t.wait_for_header()
+        pid = t.pid()
+        self.assertIsNotNone(pid)
+        return pid
+
+    def assert_given_back(self, t, code, pid=None):
+        self.assertEqual(t.wait_exit(), code)
+        self.assertTrue(t.stty_restored(), "the stty settings differ after the run")
+        cursor = t.cursor()
+        self.assertTrue(cursor["visible"], "the cursor stayed hidden")
+        self.assertFalse(cursor["alternate"], "the alternate screen stayed on")
+        if pid is not None:
+            self.assertIsNotNone(wait_ended(pid, 2.0), "the program is still there")
+        shell = int(t.tmux("display", "-p", "-t", "0", "#{pane_pid}").stdout.strip())
+        left = [command_name(p) for p in children(shell)]
+        self.assertEqual([n for n in left if n != "sleep"], [], "processes left behind")
+
+    def test_escape(self):
+        t = self.start(WORKED_EXAMPLE)
+        pid = self.running_pid(t)
+        t.send("Escape")
+        self.assert_given_back(t, 0, pid)
+
+    def test_hard_failures_leave_their_message_and_code(self):
+        nodes = "".join("@node N%d\n@endnode\n" % i for i in range(418))
+        links = "@node Main\n" + "@{\"a\" link Main}\n" * 918 + "@endnode\n"
+        cases = [
+            # (content, args, exit code, message, row of the message after the end)
+            (None, ["missing.doc"], 2, "Unable to open missing.doc", None),
+            (nodes, [], 1, "Out of Node memory..", None),
+            (links, [], 1, "Ran out of link memory..", None),
+            (nodes, ["DRUSEL.DOC", "Main", "5", "20"], 1, "Out of Node memory..", 5),
+            ("@node Other\n@endnode\n", [], 1, None, None),
+        ]
+        for content, args, code, message, row in cases:
+            with self.subTest(args=args, message=message):
+                t = Terminal(self)
+                if content is not None:
+                    t.write("DRUSEL.DOC", content)
+                t.start(args, before="clear")
+                self.assert_given_back(t, code)
+                text = t.screen_text()
+                if message and row is not None:
+                    self.assertTrue(text[row].startswith(message), text)
+                elif message:
+                    self.assertTrue(any(message in line for line in text), text)
+                else:
+                    self.assertTrue(all(line.strip() == "" for line in text), text)
+
+    def test_memory_failures_wait_for_a_key_then_end_with_code_3(self):
+        # Without the sanitizers the heap can be limited; the lines cannot all be stored.
+        program = plain_program()
+        t = self.start("@node Main\n" + "x\n" * 3000000 + "@endnode\n", program=program,
+                       before="ulimit -v 60000")
+        messages = ("Out of memory, exiting..", "Cannot allocate line memory, exiting..")
+        t.wait_for(lambda: any(t.screen_text()[0].startswith(m) for m in messages),
+                   timeout=30, what="a memory failure on row 0")
+        pid = t.pid()
+        time.sleep(0.3)
+        self.assertEqual(process_state(pid), "S", "the failure does not wait for a key")
+        t.send("Enter")
+        self.assert_given_back(t, 3, pid)
+        self.assertTrue(any(any(m in line for m in messages) for line in t.screen_text()))
+
+    def test_ending_signals(self):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(signal=sig.name):
+                t = self.start(WORKED_EXAMPLE)
+                pid = self.running_pid(t)
+                if sig == signal.SIGINT:
+                    t.send("C-c")
+                else:
+                    os.kill(pid, sig)
+                self.assert_given_back(t, 128 + sig, pid)
+
+    def test_a_signal_while_loading(self):
+        t = self.start(long_node(300000))
+        t.wait_for_text(0, "Lines read:")
+        pid = t.pid()
+        os.kill(pid, signal.SIGTERM)
+        self.assert_given_back(t, 128 + signal.SIGTERM, pid)
+
+    def test_ctrl_z_then_fg_redraws_the_whole_page(self):
+        t = InteractiveTerminal(self)
+        t.write("DRUSEL.DOC", long_node(100))
+        t.start_shell()
+        # A stopped job's status would end a list of commands at once: one command a line.
+        t.type_line("stty -g > .stty-before")
+        t.type_line(os.path.abspath(DRUSEL))
+        t.wait_for_header()
+        t.send("NPage")
+        t.wait_for_text(3, "line 22 ")
+        page = visible_page(t)
+
+        t.send("C-z")
+        t.wait_for(lambda: not t.cursor()["alternate"], what="the shell's screen")
+        self.assertTrue(t.cursor()["visible"])
+        t.type_line("stty -g > .stty-stopped.tmp; mv .stty-stopped.tmp .stty-stopped; clear")
+        t.wait_for(lambda: os.path.exists(os.path.join(t.dir, ".stty-stopped")),
+                   what="the settings of the stopped program's terminal")
+        with open(os.path.join(t.dir, ".stty-before")) as a, \
+                open(os.path.join(t.dir, ".stty-stopped")) as b:
+            self.assertEqual(a.read(), b.read(), "a stopped program left its settings")
+
+        t.type_line("fg")
+        t.wait_for(lambda: visible_page(t) == page, what="the whole page drawn again")
+        t.send("Escape")
+        t.wait_for(lambda: not t.cursor()["alternate"], what="the shell's screen")
+        t.type_line("echo $? > .exit.tmp; mv .exit.tmp .exit; "
+                    "stty -g > .stty-after.tmp; mv .stty-after.tmp .stty-after")
+        self.assertEqual(t.wait_exit(), 0)
+        self.assertTrue(t.stty_restored())
+        self.assertTrue(t.cursor()["visible"])
+
+    def test_sigstop_then_sigcont_takes_the_terminal_again(self):
+        t = self.start(long_node(100))
+        pid = self.running_pid(t)
+        os.kill(pid, signal.SIGSTOP)
+        t.wait_for(lambda: process_state(pid) == "T", what="the program stopped")
+        # The resize waits for the process; once continued it draws the page whole.
+        t.resize(80, 30)
+        time.sleep(0.2)
+        self.assertFalse(t.text(29).startswith("line 26 "))
+        os.kill(pid, signal.SIGCONT)
+        t.wait_for_text(29, "line 26 ")
+        self.assertTrue(t.text(0).startswith(HEADER[:30]))
+        t.send("Escape")
+        self.assert_given_back(t, 0, pid)
+
+    def test_resize_storm_while_drawing(self):
+        t = self.start(long_node(200000))
+        t.wait_for_text(0, "Lines read:")
+        pid = t.pid()
+        sizes = [(100, 40), (60, 15), (80, 5), (120, 60), (80, 25)]
+        for i in range(60):
+            if i % 6 == 0:
+                t.resize(*sizes[(i // 6) % len(sizes)])
+            os.kill(pid, signal.SIGWINCH)
+            time.sleep(0.005)
+        t.wait_for_header()
+        for i in range(60):
+            t.send("NPage" if i % 3 else "Down")
+            os.kill(pid, signal.SIGWINCH)
+            if i % 10 == 0:
+                t.resize(*sizes[(i // 10) % len(sizes)])
+        t.resize(80, 30)
+        t.send("Home")
+        t.wait_for_text(29, "line 26 ")
+        self.assertTrue(t.text(0).startswith(HEADER[:30]))
+        self.assertTrue(t.text(3).startswith("line 0 "))
+        self.assertLess(cpu_seconds(pid), 30)
+        t.send("Escape")
+        self.assert_given_back(t, 0, pid)
+
+    def test_a_crash_gives_the_terminal_back(self):
+        # The sanitizers would take the fault themselves; the program's handler must.
+        program = plain_program()
+        for sig, args in ((signal.SIGSEGV, []), (signal.SIGABRT, []),
+                          (signal.SIGSEGV, ["DRUSEL.DOC", "Main", "5", "20"])):
+            with self.subTest(signal=sig.name, args=args):
+                t = self.start(WORKED_EXAMPLE, args=args, program=program)
+                t.wait_for_header(row=5 if args else 0)
+                pid = t.pid()
+                os.kill(pid, sig)
+                self.assert_given_back(t, 128 + sig, pid)
+
+    def test_the_terminal_closed_under_the_program(self):
+        # With the hangup ignored the program only sees its reads fail.
+        for before in ("", "trap '' HUP"):
+            with self.subTest(hangup="ignored" if before else "delivered"):
+                t = self.start(WORKED_EXAMPLE, before=before)
+                pid = self.running_pid(t)
+                shell = int(t.tmux("display", "-p", "-t", "0", "#{pane_pid}").stdout.strip())
+                self.addCleanup(_kill_quietly, shell)
+                used = cpu_seconds(pid)
+                t.tmux("kill-server")
+                t.started = False
+                taken = wait_ended(pid, 1.0)
+                self.assertIsNotNone(taken, "the program did not end within a second")
+                spent = cpu_seconds(pid)
+                if spent is not None:
+                    self.assertLess(spent - used, 0.5, "the program spun")
+                if before:
+                    self.assertEqual(t.wait_exit(), 128 + signal.SIGHUP)
+
+    def test_a_terminal_that_stops_taking_output(self):
+        # The program's own pty, whose output nobody reads: its writes fail after a while.
+        folder = Terminal(self).dir
+        with open(os.path.join(folder, "long.doc"), "w") as f:
+            f.write(long_node(3000))
+        pty = OwnPty(self, os.path.abspath(DRUSEL), ["long.doc"], folder)
+        time.sleep(0.5)
+        for i in range(3000):
+            if pty.process.poll() is not None:
+                break
+            pty.write(b"\x1b[6~" if i % 2 == 0 else b"\x1b[5~")
+            time.sleep(0.002)
+        try:
+            code = pty.process.wait(timeout=5)
+        except Exception:
+            self.fail("the program hangs on a terminal that takes no output (%s)"
+                      % open("/proc/%d/wchan" % pty.pid).read())
+        self.assertEqual(code, 128 + signal.SIGHUP)
+        self.assertTrue(pty.settings_restored())
+
+
+def visible_page(t):
+    """What each cell shows: its character and colours, only the background for a blank."""
+    return [[(c.ch, c.bg) if c.ch == " " else (c.ch, c.attr) for c in row] for row in t.cells()]
+
+
+def _kill_quietly(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except OSError:
+        pass
+
+
+if __name__ == "__main__":
+    unittest.main()
