@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace drusel {
 
-const char kHeaderText[kScreenColumns + 1] =
+constexpr char kHeaderText[kScreenColumns + 1] =
     " Drusel Software Hypertext -   Browse:  < >  \x18 \x19  Index  Contents  ESC to quit  ";
 
 // The key letters stand out: both angle brackets, both arrows, the I of Index, the C of
@@ -26,7 +27,10 @@ const uint8_t kHeaderAttributes[kScreenColumns] = {
     0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
 };
 
-static_assert(sizeof(kHeaderText) == kScreenColumns + 1, "the header fills the row exactly");
+// The array is sized to the row, so a shorter text would be padded with NULs; count its
+// characters instead.
+static_assert(std::char_traits<char>::length(kHeaderText) == kScreenColumns,
+              "the header fills the row exactly");
 
 namespace {
 
