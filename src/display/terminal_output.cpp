@@ -343,9 +343,10 @@ void TerminalOutput::MoveTo(int row, int column, std::string& out) {
     consider(Sequence().Add("\x1b[").Number(column + 1).Add("G"));
     if (columnKnown && column > cursorColumn_) {
       consider(Relative(column - cursorColumn_, 'C'));
-      // Writing the unchanged cells in between again can be shorter than any move.
+      // Writing the unchanged cells in between again can be shorter than any move; only
+      // while the cursor is hidden, as every character is written.
       int gap = column - cursorColumn_;
-      if (gap <= kMaxRewrittenGap && best.length > gap) {
+      if (gap <= kMaxRewrittenGap && best.length > gap && cursorVisible_ == 0) {
         std::string rewrite;
         bool possible = true;
         for (int c = cursorColumn_; c < column && possible; ++c) {
