@@ -78,6 +78,7 @@ TEST(CommandLine, RowsAreClampedToTheScreenOrRefused) {
   EXPECT_NE(reason.find("rows 0 to 24"), std::string::npos) << reason;
   EXPECT_FALSE(ChooseRows(Parse({"d", "n", "20", "5"}), 24, &reason));
   EXPECT_FALSE(ChooseRows(Parse({"d", "n", "30", "300"}), 24, &reason));  // 300 is row 44
+  EXPECT_NE(reason.find("asked for rows 30 to 44"), std::string::npos) << reason;
 }
 
 }  // namespace
