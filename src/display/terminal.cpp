@@ -217,19 +217,45 @@ void TerminalConsole::Flush() {
   // The crash handler must know about the alternate screen before the bytes that take it go
   // out.
   if (output_.Taken() != crashRestoreTaken_) UpdateCrashRestore();
-  if (!frame_.empty() && !WriteAll(frame_)) TerminalGone();
+  if (!frame_.empty() && !WriteAll(frame_)) {
+    if (pending_.ending != 0) HandleSignals();  // throws for the ending signal
+    TerminalGone();
+  }
 }
 
 bool TerminalConsole::WriteAll(std::string_view bytes) {
+  // Once the run is ending, the restore gets only a moment: a terminal that takes nothing
+  // must not keep the program from ending.
+  const auto stall = closedCode_ != 0 ? kEndingWriteStall : kWriteStall;
+  Clock::time_point stallEnds = Clock::now() + stall;
   while (!bytes.empty()) {
     ssize_t n = write(writeFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
+      stallEnds = Clock::now() + stall;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      pollfd ready{writeFd_, POLLOUT, 0};
-      if (poll(&ready, 1, 1000) <= 0) return false;
+      // Wait until the terminal takes more, but keep hearing the signals: a resize or a
+      // stop is kept for the key wait, an ending signal ends the run now.
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(stallEnds - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fds[2] = {{writeFd_, POLLOUT, 0}, {signals_ ? signals_->WakeFd() : -1, POLLIN, 0}};
+      if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+      if (fds[1].revents & POLLIN) {
+        SignalEvents events = signals_->Take();
+        // What arrived while a frame was waiting for the terminal counts too.
+        events.ending = pending_.ending != 0 ? pending_.ending : events.ending;
+        events.suspend = events.suspend || pending_.suspend;
+        events.resumed = events.resumed || pending_.resumed;
+        events.resized = events.resized || pending_.resized;
+        pending_ = {};
+        pending_.ending = pending_.ending != 0 ? pending_.ending : events.ending;
+        pending_.suspend = pending_.suspend || events.suspend;
+        pending_.resumed = pending_.resumed || events.resumed;
+        pending_.resized = pending_.resized || events.resized;
+        if (pending_.ending != 0) return false;
+      }
     } else {
       return false;
     }
@@ -269,6 +295,12 @@ void TerminalConsole::WaitForInput() {
 
 void TerminalConsole::HandleSignals() {
   SignalEvents events = signals_->Take();
+  // What arrived while a frame was waiting for the terminal counts too.
+  events.ending = pending_.ending != 0 ? pending_.ending : events.ending;
+  events.suspend = events.suspend || pending_.suspend;
+  events.resumed = events.resumed || pending_.resumed;
+  events.resized = events.resized || pending_.resized;
+  pending_ = {};
   if (events.ending != 0) {
     int code = 128 + events.ending;
     EndRun(code, false);

@@ -26,6 +26,9 @@ class TerminalConsole final : public Console {
  public:
   // Frames during loading come at most this often.
   static constexpr std::chrono::milliseconds kPresentInterval{30};
+  // A terminal that takes no output for this long is taken as gone.
+  static constexpr std::chrono::milliseconds kWriteStall{3000};
+  static constexpr std::chrono::milliseconds kEndingWriteStall{200};
 
   // Why the program cannot run here (standard input or output not a terminal, no
   // controlling terminal), as a short sentence; nothing when it can. Call it first.
@@ -96,6 +99,8 @@ class TerminalConsole final : public Console {
   KeyDecoder decoder_;
   CursorRequest cursor_;
   std::unique_ptr<SignalWatch> signals_;
+  // Signals taken while a write waited for the terminal, not yet acted on.
+  SignalEvents pending_;
 
   // What Close() undoes, newest first: each step that takes something from the terminal
   // pushes the step that gives it back.

@@ -4,8 +4,11 @@ hard failures, the ending signals, a suspend with Ctrl-Z and `fg`, SIGSTOP and S
 storm of resizes while drawing, a crash, a terminal that closes under the program and one
 that stops taking its output."""
 
+import fcntl
 import os
 import signal
+import struct
+import termios
 import time
 import unittest
 
@@ -244,6 +247,35 @@ class WayOutTest(unittest.TestCase):
             self.fail("the program hangs on a terminal that takes no output (%s)"
                       % open("/proc/%d/wchan" % pty.pid).read())
         self.assertEqual(code, 128 + signal.SIGHUP)
+        self.assertTrue(pty.settings_restored())
+
+    def test_a_signal_ends_the_program_while_a_frame_waits_for_the_terminal(self):
+        # Output piles up unread until a frame's write has to wait; SIGTERM then ends the
+        # run at once, with its own status, instead of after the stall.
+        folder = Terminal(self).dir
+        with open(os.path.join(folder, "long.doc"), "w") as f:
+            f.write(long_node(3000))
+        pty = OwnPty(self, os.path.abspath(DRUSEL), ["long.doc"], folder)
+        time.sleep(0.5)
+        # One key at a time, each drawn, until the program stops reading them: it is then
+        # held in a frame's write.
+        def unread():
+            return struct.unpack("i", fcntl.ioctl(pty.slave, termios.FIONREAD, b"\0" * 4))[0]
+        blocked = False
+        for i in range(5000):
+            pty.write(b"\x1b[6~" if i % 2 == 0 else b"\x1b[5~")
+            time.sleep(0.002)
+            if unread() > 0:
+                time.sleep(0.1)
+                if unread() > 0:
+                    blocked = True
+                    break
+        self.assertTrue(blocked, "the output never piled up")
+        sent = time.monotonic()
+        os.kill(pty.pid, signal.SIGTERM)
+        code = pty.process.wait(timeout=5)
+        self.assertLess(time.monotonic() - sent, 1.0)
+        self.assertEqual(code, 128 + signal.SIGTERM)
         self.assertTrue(pty.settings_restored())
 
 
