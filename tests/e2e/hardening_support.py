@@ -5,6 +5,7 @@ the pane for job control, and a terminal of our own (a pty) whose output nobody 
 
 import fcntl
 import os
+import select
 import shlex
 import struct
 import subprocess
@@ -124,24 +125,40 @@ class OwnPty:
         test.addCleanup(self.close)
 
     def write(self, data):
-        os.write(self.master, data)
+        """Writes all of data (a blocking write: the program reads as it comes)."""
+        view = memoryview(data)
+        while view:
+            view = view[os.write(self.master, view):]
 
     def read_available(self, timeout=0.2):
         """Reads what the program has written until nothing comes for `timeout` seconds."""
         out = b""
-        os.set_blocking(self.master, False)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        while self.master is not None:
+            ready, _, _ = select.select([self.master], [], [], timeout)
+            if not ready:
+                break
             try:
                 chunk = os.read(self.master, 65536)
-            except (BlockingIOError, OSError):
-                time.sleep(0.01)
-                continue
+            except OSError:  # EIO once the program has closed the terminal
+                break
             if not chunk:
                 break
             out += chunk
-            deadline = time.monotonic() + timeout
         return out
+
+    def unread_input(self):
+        """Bytes written to the program that it has not read yet."""
+        count = struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0" * 4))[0]
+        return count
+
+    def waiting_for_input(self):
+        """Whether the program sleeps in its wait for a key, with nothing left to read."""
+        try:
+            with open("/proc/%d/wchan" % self.pid) as f:
+                in_poll = "poll" in f.read()
+        except OSError:
+            return False
+        return in_poll and process_state(self.pid) == "S" and self.unread_input() == 0
 
     def settings_restored(self):
         return termios.tcgetattr(self.slave) == self.settings_before
