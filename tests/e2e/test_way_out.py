@@ -6,13 +6,14 @@ that stops taking its output."""
 
 import fcntl
 import os
+import shutil
 import signal
 import struct
 import termios
 import time
 import unittest
 
-from harness import DRUSEL, HEADER, Terminal, require_tmux
+from harness import DRUSEL, HEADER, SOURCE_DIR, Terminal, require_tmux
 from hardening_support import (InteractiveTerminal, OwnPty, children, command_name,
                                cpu_seconds, ended, plain_program, process_state, wait_ended)
 
@@ -277,6 +278,38 @@ class WayOutTest(unittest.TestCase):
         self.assertLess(time.monotonic() - sent, 1.0)
         self.assertEqual(code, 128 + signal.SIGTERM)
         self.assertTrue(pty.settings_restored())
+
+
+class ValgrindTest(unittest.TestCase):
+    """ESC after a browse of the guide gives back every block of memory and every descriptor
+    but the three it started with, and nothing is read or written amiss on the way."""
+
+    def test_browsing_the_guide_under_valgrind(self):
+        require_tmux(self)
+        valgrind = shutil.which("valgrind")
+        if valgrind is None:
+            self.fail("valgrind is needed for this test")
+        program = plain_program()
+        t = Terminal(self)
+        with open(os.path.join(SOURCE_DIR, "examples", "DRUSEL.DOC"), "rb") as f:
+            t.write("DRUSEL.DOC", f.read())
+        # Valgrind reports on the program's standard error, away from the terminal.
+        t.start(["--leak-check=full", "--show-leak-kinds=all", "--track-fds=yes",
+                 "--error-exitcode=99", program], program=valgrind, before="exec 2>.valgrind")
+        t.wait_for_header(timeout=30)
+        title = t.text(1)
+        for key in ("Down", "Enter", "NPage", "End", "Home", "Left", "i", "c", "Left", "Left",
+                    "Down", "Down", "Enter"):
+            t.send(key)
+            time.sleep(0.2)
+        t.wait_for(lambda: t.text(1) != title, what="a link followed")
+        t.send("Escape")
+        self.assertEqual(t.wait_exit(timeout=30), 0)
+        with open(os.path.join(t.dir, ".valgrind")) as f:
+            report = f.read()
+        self.assertIn("ERROR SUMMARY: 0 errors", report, report)
+        self.assertIn("All heap blocks were freed", report, report)
+        self.assertIn("FILE DESCRIPTORS: 3 open (3 std) at exit", report, report)
 
 
 def visible_page(t):
