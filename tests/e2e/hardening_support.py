@@ -130,21 +130,18 @@ class OwnPty:
         while view:
             view = view[os.write(self.master, view):]
 
-    def read_available(self, timeout=0.2):
-        """Reads what the program has written until nothing comes for `timeout` seconds."""
-        out = b""
-        while self.master is not None:
-            ready, _, _ = select.select([self.master], [], [], timeout)
-            if not ready:
-                break
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:  # EIO once the program has closed the terminal
-                break
-            if not chunk:
-                break
-            out += chunk
-        return out
+    def read_some(self, timeout):
+        """What the program has written, as soon as there is any; b"" after `timeout` seconds
+        without output, None once the program has closed the terminal."""
+        if self.master is None:
+            return None
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return b""
+        try:
+            return os.read(self.master, 65536) or None
+        except OSError:  # EIO: nobody has the terminal open any more
+            return None
 
     def unread_input(self):
         """Bytes written to the program that it has not read yet."""

@@ -68,14 +68,6 @@ class KeyStreamTest(unittest.TestCase):
         self.t.send("Down")
         self.t.wait_for(lambda: selection(self.t) != before, what="Down to act")
 
-    def test_a_lone_escape_ends_within_the_wait(self):
-        t = self.t
-        start = time.monotonic()
-        t.send_bytes(b"\x1b")
-        t.wait_for(lambda: not t.cursor()["alternate"], timeout=2, what="the end")
-        self.assertLess(time.monotonic() - start, ESCAPE_WAIT + ESCAPE_MARGIN)
-        self.assertEqual(t.wait_exit(), 0)
-
     def test_cursor_up_whole_byte_by_byte_and_with_a_gap(self):
         t = self.t
         t.send("Down")
@@ -130,18 +122,21 @@ class KeyStreamTest(unittest.TestCase):
 
 # A piece of the header that no colour change interrupts.
 FIRST_PAGE = b"Drusel Software Hypertext"
+# What the program sends when it gives the whole screen back.
+LEAVE_ALTERNATE = b"\x1b[?1049l"
 
 # The keys of the long run, as the terminal sends them.
 KEYS = [b"\x1b[B", b"\x1b[A", b"\x1b[6~", b"\x1b[5~", b"\x1b[H", b"\x1b[F", b"\r", b"\x1b[C",
         b"\x1b[D", b"i", b"c", b"x", b"\x1bOB", b"\x1b[1;5A"]
 
 
-class TenThousandKeysTest(unittest.TestCase):
-    """The same 10,000 keys, once in one write and once one key per write, on a terminal of
-    our own. The final pages are compared as the bytes of a whole redraw (asked for with
-    SIGWINCH), which only depend on what the grid holds."""
+class OwnTerminalTest(unittest.TestCase):
+    """Streams timed or compared byte for byte, on a terminal of the test's own: the program's
+    output is read as it comes, with no multiplexer in between."""
 
-    def run_keys(self, keys, one_write):
+    def start(self):
+        """Starts the program on the document; returns its pty and the output read so far,
+        which grows as a reader thread takes more, once the first page is there."""
         folder = Terminal(self).dir
         with open(os.path.join(folder, "DRUSEL.DOC"), "w") as f:
             f.write(DOCUMENT)
@@ -151,16 +146,34 @@ class TenThousandKeysTest(unittest.TestCase):
 
         def read():
             while not done.is_set():
-                chunk = pty.read_available(timeout=0.05)
+                chunk = pty.read_some(timeout=0.01)
+                if chunk is None:
+                    break
                 output.extend(chunk)
 
         reader = threading.Thread(target=read, daemon=True)
         reader.start()
+        self.addCleanup(reader.join)
         self.addCleanup(done.set)
         deadline = time.monotonic() + 10
         while FIRST_PAGE not in bytes(output) and time.monotonic() < deadline:
-            time.sleep(0.02)
+            time.sleep(0.01)
         self.assertIn(FIRST_PAGE, bytes(output), "no first page")
+        return pty, output
+
+    def test_a_lone_escape_ends_within_the_wait(self):
+        pty, output = self.start()
+        self.wait_idle(pty, output)
+        start = time.monotonic()
+        pty.write(b"\x1b")
+        while LEAVE_ALTERNATE not in bytes(output) and time.monotonic() - start < 2:
+            time.sleep(0.001)
+        took = time.monotonic() - start
+        self.assertLess(took, ESCAPE_WAIT + ESCAPE_MARGIN, "%.0f ms" % (took * 1000))
+        self.assertEqual(pty.process.wait(timeout=5), 0)
+
+    def run_keys(self, keys, one_write):
+        pty, output = self.start()
         if one_write:
             pty.write(b"".join(keys))
         else:
@@ -175,8 +188,6 @@ class TenThousandKeysTest(unittest.TestCase):
         self.assertIsNone(pty.process.poll(), "the program ended")
         pty.write(b"\x1b")
         self.assertEqual(pty.process.wait(timeout=5), 0)
-        done.set()
-        reader.join()
         return frame
 
     @staticmethod
@@ -189,7 +200,10 @@ class TenThousandKeysTest(unittest.TestCase):
                 size, since = len(output), time.monotonic()
             time.sleep(0.02)
 
-    def test_one_write_and_one_key_per_write_give_the_same_page(self):
+    def test_ten_thousand_keys_in_one_write_give_the_page_of_one_key_per_write(self):
+        """The same keys, once in one write and once one key per write. The final pages are
+        compared as the bytes of a whole redraw (asked for with SIGWINCH), which depend only
+        on what the grid holds."""
         rng = random.Random(7)
         keys = [rng.choice(KEYS) for _ in range(10000)]
         together = self.run_keys(keys, one_write=True)

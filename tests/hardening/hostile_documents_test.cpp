@@ -1,6 +1,6 @@
 // Documents written to break the browser: every byte value in every place, NUL bytes, mixed
 // line ends, lines of megabytes, markup left open, fields at their sizes, huge and cyclic
-// documents. Each loads (or ends with its table's failure) and browses in under two seconds,
+// documents. Each loads (or ends with its table's failure) in under two seconds and browses,
 // with the store, the position and every page sound after each key.
 
 #include <gtest/gtest.h>

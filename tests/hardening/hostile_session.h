@@ -1,10 +1,11 @@
 #pragma once
 // A document loaded from hostile bytes and browsed a little: after the load, and after every
-// key, the store, the position and the page are checked (invariants.h). The whole of it is
-// timed: a load and a short browse take well under two seconds whatever the bytes are.
+// key, the store, the position and the page are checked (invariants.h). The browser's own
+// work is timed: whatever the bytes are, a load takes under two seconds and a key far less.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@ namespace drusel::hardening {
 
 using namespace drusel::testing::keys;
 
-inline constexpr std::chrono::seconds kTimeLimit{2};
+inline constexpr std::chrono::duration<double> kLoadLimit{2.0};
+// Far above what a key takes; only a key whose work grows with the document comes near it.
+inline constexpr std::chrono::duration<double> kKeyLimit{0.25};
 
 // Every command once or twice, in an order that scrolls, follows, goes back and jumps.
 inline const std::vector<uint16_t> kTour = {kDown,  kDown,     kPgDn, kEnd,   kUp,    kPgUp,
@@ -43,12 +46,15 @@ class HostileSession {
   // Loads the bytes and checks the store; then opens Main (or the first node when there is
   // no Main) and applies the keys one by one, drawing and checking the page after each.
   // Returns the first problem found, or an empty string. A hard failure of the load is kept
-  // in failure (and is no problem by itself). The browser's own work, the load, the keys
-  // and the pages without the checks, must take less than kTimeLimit.
+  // in failure (and is no problem by itself). The load must take less than kLoadLimit and
+  // no key (applied and drawn, without the checks) kKeyLimit or more.
   std::string LoadAndBrowse(std::string_view bytes, const std::vector<uint16_t>& keys = kTour) {
     std::string problem = Run(bytes, keys);
-    if (seconds >= std::chrono::duration<double>(kTimeLimit).count()) {
-      ADD_FAILURE() << "took " << seconds << " s";
+    if (loadSeconds >= kLoadLimit.count()) {
+      ADD_FAILURE() << "the load took " << loadSeconds << " s";
+    }
+    if (slowestKeySeconds >= kKeyLimit.count()) {
+      ADD_FAILURE() << "a key took " << slowestKeySeconds << " s";
     }
     return problem;
   }
@@ -60,20 +66,20 @@ class HostileSession {
   ViewState view;
   bool opened = false;
   std::optional<Failure> failure;
-  double seconds = 0;
+  double loadSeconds = 0;
+  double slowestKeySeconds = 0;
 
  private:
-  // Runs work and adds the time it took to seconds.
   template <typename Work>
-  void Timed(Work work) {
+  static double Seconds(Work work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   std::string Run(std::string_view bytes, const std::vector<uint16_t>& keys) {
     try {
-      Timed([&] { LoadDocumentBytes(bytes, document, history, console, window); });
+      loadSeconds = Seconds([&] { LoadDocumentBytes(bytes, document, history, console, window); });
     } catch (const Failure& thrown) {
       failure = thrown;
       return {};
@@ -86,14 +92,18 @@ class HostileSession {
     view.topLine = view.firstLine;
     view.selectedLink = FirstLinkFrom(document, view.firstLine);
     for (size_t i = 0; i <= keys.size(); ++i) {
-      if (i > 0) Timed([&] { ApplyKey(document, view, history, window, keys[i - 1]); });
+      double keySeconds = 0;
+      if (i > 0) {
+        keySeconds += Seconds([&] { ApplyKey(document, view, history, window, keys[i - 1]); });
+      }
       std::string problem = checker.ViewProblem(view, history);
       if (problem.empty()) {
-        Timed([&] {
+        keySeconds += Seconds([&] {
           DrawPage(console.Screen(), document, view, view.topLine, window.topRow, window.bottomRow);
         });
         problem = checker.PageProblem(console.Screen(), view, window);
       }
+      slowestKeySeconds = std::max(slowestKeySeconds, keySeconds);
       if (!problem.empty()) return "after key " + std::to_string(i) + ": " + problem;
     }
     return {};
