@@ -94,6 +94,43 @@ class WayOutTest(unittest.TestCase):
                 else:
                     self.assertTrue(all(line.strip() == "" for line in text), text)
 
+    def test_names_that_are_no_document(self):
+        # Each ends at once with the open failure; none waits for a key or for the file.
+        long_path = "/".join(["d" * 200] * 25) + "/x.doc"
+        escapes = "\x1b]0;owned\x07\x1b[2J\x9b31m.doc"
+        for name, setup in (("a folder", None), ("a fifo", "fifo"), ("unreadable", "unreadable"),
+                            ("long", None), ("escapes", None)):
+            with self.subTest(name):
+                t = Terminal(self)
+                os.chmod(t.dir, 0o755)
+                path = {"a folder": ".", "long": long_path, "escapes": escapes}.get(name, name)
+                args, program = [path], None
+                if setup == "fifo":
+                    os.mkfifo(os.path.join(t.dir, path))
+                if setup == "unreadable":
+                    t.write(path, WORKED_EXAMPLE)
+                    os.chmod(os.path.join(t.dir, path), 0)
+                    if os.geteuid() == 0:
+                        # Root reads every file: run the program as nobody on this terminal.
+                        args = ["--reuid=65534", "--regid=65534", "--clear-groups",
+                                os.path.abspath(DRUSEL), path]
+                        program = shutil.which("setpriv")
+                        if program is None:
+                            self.skipTest("running as root, and setpriv is missing")
+                t.start(args, program=program, before="chmod 666 $(tty)")
+                start = time.monotonic()
+                self.assert_given_back(t, 2)
+                self.assertLess(time.monotonic() - start, 2.0)
+                # The message is printed whole on the shell's screen; a long name pushes
+                # its start into the history.
+                text = t.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "0").stdout
+                self.assertIn("Unable to open", text)
+                title = t.tmux("display", "-p", "-t", "0", "#{pane_title}").stdout
+                self.assertNotIn("owned", title)
+                if name == "escapes":
+                    # The name's ESC bytes show as the glyph of code page 437.
+                    self.assertIn("\u2190]0;owned", text)
+
     def test_memory_failures_wait_for_a_key_then_end_with_code_3(self):
         # Without the sanitizers the heap can be limited; the lines cannot all be stored.
         program = plain_program()
