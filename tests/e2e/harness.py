@@ -180,6 +180,28 @@ class Terminal:
         hexes = ["%02x" % b for b in data]
         self.tmux("send-keys", "-t", "0", "-H", *hexes)
 
+    def send_bytes_paced(self, pieces, gap):
+        """Sends each piece of bytes `gap` seconds after the one before. The pieces go through
+        one tmux control client, so the gaps are as asked, not as long as starting a tmux
+        command for each piece takes on a busy machine."""
+        client = subprocess.Popen(
+            ["tmux", "-u", "-L", self.socket, "-f", "/dev/null", "-C", "attach-session",
+             "-t", "0", "-f", "ignore-size"],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            lines = ["send-keys -t 0 -H %s\n" % " ".join("%02x" % b for b in piece)
+                     for piece in pieces]
+            for i, line in enumerate(lines):
+                if i > 0:
+                    time.sleep(gap)
+                client.stdin.write(line.encode())
+                client.stdin.flush()
+            client.stdin.write(b"detach-client\n")
+            client.stdin.flush()
+        finally:
+            client.stdin.close()
+            client.wait(timeout=10)
+
     def resize(self, width, height):
         self.tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height

@@ -84,10 +84,7 @@ class KeyStreamTest(unittest.TestCase):
             with self.subTest(name):
                 t.send("Down")
                 self.assertEqual(self.settle(), down)
-                for i, piece in enumerate(pieces):
-                    if i > 0:
-                        time.sleep(0.3 if name == "a 300 ms gap" else 0.005)
-                    t.send_bytes(piece)
+                t.send_bytes_paced(pieces, 0.3 if name == "a 300 ms gap" else 0.005)
                 self.assertEqual(self.settle(), up)
                 self.assert_running()
 
