@@ -16,6 +16,14 @@ struct SignalEvents {
   bool suspend = false;  // SIGTSTP: the user asked to suspend
   bool resumed = false;  // SIGCONT: the process runs again after a stop
   bool resized = false;  // SIGWINCH: the terminal changed size
+
+  // Takes in what arrived later; the first ending signal stays the one that counts.
+  void Add(const SignalEvents& later) {
+    if (ending == 0) ending = later.ending;
+    suspend = suspend || later.suspend;
+    resumed = resumed || later.resumed;
+    resized = resized || later.resized;
+  }
 };
 
 class SignalWatch {

@@ -243,17 +243,7 @@ bool TerminalConsole::WriteAll(std::string_view bytes) {
       pollfd fds[2] = {{writeFd_, POLLOUT, 0}, {signals_ ? signals_->WakeFd() : -1, POLLIN, 0}};
       if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
       if (fds[1].revents & POLLIN) {
-        SignalEvents events = signals_->Take();
-        // What arrived while a frame was waiting for the terminal counts too.
-        events.ending = pending_.ending != 0 ? pending_.ending : events.ending;
-        events.suspend = events.suspend || pending_.suspend;
-        events.resumed = events.resumed || pending_.resumed;
-        events.resized = events.resized || pending_.resized;
-        pending_ = {};
-        pending_.ending = pending_.ending != 0 ? pending_.ending : events.ending;
-        pending_.suspend = pending_.suspend || events.suspend;
-        pending_.resumed = pending_.resumed || events.resumed;
-        pending_.resized = pending_.resized || events.resized;
+        pending_.Add(signals_->Take());
         if (pending_.ending != 0) return false;
       }
     } else {
@@ -294,13 +284,10 @@ void TerminalConsole::WaitForInput() {
 }
 
 void TerminalConsole::HandleSignals() {
-  SignalEvents events = signals_->Take();
   // What arrived while a frame was waiting for the terminal counts too.
-  events.ending = pending_.ending != 0 ? pending_.ending : events.ending;
-  events.suspend = events.suspend || pending_.suspend;
-  events.resumed = events.resumed || pending_.resumed;
-  events.resized = events.resized || pending_.resized;
+  SignalEvents events = pending_;
   pending_ = {};
+  events.Add(signals_->Take());
   if (events.ending != 0) {
     int code = 128 + events.ending;
     EndRun(code, false);

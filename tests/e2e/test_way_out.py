@@ -13,20 +13,9 @@ import termios
 import time
 import unittest
 
-from harness import DRUSEL, HEADER, SOURCE_DIR, Terminal, require_tmux
+from harness import DRUSEL, HEADER, SOURCE_DIR, WORKED_EXAMPLE, Terminal, require_tmux
 from hardening_support import (InteractiveTerminal, OwnPty, children, command_name,
                                cpu_seconds, ended, plain_program, process_state, wait_ended)
-
-WORKED_EXAMPLE = (
-    "@toc Main\n"
-    "@index Help\n"
-    "@node Main \"Welcome\"\n"
-    "Press @{b}Enter@{u} on @{\"the help\" link Help}.\n"
-    "@endnode\n"
-    "@node Help\n"
-    "Help text.\n"
-    "@endnode\n")
-
 
 def long_node(lines):
     return "@node Main \"Long\"\n" + "".join(
