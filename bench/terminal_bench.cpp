@@ -147,9 +147,9 @@ void BM_PageDown(benchmark::State& state) {
 }
 BENCHMARK(BM_PageDown);
 
-// A whole key press from the terminal's bytes to the frame's bytes: Down through the node
-// (highlight moves and one-line scrolls), and PgDn.
-void BM_KeyDrawDiffDown(benchmark::State& state) {
+// A whole key press from the terminal's bytes to the frame's bytes, typed again and again
+// through the node (Home, untimed, once its last page is reached).
+void TypeThroughNode(benchmark::State& state, const char* typed) {
   Page page;
   double bytes = 0;
   for (auto _ : state) {
@@ -158,25 +158,16 @@ void BM_KeyDrawDiffDown(benchmark::State& state) {
       page.Key(0x4700);
       state.ResumeTiming();
     }
-    bytes += static_cast<double>(page.Typed("\x1b[B"));
+    bytes += static_cast<double>(page.Typed(typed));
   }
   ReportBytes(state, bytes);
 }
+
+// Down: highlight moves and one-line scrolls.
+void BM_KeyDrawDiffDown(benchmark::State& state) { TypeThroughNode(state, "\x1b[B"); }
 BENCHMARK(BM_KeyDrawDiffDown);
 
-void BM_KeyDrawDiffPageDown(benchmark::State& state) {
-  Page page;
-  double bytes = 0;
-  for (auto _ : state) {
-    if (page.AtLastPage()) {
-      state.PauseTiming();
-      page.Key(0x4700);
-      state.ResumeTiming();
-    }
-    bytes += static_cast<double>(page.Typed("\x1b[6~"));
-  }
-  ReportBytes(state, bytes);
-}
+void BM_KeyDrawDiffPageDown(benchmark::State& state) { TypeThroughNode(state, "\x1b[6~"); }
 BENCHMARK(BM_KeyDrawDiffPageDown);
 
 }  // namespace

@@ -33,16 +33,7 @@ TEST(CentreTitle, PutsHalfTheFreeColumnsInFront) {
   }
 }
 
-// The text of every record, "-" for a record without text, "|" behind one marked 255.
-std::string Records(const Document& document) {
-  std::string records;
-  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
-    records += line->text != nullptr ? line->text : "-";
-    if (line->endMark == kEndMark) records += "|";
-    records += ";";
-  }
-  return records;
-}
+using testing::Records;
 
 TEST(LineParser, WhichLinesAreDirectives) {
   struct Case {

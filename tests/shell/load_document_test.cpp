@@ -19,16 +19,7 @@ namespace {
 
 using testing::LoadText;
 
-// The text of every record, "-" for one without text, "|" behind one marked 255.
-std::string Records(const Document& document) {
-  std::string records;
-  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
-    records += line->text != nullptr ? line->text : "-";
-    if (line->endMark == kEndMark) records += "|";
-    records += ";";
-  }
-  return records;
-}
+using testing::Records;
 
 // Everything a load leaves in the store, written out.
 std::string Dump(const Document& document) {

@@ -19,4 +19,14 @@ const TextLine* LineNumbered(const Document& document, int32_t number) {
   return nullptr;
 }
 
+std::string Records(const Document& document) {
+  std::string records;
+  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
+    records += line->text != nullptr ? line->text : "-";
+    if (line->endMark == kEndMark) records += "|";
+    records += ";";
+  }
+  return records;
+}
+
 }  // namespace drusel::testing

@@ -6,6 +6,7 @@
 //   loaded->document.nodes[0].firstLine->text ...
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "browser/view_state.h"
@@ -35,5 +36,9 @@ std::unique_ptr<LoadedText> LoadText(std::string_view text, int rows = 25);
 
 // The line record numbered number, or null.
 const TextLine* LineNumbered(const Document& document, int32_t number);
+
+// The text of every record in list order, each followed by ";": "-" for a record without
+// text, and "|" behind one marked as a node's end.
+std::string Records(const Document& document);
 
 }  // namespace drusel::testing
