@@ -132,7 +132,10 @@ void BM_OneLineScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_OneLineScroll);
 
-void BM_PageDown(benchmark::State& state) {
+// One step again and again through the node (Home, untimed, once its last page is reached);
+// step returns the bytes of its frame.
+template <typename Step>
+void StepThroughNode(benchmark::State& state, Step step) {
   Page page;
   double bytes = 0;
   for (auto _ : state) {
@@ -141,33 +144,26 @@ void BM_PageDown(benchmark::State& state) {
       page.Key(0x4700);
       state.ResumeTiming();
     }
-    bytes += static_cast<double>(page.Key(0x5100));
+    bytes += static_cast<double>(step(page));
   }
   ReportBytes(state, bytes);
+}
+
+void BM_PageDown(benchmark::State& state) {
+  StepThroughNode(state, [](Page& page) { return page.Key(0x5100); });
 }
 BENCHMARK(BM_PageDown);
 
-// A whole key press from the terminal's bytes to the frame's bytes, typed again and again
-// through the node (Home, untimed, once its last page is reached).
-void TypeThroughNode(benchmark::State& state, const char* typed) {
-  Page page;
-  double bytes = 0;
-  for (auto _ : state) {
-    if (page.AtLastPage()) {
-      state.PauseTiming();
-      page.Key(0x4700);
-      state.ResumeTiming();
-    }
-    bytes += static_cast<double>(page.Typed(typed));
-  }
-  ReportBytes(state, bytes);
+// A whole key press from the terminal's bytes to the frame's bytes. Down: highlight moves
+// and one-line scrolls.
+void BM_KeyDrawDiffDown(benchmark::State& state) {
+  StepThroughNode(state, [](Page& page) { return page.Typed("\x1b[B"); });
 }
-
-// Down: highlight moves and one-line scrolls.
-void BM_KeyDrawDiffDown(benchmark::State& state) { TypeThroughNode(state, "\x1b[B"); }
 BENCHMARK(BM_KeyDrawDiffDown);
 
-void BM_KeyDrawDiffPageDown(benchmark::State& state) { TypeThroughNode(state, "\x1b[6~"); }
+void BM_KeyDrawDiffPageDown(benchmark::State& state) {
+  StepThroughNode(state, [](Page& page) { return page.Typed("\x1b[6~"); });
+}
 BENCHMARK(BM_KeyDrawDiffPageDown);
 
 }  // namespace

@@ -294,6 +294,15 @@ class Terminal:
             time.sleep(0.02)
         return code
 
+    def assert_given_back(self, code):
+        """The program ended with code and gave the terminal back: the stty settings as
+        before, the cursor shown, the alternate screen left."""
+        self.test.assertEqual(self.wait_exit(), code)
+        self.test.assertTrue(self.stty_restored(), "the stty settings differ after the run")
+        cursor = self.cursor()
+        self.test.assertTrue(cursor["visible"], "the cursor stayed hidden")
+        self.test.assertFalse(cursor["alternate"], "the alternate screen stayed on")
+
     def stty_restored(self):
         with open(os.path.join(self.dir, ".stty-before")) as f:
             before = f.read().strip()

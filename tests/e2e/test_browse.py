@@ -83,11 +83,7 @@ class BrowseTest(unittest.TestCase):
         self.assertEqual(selected(t), [(3, "first")])
 
         t.send("Escape")
-        self.assertEqual(t.wait_exit(), 0)
-        self.assertTrue(t.stty_restored())
-        cursor = t.cursor()
-        self.assertTrue(cursor["visible"])
-        self.assertFalse(cursor["alternate"])
+        t.assert_given_back(0)
 
 
 if __name__ == "__main__":

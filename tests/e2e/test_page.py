@@ -46,11 +46,7 @@ class PageTest(unittest.TestCase):
         self.assertTrue(cursor["alternate"])
 
         t.send("Escape")
-        self.assertEqual(t.wait_exit(), 0)
-        self.assertTrue(t.stty_restored())
-        cursor = t.cursor()
-        self.assertTrue(cursor["visible"])
-        self.assertFalse(cursor["alternate"])
+        t.assert_given_back(0)
 
     def test_band_leaves_the_rest_of_the_screen_alone(self):
         t = self.term
@@ -90,9 +86,7 @@ class PageTest(unittest.TestCase):
                 for name, content in files.items():
                     t.write(name, content)
                 t.start(args)
-                self.assertEqual(t.wait_exit(), code)
-                self.assertTrue(t.stty_restored())
-                self.assertTrue(t.cursor()["visible"])
+                t.assert_given_back(code)
                 if message:
                     self.assertTrue(any(message in row for row in t.screen_text()),
                                     t.screen_text())
@@ -133,11 +127,7 @@ class PageTest(unittest.TestCase):
                     t.send("C-c")
                 else:
                     os.kill(t.pid(), sig)
-                self.assertEqual(t.wait_exit(), 128 + sig)
-                self.assertTrue(t.stty_restored())
-                cursor = t.cursor()
-                self.assertTrue(cursor["visible"])
-                self.assertFalse(cursor["alternate"])
+                t.assert_given_back(128 + sig)
 
     def test_escape_laden_document_shows_glyphs_only(self):
         t = self.term

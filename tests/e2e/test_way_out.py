@@ -40,11 +40,7 @@ class WayOutTest(unittest.TestCase):
         return pid
 
     def assert_given_back(self, t, code, pid=None):
-        self.assertEqual(t.wait_exit(), code)
-        self.assertTrue(t.stty_restored(), "the stty settings differ after the run")
-        cursor = t.cursor()
-        self.assertTrue(cursor["visible"], "the cursor stayed hidden")
-        self.assertFalse(cursor["alternate"], "the alternate screen stayed on")
+        t.assert_given_back(code)
         if pid is not None:
             self.assertIsNotNone(wait_ended(pid, 2.0), "the program is still there")
         shell = int(t.tmux("display", "-p", "-t", "0", "#{pane_pid}").stdout.strip())
