@@ -11,7 +11,7 @@
 #include "browser/browse.h"
 #include "browser/navigation.h"
 #include "display/page_view.h"
-#include "shell/window.h"
+#include "browser/window.h"
 
 namespace drusel {
 namespace {

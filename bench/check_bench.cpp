@@ -16,7 +16,7 @@
 #include "shell/check_document.h"
 #include "shell/load_document.h"
 #include "shell/null_console.h"
-#include "shell/window.h"
+#include "browser/window.h"
 
 namespace drusel {
 namespace {

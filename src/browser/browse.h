@@ -7,7 +7,7 @@
 #include "browser/view_state.h"
 #include "display/console.h"
 #include "document/document.h"
-#include "shell/window.h"
+#include "browser/window.h"
 
 namespace drusel {
 

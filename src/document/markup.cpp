@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "display/text_screen.h"
+#include "document/attributes.h"
 #include "document/failure.h"
 #include "document/findings.h"
 #include "document/store.h"

@@ -1,6 +1,6 @@
 #include "document/store.h"
 
-#include "display/text_screen.h"
+#include "document/attributes.h"
 #include "document/findings.h"
 
 namespace drusel {

@@ -8,7 +8,7 @@
 #include "shell/load_document.h"
 #include "shell/null_console.h"
 #include "shell/printable_text.h"
-#include "shell/window.h"
+#include "browser/window.h"
 
 namespace drusel {
 

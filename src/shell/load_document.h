@@ -10,7 +10,7 @@
 #include "display/console.h"
 #include "document/document.h"
 #include "document/failure.h"
-#include "shell/window.h"
+#include "browser/window.h"
 
 namespace drusel {
 

@@ -3,7 +3,7 @@
 #include "document/failure.h"
 #include "shell/load_document.h"
 #include "shell/view_document.h"
-#include "shell/window.h"
+#include "browser/window.h"
 
 namespace drusel {
 

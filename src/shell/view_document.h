@@ -2,7 +2,7 @@
 // The order of a run: load the document, open the start node, browse until ESC, release.
 
 #include "display/console.h"
-#include "shell/window.h"
+#include "browser/window.h"
 
 namespace drusel {
 

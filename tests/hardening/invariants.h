@@ -14,7 +14,7 @@
 #include "display/page_view.h"
 #include "display/text_screen.h"
 #include "document/document.h"
-#include "shell/window.h"
+#include "browser/window.h"
 
 namespace drusel::hardening {
 

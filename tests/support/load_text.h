@@ -11,7 +11,7 @@
 
 #include "browser/view_state.h"
 #include "document/document.h"
-#include "shell/window.h"
+#include "browser/window.h"
 #include "support/fake_console.h"
 
 namespace drusel::testing {
