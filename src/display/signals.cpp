@@ -31,11 +31,32 @@ termios gCrashSettings;
 volatile sig_atomic_t gCrashRestored = 0;
 std::terminate_handler gPreviousTerminate = nullptr;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals whose default action would end the process without giving the terminal back.
+// The program ends for them as for Ctrl-C: the terminal given back, exit status 128 + the
+// signal. The faults among them cannot wait for the key loop and are crashes instead.
+constexpr int kFixedEndingSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kWatchedSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH,
-                                   SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGPIPE};
-struct sigaction gPrevious[sizeof(kWatchedSignals) / sizeof(int)];
+constexpr int kControlSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+
+bool IsEndingSignal(int signal) {
+  // The real-time signals all end the process by default.
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+  return std::find(std::begin(kFixedEndingSignals), std::end(kFixedEndingSignals), signal) !=
+         std::end(kFixedEndingSignals);
+}
+
+// The handlers that were there before, by signal number; gWatched marks the ones replaced.
+struct sigaction gPrevious[NSIG];
+bool gWatched[NSIG];
 
 void Wake() {
   int saved = errno;
@@ -86,9 +107,7 @@ void OnTerminate() {
 }
 
 void (*HandlerFor(int signal))(int) {
-  for (int s : kEndingSignals) {
-    if (s == signal) return OnEnding;
-  }
+  if (IsEndingSignal(signal)) return OnEnding;
   for (int s : kCrashSignals) {
     if (s == signal) return OnCrash;
   }
@@ -128,24 +147,29 @@ SignalWatch::SignalWatch() {
   gCrashFd = -1;
   gCrashTerminalFd = -1;
   gCrashRestored = 0;
-  for (size_t i = 0; i < std::size(kWatchedSignals); ++i) {
-    Install(kWatchedSignals[i], &gPrevious[i]);
+  auto watch = [](int signal) {
+    Install(signal, &gPrevious[signal]);
+    gWatched[signal] = true;
     // An ending signal that was ignored when the program started (nohup, a background job
     // of a shell without job control) stays ignored.
-    bool ending = std::find(std::begin(kEndingSignals), std::end(kEndingSignals),
-                            kWatchedSignals[i]) != std::end(kEndingSignals);
-    if (ending && gPrevious[i].sa_handler == SIG_IGN) {
-      sigaction(kWatchedSignals[i], &gPrevious[i], nullptr);
+    if (IsEndingSignal(signal) && gPrevious[signal].sa_handler == SIG_IGN) {
+      sigaction(signal, &gPrevious[signal], nullptr);
     }
-  }
+  };
+  for (int signal : kFixedEndingSignals) watch(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) watch(signal);
+  for (int signal : kCrashSignals) watch(signal);
+  for (int signal : kControlSignals) watch(signal);
   gPreviousTerminate = std::set_terminate(OnTerminate);
   gInstalled = true;
 }
 
 SignalWatch::~SignalWatch() {
   std::set_terminate(gPreviousTerminate);
-  for (size_t i = 0; i < std::size(kWatchedSignals); ++i) {
-    sigaction(kWatchedSignals[i], &gPrevious[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!gWatched[signal]) continue;
+    sigaction(signal, &gPrevious[signal], nullptr);
+    gWatched[signal] = false;
   }
   gCrashLength = 0;
   gCrashFd = -1;

@@ -12,7 +12,7 @@
 namespace drusel {
 
 struct SignalEvents {
-  int ending = 0;        // SIGINT, SIGTERM, SIGHUP or SIGQUIT: the first that came
+  int ending = 0;        // a signal that ends the program (SIGINT, SIGTERM ...): the first
   bool suspend = false;  // SIGTSTP: the user asked to suspend
   bool resumed = false;  // SIGCONT: the process runs again after a stop
   bool resized = false;  // SIGWINCH: the terminal changed size

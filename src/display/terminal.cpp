@@ -50,8 +50,10 @@ termios RawSettings(termios settings) {
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
   // Ctrl-V and Ctrl-O reach the program like any other key.
   settings.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
-  // ISIG stays on: Ctrl-C, Ctrl-\ and Ctrl-Z raise their signals, and the program ends or
-  // suspends with the terminal given back.
+  // ISIG on, even when the user's settings had it off (stty raw, stty -isig): Ctrl-C, Ctrl-Z
+  // and Ctrl-\ raise their signals, and the program ends or suspends with the terminal
+  // given back.
+  settings.c_lflag |= ISIG;
   // A read returns as soon as one byte is there; the program only reads after poll said so.
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
@@ -129,11 +131,15 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
   undo_.push_back([this] { tcsetattr(inputFd_, TCSAFLUSH, &saved_); });
 
   undo_.push_back([this] {
+    const bool taken = output_.Taken();
+    const std::string restore = output_.RestoreSequence();
     std::string bytes;
+    bool written = false;
     if (!gone_) {
-      if (!screenGivenBack_ && (output_.Taken() || AnyCellWritten(screen_))) {
+      if (!screenGivenBack_ && (taken || AnyCellWritten(screen_))) {
         if (mode_ == ScreenMode::kBand) {
-          if (!cursor_.visible) cursor_ = CursorRequest{true, 0, terminalRows_ - 1};
+          // The terminal's real last row, also below the 256 rows the grid can have.
+          cursor_ = CursorRequest{true, 0, terminalRows_ - 1};
           output_.Render(screen_, cursor_, bytes);
         }
         output_.Release(bytes);
@@ -144,8 +150,9 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
         }
         bytes.append("\r\n");
       }
-      WriteAll(bytes);
+      written = WriteAll(bytes);
     }
+    if (!written && taken) QueueRestore(restore);
     UpdateCrashRestore();
   });
   UpdateCrashRestore();
@@ -340,6 +347,15 @@ void TerminalConsole::FollowTerminalSize() {
   if (mode_ == ScreenMode::kBand) rows = std::max(rows, startRows_);
   screen_.Resize(rows);
   screenChanged_ = true;
+  UpdateCrashRestore();  // the band's restore ends on the terminal's last row
+}
+
+void TerminalConsole::QueueRestore(std::string_view restore) {
+  // The terminal takes no output (or the end could not be written): what is still queued for
+  // it is dropped, and the restore takes its place, so that the terminal comes back whole
+  // once it reads again. One try; a terminal that is gone takes nothing.
+  tcflush(writeFd_, TCOFLUSH);
+  [[maybe_unused]] ssize_t n = write(writeFd_, restore.data(), restore.size());
 }
 
 void TerminalConsole::UpdateCrashRestore() {

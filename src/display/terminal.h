@@ -63,11 +63,13 @@ class TerminalConsole final : public Console {
   // ReadKey() does.
   void Present() override;
 
-  // Shows the last frame (in band mode it stays on the screen; the cursor, when hidden, goes
-  // to column 0 of the last row) and gives the terminal back: colours reset, autowrap on,
-  // cursor shown, alternate screen left, the terminal's settings and the signal handlers as
-  // they were. In whole-screen mode a message (a hard failure) is printed once more on the
-  // user's screen, so that it stays readable. Only the first call does anything.
+  // Shows the last frame (in band mode it stays on the screen, and the cursor goes to column
+  // 0 of the terminal's last row, also on a terminal taller than the grid) and gives the
+  // terminal back: colours reset, autowrap on, cursor shown, alternate screen left, the
+  // terminal's settings and the signal handlers as they were. In whole-screen mode a message
+  // (a hard failure) is printed once more on the user's screen, so that it stays readable.
+  // When the terminal takes no output, what is queued for it is dropped and the restore
+  // queued instead. Only the first call does anything.
   void Close(std::string_view message = {});
 
  private:
@@ -78,6 +80,7 @@ class TerminalConsole final : public Console {
   void Suspend();
   void TakeAgain();
   void FollowTerminalSize();
+  void QueueRestore(std::string_view restore);
   void UpdateCrashRestore();
   void EndRun(int exitCode, bool terminalGone);
   [[noreturn]] void TerminalGone();

@@ -159,8 +159,10 @@ void TerminalOutput::Render(const TextScreen& screen, const CursorRequest& curso
   }
 
   if (cursor.visible && visibleRows > 0) {
-    MoveTo(std::clamp(cursor.row, 0, visibleRows - 1),
-           std::clamp(cursor.column, 0, visibleColumns - 1), out);
+    // The cursor may go below the grid's rows on a terminal taller than the grid (the band's
+    // end on the terminal's last row).
+    MoveTo(std::clamp(cursor.row, 0, rows_ - 1), std::clamp(cursor.column, 0, visibleColumns - 1),
+           out);
     if (cursorVisible_ != 1) {
       out.append(kShowCursor);
       cursorVisible_ = 1;
@@ -185,9 +187,15 @@ std::string TerminalOutput::RestoreSequence() const {
   std::string bytes;
   if (mode_ == ScreenMode::kWholeScreen) {
     bytes.append(kResetScrollRegion);
+  } else if (taken_) {
+    // Resetting the scroll region homes the cursor; the band ends as its normal end does,
+    // with the cursor at column 0 of the terminal's last row, where the shell's next line
+    // comes.
+    bytes.append(kResetScrollRegion).append("\x1b[");
+    AppendNumber(bytes, rows_);
+    bytes.append("H");
   } else {
-    // Resetting the scroll region homes the cursor; in band mode the cursor stays put, so
-    // that the user's prompt comes where the program left it.
+    // Nothing drawn yet: the cursor stays where the user's shell left it.
     bytes
         .append(
             "\x1b"
@@ -346,7 +354,7 @@ void TerminalOutput::MoveTo(int row, int column, std::string& out) {
       // Writing the unchanged cells in between again can be shorter than any move; only
       // while the cursor is hidden, as every character is written.
       int gap = column - cursorColumn_;
-      if (gap <= kMaxRewrittenGap && best.length > gap && cursorVisible_ == 0) {
+      if (gap <= kMaxRewrittenGap && best.length > gap && cursorVisible_ == 0 && row < gridRows_) {
         std::string rewrite;
         bool possible = true;
         for (int c = cursorColumn_; c < column && possible; ++c) {

@@ -54,7 +54,8 @@ class TerminalOutput {
   bool Taken() const { return taken_; }
 
   // The bytes that give the terminal back from any state, even from the middle of a frame
-  // (a scroll region set): what the crash handler writes.
+  // (a scroll region set): what the crash handler writes. A band that was drawn ends with the
+  // cursor at column 0 of the terminal's last row, as the normal end leaves it.
   std::string RestoreSequence() const;
 
  private:

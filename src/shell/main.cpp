@@ -6,9 +6,12 @@
 #include <system_error>
 
 #include "display/terminal.h"
+#include "shell/aborted_run.h"
 #include "shell/check_document.h"
 #include "shell/command_line.h"
 #include "shell/dump_document.h"
+#include "shell/mode_output.h"
+#include "shell/printable_text.h"
 #include "shell/program.h"
 #include "shell/usage.h"
 
@@ -34,6 +37,9 @@ int RunBrowserOnTerminal(int argc, const char* const* argv) {
       return closed.exitCode;
     }
     console.Close(result.failureLine);
+    if (result.failureCutShort) {
+      std::fprintf(stderr, "%s\n", PrintableText(result.failureLine, CharsetFromLocale()).c_str());
+    }
     if (!result.refusal.empty()) std::fprintf(stderr, "drusel: %s\n", result.refusal.c_str());
     return result.exitCode;
   } catch (const std::system_error& error) {
@@ -68,6 +74,12 @@ std::optional<int> RunMode(int argc, const char* const* argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = RunMode(argc, argv)) return *status;
-  return RunBrowserOnTerminal(argc, argv);
+  try {
+    if (std::optional<int> status = RunMode(argc, argv)) {
+      return FinishModeOutput(stdout, *status, stderr);
+    }
+    return RunBrowserOnTerminal(argc, argv);
+  } catch (...) {
+    return ReportAbortedRun(std::current_exception(), stderr);
+  }
 }

@@ -17,10 +17,14 @@ void AppendPrintable(std::string& out, std::string_view text, Charset charset);
 
 std::string PrintableText(std::string_view text, Charset charset);
 
-// A file name as given on the command line, printed as it stands but with every control
-// byte replaced by '?' (the name is the user's, in the user's character set, not code page
-// 437).
+// A name the user gave (a file name, a node name on the command line), echoed in a message:
+// it is in the user's character set, not code page 437. In a UTF-8 locale its valid UTF-8
+// characters stand as they are, except the controls (C0, DEL and the C1 range U+0080 to
+// U+009F, one of which an 8-bit terminal takes for CSI), which become '?', as does every byte
+// that is not part of a valid character. In any other locale every control byte and every
+// byte from 0x80 becomes '?'.
 std::string PrintableFileName(std::string_view name);
+std::string PrintableFileName(std::string_view name, Charset charset);
 
 // Says on err why an author's mode could not load the document, and returns the exit code.
 int ReportLoadFailure(const Failure& failure, std::string_view printableName, std::FILE* err);

@@ -41,9 +41,14 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine) {
   try {
     viewed = ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName);
   } catch (const Failure& failure) {
-    ShowFailure(failure, console, window);
     result.exitCode = failure.exitCode;
     result.failureLine = FailureLine(failure);
+    try {
+      ShowFailure(failure, console, window);
+    } catch (const ConsoleClosed& closed) {
+      result.exitCode = closed.exitCode;
+      result.failureCutShort = true;
+    }
     return result;
   }
 

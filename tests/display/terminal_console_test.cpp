@@ -171,7 +171,10 @@ TEST(TerminalConsole, LoneEscapeArrivesAfterItsWait) {
 }
 
 TEST(TerminalConsole, EndingSignalsGiveTheTerminalBackFirst) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  // Every signal whose default action ends the process.
+  for (int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+        SIGXFSZ, SIGSYS, SIGTRAP, SIGIO, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
     Pty pty;
     pty.StartReading();
     TerminalModel model(25, 80);
@@ -199,6 +202,75 @@ TEST(TerminalConsole, EndingSignalsGiveTheTerminalBackFirst) {
     sigaction(signal, nullptr, &action);
     EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
   }
+}
+
+TEST(TerminalConsole, SignalIgnoredAtTheStartStaysIgnored) {
+  const int signals[] = {SIGUSR1, SIGRTMIN};
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (int signal : signals) sigaction(signal, &ignore, nullptr);
+  {
+    Pty pty;
+    pty.StartReading();
+    TerminalConsole console(ScreenMode::kWholeScreen, Charset::kUtf8, pty.terminal, pty.terminal);
+    for (int signal : signals) raise(signal);
+    pty.Type("x");
+    EXPECT_EQ(console.ReadKey(), 0x2D78);
+  }
+  for (int signal : signals) {
+    struct sigaction action;
+    sigaction(signal, nullptr, &action);
+    EXPECT_EQ(action.sa_handler, SIG_IGN) << signal;
+    std::signal(signal, SIG_DFL);
+  }
+}
+
+TEST(TerminalConsole, RawModeTurnsTheSignalKeysOnWhateverTheUserHad) {
+  Pty pty;
+  termios raw = pty.original;
+  cfmakeraw(&raw);  // as `stty raw` leaves it: no ISIG
+  ASSERT_EQ(tcsetattr(pty.terminal, TCSANOW, &raw), 0);
+  {
+    TerminalConsole console(ScreenMode::kWholeScreen, Charset::kUtf8, pty.terminal, pty.terminal);
+    termios now;
+    tcgetattr(pty.terminal, &now);
+    EXPECT_TRUE(now.c_lflag & ISIG);
+  }
+  termios after;
+  tcgetattr(pty.terminal, &after);
+  EXPECT_TRUE(SameSettings(after, raw));
+}
+
+// A terminal that stopped reading ends the run after the stall; what was still queued for it
+// is dropped and only the restore waits there, so that it comes back whole when it wakes.
+TEST(TerminalConsole, StalledTerminalGetsOnlyTheRestoreQueued) {
+  Pty pty;  // nobody reads its output
+  TerminalConsole console(ScreenMode::kWholeScreen, Charset::kUtf8, pty.terminal, pty.terminal);
+  int code = 0;
+  try {
+    for (char c = 'a';; c = c == 'z' ? 'a' : static_cast<char>(c + 1)) {
+      for (uint16_t r = 0; r < console.Screen().Rows(); ++r) {
+        PutStringPadded(console.Screen(), std::string(80, c).c_str(), attr::kText, 0, r, 80);
+      }
+      std::this_thread::sleep_for(TerminalConsole::kPresentInterval);
+      console.Present();
+    }
+  } catch (const ConsoleClosed& closed) {
+    code = closed.exitCode;
+  }
+  EXPECT_EQ(code, 129);
+  // Without the drop the restore would not fit behind the frames. What the terminal's own
+  // line discipline took in already stays; the restore comes after it.
+  const std::string queued = pty.Drain();
+  EXPECT_TRUE(queued.ends_with("\x1b[?1049l")) << queued.size();
+  TerminalModel model(25, 80);
+  model.alternate = true;
+  model.cursorVisible = false;
+  model.autowrap = false;
+  model.Feed(queued);
+  EXPECT_FALSE(model.alternate);
+  EXPECT_TRUE(model.cursorVisible);
+  EXPECT_TRUE(model.autowrap);
 }
 
 TEST(TerminalConsole, TerminalThatGoesAwayEndsTheRun) {
@@ -367,6 +439,29 @@ TEST(TerminalConsole, BandStaysWithTheCursorBelowIt) {
   EXPECT_EQ(model.errors, std::vector<std::string>{});
 }
 
+TEST(TerminalConsole, BandOnATallTerminalEndsOnItsRealLastRow) {
+  // The grid holds 256 rows at most; the terminal's last row is below them.
+  Pty pty(300, 80);
+  pty.StartReading();
+  TerminalModel model(300, 80);
+  {
+    TerminalConsole console(ScreenMode::kBand, Charset::kUtf8, pty.terminal, pty.terminal);
+    EXPECT_EQ(console.GetLastRow(), 255);
+    for (uint16_t r = 5; r <= 20; ++r)
+      PutStringPadded(console.Screen(), "band", attr::kText, 0, r, 80);
+    console.HideCursor();
+    console.Present();
+    console.SetCursorPos(0, console.GetLastRow());
+    console.ShowCursor();
+  }
+  model.Feed(pty.Output());
+  EXPECT_EQ(model.At(5, 0).glyph, "b");
+  EXPECT_TRUE(model.cursorVisible);
+  EXPECT_EQ(model.cursorRow, 299);
+  EXPECT_EQ(model.cursorColumn, 0);
+  EXPECT_EQ(model.errors, std::vector<std::string>{});
+}
+
 TEST(TerminalConsole, RefusedRunWritesNothing) {
   Pty pty;
   pty.StartReading();
@@ -417,6 +512,29 @@ TEST(TerminalConsoleDeathTest, CrashRestoresTheTerminal) {
     termios now;
     tcgetattr(pty.terminal, &now);
     EXPECT_TRUE(SameSettings(now, pty.original)) << crash.name;
+  }
+}
+
+// A crash in the band leaves the cursor where the band's normal end does: column 0 of the
+// terminal's last row, also when that row is past the grid's 256.
+TEST(TerminalConsoleDeathTest, BandCrashEndsOnTheTerminalsLastRow) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (int rows : {25, 300}) {
+    Pty pty(rows, 80);
+    EXPECT_EXIT(
+        {
+          TerminalConsole console(ScreenMode::kBand, Charset::kUtf8, pty.terminal, pty.terminal);
+          PutStringPadded(console.Screen(), "band", attr::kText, 0, 3, 80);
+          console.Present();
+          raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "")
+        << rows;
+    TerminalModel model(rows, 80);
+    model.Feed(pty.Drain());
+    EXPECT_TRUE(model.cursorVisible) << rows;
+    EXPECT_EQ(model.cursorRow, rows - 1);
+    EXPECT_EQ(model.cursorColumn, 0);
   }
 }
 

@@ -249,7 +249,9 @@ TEST(TerminalOutput, RestoreSequenceUndoesEveryMode) {
     EXPECT_EQ(terminal.model.scrollTop, 0);
     EXPECT_EQ(terminal.model.scrollBottom, 24);
     if (mode == ScreenMode::kBand) {
-      EXPECT_EQ(terminal.model.cursorRow, 11);
+      // As the band's normal end: column 0 of the terminal's last row.
+      EXPECT_EQ(terminal.model.cursorRow, 24);
+      EXPECT_EQ(terminal.model.cursorColumn, 0);
     }
   }
 }
