@@ -47,7 +47,8 @@ const char kUsageText[] =
     "             3 when memory runs out; 128 + the signal when a signal ends it\n"
     "  --check    0 no problem; 1 one or more; 2 the document cannot be opened\n"
     "  --dump     0 printed; 1 no node has that name; 2 the document cannot be\n"
-    "             opened\n";
+    "             opened\n"
+    "  --check, --dump, --help, --version: 2 when the output cannot be written\n";
 
 void PrintUsage(std::FILE* out) { std::fputs(kUsageText, out); }
 

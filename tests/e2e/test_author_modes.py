@@ -4,11 +4,13 @@ plain subprocesses with pipes for their output and no terminal at all."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
 
 from harness import DRUSEL, SOURCE_DIR, WORKED_EXAMPLE
+from hardening_support import plain_program
 
 WELCOME_PAGE = " " * 36 + "Welcome\nPress Enter on the help.\n"
 HELP_PAGE = " " * 38 + "Help\nHelp text.\n"
@@ -25,13 +27,16 @@ class AuthorModesTest(unittest.TestCase):
             f.write(content.encode("latin-1") if isinstance(content, str) else content)
         return path
 
-    def run_drusel(self, *args, locale="C.UTF-8"):
+    def environment(self, locale):
         env = dict(os.environ)
         for name in ("LC_ALL", "LC_CTYPE", "LANG"):
             env.pop(name, None)
         env["LC_ALL"] = locale
+        return env
+
+    def run_drusel(self, *args, locale="C.UTF-8"):
         # No terminal: standard input is empty, the outputs are pipes.
-        return subprocess.run([DRUSEL, *args], cwd=self.folder, env=env,
+        return subprocess.run([DRUSEL, *args], cwd=self.folder, env=self.environment(locale),
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
 
     def test_check_clean_document(self):
@@ -119,6 +124,66 @@ class AuthorModesTest(unittest.TestCase):
         done = self.run_drusel("--version")
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         self.assertRegex(done.stdout.decode(), r"\Adrusel [0-9]+\.[0-9]+\.[0-9]+\n\Z")
+
+    def test_output_that_cannot_be_written(self):
+        self.write("DRUSEL.DOC", WORKED_EXAMPLE)
+        self.write("BAD.DOC", "Intro\n@node Main\n@endnode\n")
+        for args in (["--dump", "DRUSEL.DOC"], ["--check", "BAD.DOC"], ["--help"], ["--version"]):
+            with self.subTest(args=args):
+                with open("/dev/full", "wb") as full:
+                    done = subprocess.run([DRUSEL, *args], cwd=self.folder,
+                                          env=self.environment("C.UTF-8"),
+                                          stdin=subprocess.DEVNULL, stdout=full,
+                                          stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr,
+                                 b"drusel: cannot write the output: No space left on device\n")
+
+    def test_a_reader_that_stops_reading_ends_the_output_quietly(self):
+        # More than a pipe holds, so that writes are still to come when the reader goes.
+        self.write("LONG.DOC", "".join("@node N%d\n%s@endnode\n" % (i, "text line\n" * 100)
+                                       for i in range(400)))
+        for ignored in (False, True):
+            with self.subTest(broken_pipe_signal="ignored" if ignored else "default"):
+                process = subprocess.Popen(
+                    [DRUSEL, "--dump", "LONG.DOC"], cwd=self.folder,
+                    env=self.environment("C.UTF-8"), stdin=subprocess.DEVNULL,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+                    if ignored else None)
+                self.assertEqual(process.stdout.readline().strip(), b"N0")
+                process.stdout.close()
+                error = process.stderr.read()
+                process.stderr.close()
+                code = process.wait(timeout=60)
+                self.assertEqual(error, b"")
+                self.assertEqual(code, 128 + signal.SIGPIPE if ignored else -signal.SIGPIPE)
+
+    def test_memory_that_runs_out_reaching_the_program_entry(self):
+        # A finding on each of two million lines: the list of findings cannot be held.
+        self.write("OUTSIDE.DOC", "x\n" * 2000000)
+        done = subprocess.run(["/bin/sh", "-c", 'ulimit -v 60000 && exec "$0" --check OUTSIDE.DOC',
+                               plain_program()], cwd=self.folder,
+                              env=self.environment("C.UTF-8"), stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 3)
+        self.assertTrue(done.stderr.endswith(b"drusel: out of memory\n"), done.stderr[-200:])
+
+    def test_names_are_echoed_without_controls(self):
+        self.write("DRUSEL.DOC", WORKED_EXAMPLE)
+        cases = [
+            # (locale, arguments, what standard error says)
+            ("C.UTF-8", ["--dump", b"NONE\x9b2J.DOC"], b"drusel: cannot open NONE?2J.DOC\n"),
+            ("C.UTF-8", ["--check", b"\xc2\x9b2J\xc3\xa9.DOC"],
+             b"drusel: cannot open ?2J\xc3\xa9.DOC\n"),
+            ("C", ["--check", b"\xc3\xa9.DOC"], b"drusel: cannot open ??.DOC\n"),
+            ("C.UTF-8", ["--dump", "DRUSEL.DOC", b"\xc2\x85\xff"],
+             b"drusel: DRUSEL.DOC: no node is named \"??\"\n"),
+        ]
+        for locale, args, message in cases:
+            with self.subTest(locale=locale, args=args):
+                done = self.run_drusel(*args, locale=locale)
+                self.assertEqual(done.stderr, message)
 
     def test_modes_only_by_an_exact_first_argument(self):
         # A document may be named like a mode; written as a path it is a document to browse,

@@ -116,20 +116,86 @@ class WayOutTest(unittest.TestCase):
                     # The name's ESC bytes show as the glyph of code page 437.
                     self.assertIn("\u2190]0;owned", text)
 
-    def test_memory_failures_wait_for_a_key_then_end_with_code_3(self):
+    MEMORY_MESSAGES = ("Out of memory, exiting..", "Cannot allocate line memory, exiting..")
+
+    def start_memory_failure(self):
+        """A document whose lines cannot all be stored: the memory failure waits for a key."""
         # Without the sanitizers the heap can be limited; the lines cannot all be stored.
         program = plain_program()
         t = self.start("@node Main\n" + "x\n" * 3000000 + "@endnode\n", program=program,
                        before="ulimit -v 60000")
-        messages = ("Out of memory, exiting..", "Cannot allocate line memory, exiting..")
+        messages = self.MEMORY_MESSAGES
         t.wait_for(lambda: any(t.screen_text()[0].startswith(m) for m in messages),
                    timeout=30, what="a memory failure on row 0")
         pid = t.pid()
         time.sleep(0.3)
         self.assertEqual(process_state(pid), "S", "the failure does not wait for a key")
+        return t, pid
+
+    def test_memory_failures_wait_for_a_key_then_end_with_code_3(self):
+        t, pid = self.start_memory_failure()
         t.send("Enter")
         self.assert_given_back(t, 3, pid)
+        messages = self.MEMORY_MESSAGES
         self.assertTrue(any(any(m in line for m in messages) for line in t.screen_text()))
+
+    def test_a_failure_that_waits_ended_by_ctrl_c_leaves_its_message(self):
+        t, pid = self.start_memory_failure()
+        t.send("C-c")
+        self.assert_given_back(t, 130, pid)
+        messages = self.MEMORY_MESSAGES
+        self.assertTrue(any(any(line.startswith(m) for m in messages) for line in t.screen_text()),
+                        t.screen_text())
+
+    def test_failures_that_abort_give_the_terminal_back_with_one_line(self):
+        # Too few descriptors for the pipe that the signal handlers wake the key wait with.
+        t = self.start(WORKED_EXAMPLE, program="/bin/sh",
+                       args=["-c", 'ulimit -n 4 && exec "$0"', plain_program()])
+        self.assert_given_back(t, 1)
+        lines = [line for line in t.screen_text() if line.strip()]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("drusel: cannot make a pipe: "), lines)
+
+    def test_memory_that_runs_out_outside_the_document_ends_with_code_3(self):
+        # The smallest address space the program runs in depends on the machine's libraries:
+        # it is searched for; a little less makes an allocation of the program's own fail.
+        program = plain_program()
+        folder = Terminal(self).dir
+        with open(os.path.join(folder, "DRUSEL.DOC"), "w") as f:
+            f.write(WORKED_EXAMPLE)
+
+        def run(kilobytes):
+            pty = OwnPty(self, "/bin/sh", ["-c", 'ulimit -v %d && exec "$0"' % kilobytes, program],
+                         folder)
+            output = b""
+            while pty.process.poll() is None and b"\x1b[?1049h" not in output:
+                output += pty.read_some(0.2) or b""
+            if pty.process.poll() is None:
+                time.sleep(0.1)
+                pty.write(b"\x1b")
+            code = pty.process.wait(timeout=10)
+            while True:
+                more = pty.read_some(0.1)
+                if not more:
+                    break
+                output += more
+            return code, output, pty.settings_restored()
+
+        low, high = 4000, 64000
+        self.assertNotEqual(run(low)[0], 0)
+        self.assertEqual(run(high)[0], 0)
+        while high - low > 16:
+            middle = (low + high) // 2
+            if run(middle)[0] == 0:
+                high = middle
+            else:
+                low = middle
+        code, output, restored = run(high - 16)
+        self.assertEqual(code, 3, output)
+        self.assertTrue(restored)
+        self.assertTrue(output.endswith(b"drusel: out of memory\r\n"), output)
+        if b"\x1b[?1049h" in output:
+            self.assertGreater(output.rfind(b"\x1b[?1049l"), output.rfind(b"\x1b[?1049h"))
 
     def test_ending_signals(self):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
@@ -141,6 +207,52 @@ class WayOutTest(unittest.TestCase):
                 else:
                     os.kill(pid, sig)
                 self.assert_given_back(t, 128 + sig, pid)
+
+    def test_every_signal_that_would_end_the_program(self):
+        signals = [signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                   signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGSYS, signal.SIGTRAP,
+                   signal.SIGIO, signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX]
+        if hasattr(signal, "SIGSTKFLT"):
+            signals.append(signal.SIGSTKFLT)
+        for sig in signals:
+            with self.subTest(signal=int(sig)):
+                t = self.start(WORKED_EXAMPLE)
+                pid = self.running_pid(t)
+                os.kill(pid, sig)
+                self.assert_given_back(t, 128 + sig, pid)
+
+    def test_ctrl_c_quits_whatever_the_terminal_settings_were(self):
+        for settings in ("raw", "-isig"):
+            with self.subTest(settings=settings):
+                # The settings as the user had them are what must come back.
+                t = self.start(WORKED_EXAMPLE, before="stty %s; stty -g > .stty-before" % settings)
+                pid = self.running_pid(t)
+                t.send("C-c")
+                self.assert_given_back(t, 130, pid)
+
+    def test_the_band_ends_on_the_terminals_last_row(self):
+        # Also when the terminal has more rows than the window counts (8 bits), and after a
+        # crash, whose message from the shell must start at column 0.
+        program = plain_program()
+        for height, end in ((25, signal.SIGSEGV), (300, "Escape"), (300, signal.SIGSEGV)):
+            with self.subTest(height=height, end=end):
+                t = self.start(WORKED_EXAMPLE, args=["DRUSEL.DOC", "Main", "5", "20"],
+                               program=program, height=height)
+                t.wait_for_header(row=5)
+                pid = t.pid()
+                if end == "Escape":
+                    t.send("Escape")
+                else:
+                    os.kill(pid, end)
+                self.assert_given_back(t, 0 if end == "Escape" else 128 + end, pid)
+                cursor = t.cursor()
+                self.assertEqual((cursor["x"], cursor["y"]), (0, height - 1))
+                if end == "Escape":
+                    self.assertTrue(t.text(5).startswith(HEADER[:30]))
+                else:
+                    # The shell's message stands whole on a line of its own.
+                    self.assertTrue(any("Segmentation fault" in line for line in t.screen_text()),
+                                    t.screen_text())
 
     def test_a_signal_while_loading(self):
         t = self.start(long_node(300000))
@@ -271,6 +383,16 @@ class WayOutTest(unittest.TestCase):
                       % open("/proc/%d/wchan" % pty.pid).read())
         self.assertEqual(code, 128 + signal.SIGHUP)
         self.assertTrue(pty.settings_restored())
+        # When the terminal reads again, the frames still queued for it are gone and the
+        # restore comes last: the alternate screen left, the cursor shown.
+        output = b""
+        while True:
+            more = pty.read_some(0.2)
+            if not more:
+                break
+            output += more
+        self.assertGreater(output.rfind(b"\x1b[?1049l"), output.rfind(b"\x1b[?1049h"))
+        self.assertGreater(output.rfind(b"\x1b[?25h"), output.rfind(b"\x1b[?25l"))
 
     def test_a_signal_ends_the_program_while_a_frame_waits_for_the_terminal(self):
         # Output piles up unread until a frame's write has to wait; SIGTERM then ends the
