@@ -31,9 +31,10 @@ termios gCrashSettings;
 volatile sig_atomic_t gCrashRestored = 0;
 std::terminate_handler gPreviousTerminate = nullptr;
 
-// The signals whose default action would end the process without giving the terminal back.
-// The program ends for them as for Ctrl-C: the terminal given back, exit status 128 + the
-// signal. The faults among them cannot wait for the key loop and are crashes instead.
+// The signals whose default action would end the process without giving the terminal back
+// (with the real-time signals, see IsEndingSignal). The program ends for them as for Ctrl-C:
+// the terminal given back, exit status 128 + the signal. The faults, which end a process too,
+// cannot wait for the key loop: they are the crash signals below.
 constexpr int kFixedEndingSignals[] = {
     SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
     SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,

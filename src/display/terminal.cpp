@@ -101,6 +101,16 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
   if (tcgetattr(inputFd_, &saved_) != 0) {
     throw std::system_error(errno, std::generic_category(), "cannot read the terminal's settings");
   }
+  // A failure further on (no memory, no descriptor) leaves the constructor by an exception,
+  // which no destructor would follow: what was taken by then is given back here.
+  struct GiveBackOnThrow {
+    TerminalConsole* console;
+    bool armed = true;
+    ~GiveBackOnThrow() {
+      if (armed) console->Close();
+    }
+  } giveBack{this};
+  undo_.reserve(8);  // so that pushing an undo step, once its mode is taken, cannot fail
   signals_ = std::make_unique<SignalWatch>();
   undo_.push_back([this] { signals_.reset(); });
 
@@ -123,7 +133,6 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
   raw_ = RawSettings(saved_);
   if (tcsetattr(inputFd_, TCSADRAIN, &raw_) != 0) {
     int error = errno;
-    Close();
     throw std::system_error(error, std::generic_category(), "cannot set the terminal's settings");
   }
   // Typeahead that the program did not read is dropped, so that the rest of a key sequence
@@ -156,6 +165,7 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
     UpdateCrashRestore();
   });
   UpdateCrashRestore();
+  giveBack.armed = false;
 }
 
 TerminalConsole::~TerminalConsole() { Close(); }

@@ -185,17 +185,9 @@ void TerminalOutput::Release(std::string& out) {
 
 std::string TerminalOutput::RestoreSequence() const {
   std::string bytes;
-  if (mode_ == ScreenMode::kWholeScreen) {
-    bytes.append(kResetScrollRegion);
-  } else if (taken_) {
-    // Resetting the scroll region homes the cursor; the band ends as its normal end does,
-    // with the cursor at column 0 of the terminal's last row, where the shell's next line
-    // comes.
-    bytes.append(kResetScrollRegion).append("\x1b[");
-    AppendNumber(bytes, rows_);
-    bytes.append("H");
-  } else {
-    // Nothing drawn yet: the cursor stays where the user's shell left it.
+  if (!taken_) {
+    // Nothing drawn, or given back already: resetting the scroll region homes the cursor, so
+    // it is kept where the user's shell has it.
     bytes
         .append(
             "\x1b"
@@ -204,6 +196,14 @@ std::string TerminalOutput::RestoreSequence() const {
         .append(
             "\x1b"
             "8");
+  } else if (mode_ == ScreenMode::kWholeScreen) {
+    bytes.append(kResetScrollRegion);  // the alternate screen is left below
+  } else {
+    // The band ends as its normal end does, with the cursor at column 0 of the terminal's
+    // last row, where the shell's next line comes.
+    bytes.append(kResetScrollRegion).append("\x1b[");
+    AppendNumber(bytes, rows_);
+    bytes.append("H");
   }
   bytes.append(kResetColours);
   bytes.append(kAutowrapOn);

@@ -256,6 +256,18 @@ TEST(TerminalOutput, RestoreSequenceUndoesEveryMode) {
   }
 }
 
+TEST(TerminalOutput, RestoreBeforeTheFirstFrameLeavesTheCursorAlone) {
+  for (ScreenMode mode : {ScreenMode::kWholeScreen, ScreenMode::kBand}) {
+    Terminal terminal(mode, Charset::kUtf8);
+    terminal.model.Feed("\x1b[8;4H");  // where the user's shell left it
+    terminal.model.Feed(terminal.output.RestoreSequence());
+    EXPECT_EQ(terminal.model.cursorRow, 7);
+    EXPECT_EQ(terminal.model.cursorColumn, 3);
+    EXPECT_FALSE(terminal.model.alternate);
+    EXPECT_EQ(terminal.model.errors, std::vector<std::string>{});
+  }
+}
+
 // Many random frames through one renderer: cell writes, shifted pages, resizes and
 // invalidations; after each the terminal must show the grid, with no stray byte.
 TEST(TerminalOutput, RandomFramesKeepTheTerminalEqualToTheGrid) {
