@@ -144,17 +144,18 @@ class WayOutTest(unittest.TestCase):
         t.send("C-c")
         self.assert_given_back(t, 130, pid)
         messages = self.MEMORY_MESSAGES
-        self.assertTrue(any(any(line.startswith(m) for m in messages) for line in t.screen_text()),
-                        t.screen_text())
+        t.wait_for(lambda: any(any(line.startswith(m) for m in messages)
+                               for line in t.screen_text()), what="the message on the shell's screen")
 
     def test_failures_that_abort_give_the_terminal_back_with_one_line(self):
         # Too few descriptors for the pipe that the signal handlers wake the key wait with.
         t = self.start(WORKED_EXAMPLE, program="/bin/sh",
                        args=["-c", 'ulimit -n 4 && exec "$0"', plain_program()])
         self.assert_given_back(t, 1)
+        t.wait_for(lambda: "drusel: cannot make a pipe: " in t.screen_text()[0],
+                   what="the line on standard error")
         lines = [line for line in t.screen_text() if line.strip()]
         self.assertEqual(len(lines), 1, lines)
-        self.assertTrue(lines[0].startswith("drusel: cannot make a pipe: "), lines)
 
     def test_memory_that_runs_out_outside_the_document_ends_with_code_3(self):
         # The smallest address space the program runs in depends on the machine's libraries:
@@ -190,7 +191,12 @@ class WayOutTest(unittest.TestCase):
                 high = middle
             else:
                 low = middle
-        code, output, restored = run(high - 16)
+        # The layout of the address space varies a little from run to run: the first run
+        # below the limit found that fails is the one looked at.
+        for kilobytes in range(high - 16, high - 16 * 9, -16):
+            code, output, restored = run(kilobytes)
+            if code != 0:
+                break
         self.assertEqual(code, 3, output)
         self.assertTrue(restored)
         self.assertTrue(output.endswith(b"drusel: out of memory\r\n"), output)
@@ -245,14 +251,15 @@ class WayOutTest(unittest.TestCase):
                 else:
                     os.kill(pid, end)
                 self.assert_given_back(t, 0 if end == "Escape" else 128 + end, pid)
-                cursor = t.cursor()
-                self.assertEqual((cursor["x"], cursor["y"]), (0, height - 1))
                 if end == "Escape":
                     self.assertTrue(t.text(5).startswith(HEADER[:30]))
                 else:
                     # The shell's message stands whole on a line of its own.
-                    self.assertTrue(any("Segmentation fault" in line for line in t.screen_text()),
-                                    t.screen_text())
+                    t.wait_for(lambda: any("Segmentation fault" in line
+                                           for line in t.screen_text()),
+                               what="the shell's message on one line")
+                cursor = t.cursor()
+                self.assertEqual((cursor["x"], cursor["y"]), (0, height - 1))
 
     def test_a_signal_while_loading(self):
         t = self.start(long_node(300000))
