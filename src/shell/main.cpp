@@ -35,6 +35,9 @@ int RunBrowserOnTerminal(int argc, const char* const* argv) {
     }
     console.Close(result.failureLine);
     if (!result.refusal.empty()) std::fprintf(stderr, "drusel: %s\n", result.refusal.c_str());
+    if (!result.missingNode.empty()) {
+      std::fprintf(stderr, "drusel: %s\n", result.missingNode.c_str());
+    }
     return result.exitCode;
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
