@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "browser/view_state.h"
+#include "browser/window.h"
 #include "document/document.h"
 #include "document/failure.h"
 #include "document/findings.h"
@@ -13,7 +14,6 @@
 #include "shell/load_document.h"
 #include "shell/null_console.h"
 #include "shell/printable_text.h"
-#include "browser/window.h"
 
 namespace drusel {
 
@@ -66,6 +66,57 @@ std::string_view IntendedDirective(std::string_view word) {
   return {};
 }
 
+// Whether the bytes of a document, fed in file order, read as UTF-8: some character beyond
+// ASCII, and every byte beyond ASCII part of a well-formed sequence (no overlong form, no
+// surrogate, nothing past U+10FFFF).
+class Utf8Reading {
+ public:
+  void Feed(std::string_view bytes, int32_t line) {
+    for (char c : bytes) Take(static_cast<uint8_t>(c), line);
+  }
+  // The file line of the first character beyond ASCII when the whole document reads as
+  // UTF-8; 0 when it does not.
+  int32_t FirstLine() const { return broken_ || remaining_ > 0 ? 0 : firstLine_; }
+
+ private:
+  void Take(uint8_t byte, int32_t line) {
+    if (broken_) return;
+    if (remaining_ > 0) {
+      if (byte < low_ || byte > high_) {
+        broken_ = true;
+        return;
+      }
+      --remaining_;
+      low_ = 0x80;
+      high_ = 0xBF;
+      return;
+    }
+    if (byte < 0x80) return;
+    if (firstLine_ == 0) firstLine_ = line;
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      remaining_ = 1;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      remaining_ = 2;
+      if (byte == 0xE0) low_ = 0xA0;   // no overlong form
+      if (byte == 0xED) high_ = 0x9F;  // no surrogate
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      remaining_ = 3;
+      if (byte == 0xF0) low_ = 0x90;
+      if (byte == 0xF4) high_ = 0x8F;  // nothing past U+10FFFF
+    } else {
+      broken_ = true;
+    }
+  }
+
+  int32_t firstLine_ = 0;
+  int remaining_ = 0;
+  uint8_t low_ = 0x80;
+  uint8_t high_ = 0xBF;
+  bool broken_ = false;
+};
+
 // Listens to the loader and the parser while a document loads. Besides turning each report
 // into a message, it notes the file line of every node, every link and the contents and
 // index directives, for the findings that are made once the whole document is loaded. What
@@ -84,6 +135,8 @@ class CheckSink final : public FindingSink {
 
   void Report(FindingKind kind, std::string_view detail) override;
 
+  void PieceBytes(std::string_view bytes) override { utf8_.Feed(bytes, sourceLine); }
+
   // After the last piece: settles what it stored and words what is still open.
   void Finish() {
     // Loading has ended: linkCount now holds the index of the last link.
@@ -92,6 +145,12 @@ class CheckSink final : public FindingSink {
     if (openNode_) {
       findings_[openNode_->finding].message += " before the end of the file";
       openNode_.reset();
+    }
+    if (int32_t line = utf8_.FirstLine(); line != 0) {
+      Add(line,
+          "note: the document reads as UTF-8 (this is its first line with a character beyond "
+          "ASCII), but drusel shows code page 437, so each such character shows as two or "
+          "more others: convert it with iconv -f UTF-8 -t CP437");
     }
   }
 
@@ -152,6 +211,9 @@ class CheckSink final : public FindingSink {
   std::optional<size_t> splitFinding_;
   int32_t splitLine_ = 0;
   int splitPieces_ = 0;
+  // The last file line told of a NUL byte: a line of several pieces is told once.
+  int32_t nulLine_ = 0;
+  Utf8Reading utf8_;
   bool tableFull_ = false;
 };
 
@@ -208,6 +270,17 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
     case FindingKind::kLineTooWide:
       Add(line,
           Join({"text line is ", text, " characters wide: a row shows 80, the rest never shows"}));
+      break;
+    case FindingKind::kNulByte:
+      if (nulLine_ == line) break;
+      nulLine_ = line;
+      Add(line, "NUL byte: the rest of the line after it is not read, links included");
+      break;
+    case FindingKind::kTitleAgainstName:
+      Add(line,
+          "the title's double quote is written against the node name, so the node is "
+          "named " +
+              Quoted(text) + ": put a blank between the name and the title");
       break;
     case FindingKind::kNodeNameCut:
       Add(line, "node name " + Quoted(text) + " is longer than 49 characters (" +
