@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "browser/view_state.h"
-#include "browser/window.h"
 #include "document/document.h"
 #include "document/failure.h"
 #include "document/findings.h"
@@ -14,6 +13,8 @@
 #include "shell/load_document.h"
 #include "shell/null_console.h"
 #include "shell/printable_text.h"
+#include "shell/utf8_reading.h"
+#include "browser/window.h"
 
 namespace drusel {
 
@@ -65,57 +66,6 @@ std::string_view IntendedDirective(std::string_view word) {
   }
   return {};
 }
-
-// Whether the bytes of a document, fed in file order, read as UTF-8: some character beyond
-// ASCII, and every byte beyond ASCII part of a well-formed sequence (no overlong form, no
-// surrogate, nothing past U+10FFFF).
-class Utf8Reading {
- public:
-  void Feed(std::string_view bytes, int32_t line) {
-    for (char c : bytes) Take(static_cast<uint8_t>(c), line);
-  }
-  // The file line of the first character beyond ASCII when the whole document reads as
-  // UTF-8; 0 when it does not.
-  int32_t FirstLine() const { return broken_ || remaining_ > 0 ? 0 : firstLine_; }
-
- private:
-  void Take(uint8_t byte, int32_t line) {
-    if (broken_) return;
-    if (remaining_ > 0) {
-      if (byte < low_ || byte > high_) {
-        broken_ = true;
-        return;
-      }
-      --remaining_;
-      low_ = 0x80;
-      high_ = 0xBF;
-      return;
-    }
-    if (byte < 0x80) return;
-    if (firstLine_ == 0) firstLine_ = line;
-    low_ = 0x80;
-    high_ = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      remaining_ = 1;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      remaining_ = 2;
-      if (byte == 0xE0) low_ = 0xA0;   // no overlong form
-      if (byte == 0xED) high_ = 0x9F;  // no surrogate
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      remaining_ = 3;
-      if (byte == 0xF0) low_ = 0x90;
-      if (byte == 0xF4) high_ = 0x8F;  // nothing past U+10FFFF
-    } else {
-      broken_ = true;
-    }
-  }
-
-  int32_t firstLine_ = 0;
-  int remaining_ = 0;
-  uint8_t low_ = 0x80;
-  uint8_t high_ = 0xBF;
-  bool broken_ = false;
-};
 
 // Listens to the loader and the parser while a document loads. Besides turning each report
 // into a message, it notes the file line of every node, every link and the contents and

@@ -20,6 +20,7 @@ inline constexpr int kUsageErrorStatus = 2;
 // Says on err that an author's mode was given the wrong arguments, with its form (one of
 // the forms above), in the same words for every mode; returns kUsageErrorStatus.
 int ReportUsageError(const char* form, std::FILE* err);
+
 // "drusel" and the version, on one line.
 void PrintVersion(std::FILE* out);
 
