@@ -40,6 +40,15 @@ constexpr auto kPageTimeout = std::chrono::seconds(10);
 constexpr char kDruselPageEnd[] = "lastrowofthefirstpage";
 constexpr char kLessScreenEnd[] = "lastlineofthefirstscreen";
 
+// In a forked child: becomes argv[0], or ends with status 127.
+[[noreturn]] void Exec(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
 void WriteAll(int descriptor, const void* data, size_t size) {
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
@@ -127,11 +136,7 @@ class Spawner {
       int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
       dup2(null, 1);
-      std::vector<char*> args;
-      for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
+      Exec(argv);
     }
     int status = 0;
     rusage usage{};
@@ -207,11 +212,7 @@ double SecondsToScreen(const std::vector<std::string>& argv, const char* marker)
     unsetenv("LESS");
     unsetenv("LESSOPEN");
     unsetenv("LESSCLOSE");
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    Exec(argv);
   }
 
   // The marker may arrive split over reads: keep a tail as long as the marker.

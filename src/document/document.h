@@ -20,7 +20,7 @@ struct AttributeRun {
 };
 
 // The pointers come first and the two small fields share the last word, so a record takes
-// 40 bytes: on ordinary lines it is as large as the text it holds.
+// 40 bytes instead of 48: every line of a document has one.
 struct TextLine {
   char* text;          // shown characters, NUL-terminated; null until a text line fills it
   AttributeRun* runs;  // the line's colours, end pair included; null exactly when text is

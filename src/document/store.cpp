@@ -32,7 +32,7 @@ void GiveTable(Document& document, Entry* table, int capacity) {
 
 // Counts size bytes more for the document, or throws the line memory failure when they
 // would take it past its ceiling.
-void Count(Document& document, size_t size) {
+void CountTowardCeiling(Document& document, size_t size) {
   if (size > document.memoryCeiling - document.memoryHeld) throw LineMemoryFailure();
   document.memoryHeld += size;
 }
@@ -56,7 +56,7 @@ void MakeRoom(Document& document, Entry*& table, int16_t count, int16_t& capacit
     // Both blocks are held while the entries are copied.
     size_t oldSize = TableSize<Entry>(capacity);
     size_t grownSize = TableSize<Entry>(grownCapacity);
-    Count(document, grownSize);
+    CountTowardCeiling(document, grownSize);
     grown = GrowTable(Memory(document), table, capacity, grownCapacity);
     document.memoryHeld -= grown != nullptr ? oldSize : grownSize;
   } else if (document.findings != nullptr) {
@@ -82,7 +82,7 @@ Failure LineMemoryFailure() {
 }
 
 void* TakeBlock(Document& document, size_t size) {
-  Count(document, size);
+  CountTowardCeiling(document, size);
   void* block = Memory(document).Take(size);
   if (block == nullptr) document.memoryHeld -= size;
   return block;
