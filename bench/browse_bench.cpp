@@ -10,8 +10,8 @@
 
 #include "browser/browse.h"
 #include "browser/navigation.h"
-#include "browser/window.h"
 #include "display/page_view.h"
+#include "browser/window.h"
 
 namespace drusel {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "browser/view_state.h"
-#include "browser/window.h"
 #include "shell/check_document.h"
 #include "shell/load_document.h"
 #include "shell/null_console.h"
+#include "browser/window.h"
 
 namespace drusel {
 namespace {

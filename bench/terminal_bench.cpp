@@ -8,12 +8,12 @@
 
 #include "browser/browse.h"
 #include "browser/navigation.h"
-#include "browser/window.h"
 #include "display/key_decoder.h"
 #include "display/page_view.h"
 #include "display/terminal_output.h"
 #include "shell/load_document.h"
 #include "shell/null_console.h"
+#include "browser/window.h"
 
 namespace drusel {
 namespace {
