@@ -71,9 +71,15 @@ bool AnyCellWritten(const TextScreen& screen) {
 
 }  // namespace
 
-std::optional<std::string> TerminalConsole::Unavailable(int inputFd, int outputFd) {
+std::optional<std::string> TerminalConsole::Unavailable(int inputFd, int outputFd,
+                                                        const char* term) {
   if (!isatty(inputFd)) return "standard input is not a terminal";
   if (!isatty(outputFd)) return "standard output is not a terminal";
+  // A dumb terminal prints what it gets, line after line: a page would come out as a stream of
+  // escape codes. Every other type, or none, is drawn with the sequences all terminals share.
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+    return "the terminal (TERM=dumb) cannot move the cursor";
+  }
   termios settings;
   if (tcgetattr(inputFd, &settings) != 0) {
     return std::string("the terminal's settings cannot be read: ") + std::strerror(errno);
@@ -145,7 +151,10 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
     std::string bytes;
     bool written = false;
     if (!gone_) {
-      if (!screenGivenBack_ && (taken || AnyCellWritten(screen_))) {
+      // A band whose run drew nothing (its start node does not exist) still ends with the
+      // cursor it asked for, at the start of the last row.
+      const bool bandCursor = mode_ == ScreenMode::kBand && cursor_.visible;
+      if (!screenGivenBack_ && (taken || AnyCellWritten(screen_) || bandCursor)) {
         if (mode_ == ScreenMode::kBand) {
           // The terminal's real last row, also below the 256 rows the grid can have.
           cursor_ = CursorRequest{true, 0, terminalRows_ - 1};
