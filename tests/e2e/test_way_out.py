@@ -196,7 +196,9 @@ class WayOutTest(unittest.TestCase):
 
     def test_memory_that_runs_out_outside_the_document_ends_with_code_3(self):
         # The smallest address space the program runs in depends on the machine's libraries:
-        # it is searched for; a little less makes an allocation of the program's own fail.
+        # it is searched for. Just below it the document's own memory runs out (the line
+        # memory failure); a little lower an allocation of the program's own fails, and
+        # lower still nothing of the program runs at all.
         program = plain_program()
         folder = Terminal(self).dir
         with open(os.path.join(folder, "DRUSEL.DOC"), "w") as f:
@@ -210,7 +212,7 @@ class WayOutTest(unittest.TestCase):
                 output += pty.read_some(0.2) or b""
             if pty.process.poll() is None:
                 time.sleep(0.1)
-                pty.write(b"\x1b")
+                pty.write(b"\x1b")  # ESC, or the key that a failure waits for
             code = pty.process.wait(timeout=10)
             while True:
                 more = pty.read_some(0.1)
@@ -228,14 +230,14 @@ class WayOutTest(unittest.TestCase):
                 high = middle
             else:
                 low = middle
-        # The layout of the address space varies a little from run to run: the first run
-        # below the limit found that fails is the one looked at.
-        for kilobytes in range(high - 16, high - 16 * 9, -16):
+        for kilobytes in range(high - 16, high - 16 * 80, -16):
             code, output, restored = run(kilobytes)
-            if code != 0:
+            if code == 0:
+                continue  # the address space's layout varies a little from run to run
+            self.assertTrue(restored, kilobytes)
+            if b"drusel: out of memory" in output or code != 3:
                 break
         self.assertEqual(code, 3, output)
-        self.assertTrue(restored)
         self.assertTrue(output.endswith(b"drusel: out of memory\r\n"), output)
         if b"\x1b[?1049h" in output:
             self.assertGreater(output.rfind(b"\x1b[?1049l"), output.rfind(b"\x1b[?1049h"))
