@@ -2,6 +2,7 @@
 // line is the browser's, run on the terminal the program was started in.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -9,6 +10,7 @@
 #include "shell/check_document.h"
 #include "shell/command_line.h"
 #include "shell/dump_document.h"
+#include "shell/options.h"
 #include "shell/program.h"
 #include "shell/usage.h"
 
@@ -18,7 +20,7 @@ using namespace drusel;
 
 constexpr int kUsageError = 2;
 
-int RunBrowserOnTerminal(int argc, const char* const* argv) {
+int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions& options) {
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
     std::fprintf(stderr, "drusel: %s\n", why->c_str());
@@ -28,7 +30,7 @@ int RunBrowserOnTerminal(int argc, const char* const* argv) {
     TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
     RunResult result;
     try {
-      result = RunBrowser(console, commandLine);
+      result = RunBrowser(console, commandLine, options);
     } catch (const ConsoleClosed& closed) {
       console.Close();
       return closed.exitCode;
@@ -69,5 +71,12 @@ std::optional<int> RunMode(int argc, const char* const* argv) {
 
 int main(int argc, char** argv) {
   if (std::optional<int> status = RunMode(argc, argv)) return *status;
-  return RunBrowserOnTerminal(argc, argv);
+  // The browser's options, read before the terminal is touched; the author's modes above
+  // ignore them.
+  const ParsedOptions parsed = ParseOptions(std::getenv(kOptionsVariable));
+  if (parsed.unknownWord) {
+    std::fprintf(stderr, "drusel: %s\n", UnknownOptionMessage(*parsed.unknownWord).c_str());
+    return kUsageError;
+  }
+  return RunBrowserOnTerminal(argc, argv, parsed.options);
 }

@@ -1,9 +1,9 @@
 #include "shell/program.h"
 
+#include "browser/window.h"
 #include "document/failure.h"
 #include "shell/load_document.h"
 #include "shell/view_document.h"
-#include "browser/window.h"
 
 namespace drusel {
 
@@ -23,7 +23,8 @@ std::string FailureLine(const Failure& failure) {
 
 }  // namespace
 
-RunResult RunBrowser(Console& console, const CommandLine& commandLine) {
+RunResult RunBrowser(Console& console, const CommandLine& commandLine,
+                     const ReaderOptions& options) {
   RunResult result;
   const uint8_t lastRow = console.GetLastRow();
   console.HideCursor();
@@ -39,7 +40,8 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine) {
 
   int viewed = 0;
   try {
-    viewed = ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName);
+    viewed =
+        ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName, options);
   } catch (const Failure& failure) {
     ShowFailure(failure, console, window);
     result.exitCode = failure.exitCode;
