@@ -24,6 +24,9 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
 constexpr std::string_view kResetScrollRegion = "\x1b[r";
+// Button presses, releases and the wheel (1000), reported as CSI < b ; x ; y M (1006).
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
 // Bytes saved by one scroll must outweigh its own bytes (about 20), counted in cells.
 constexpr int kScrollOverheadCells = 10;
@@ -130,6 +133,10 @@ void TerminalOutput::Render(const TextScreen& screen, const CursorRequest& curso
     taken_ = true;
     Invalidate();
   }
+  if (mouseWanted_ != mouseOn_) {
+    out.append(mouseWanted_ ? kMouseOn : kMouseOff);
+    mouseOn_ = mouseWanted_;
+  }
   if (clearPending_) {
     out.append(kClearScreen);
     clearPending_ = false;
@@ -165,14 +172,24 @@ void TerminalOutput::Render(const TextScreen& screen, const CursorRequest& curso
       out.append(kShowCursor);
       cursorVisible_ = 1;
     }
-  } else if (cursorVisible_ != 0) {
-    out.append(kHideCursor);
-    cursorVisible_ = 0;
+  } else {
+    if (cursorVisible_ != 0) {
+      out.append(kHideCursor);
+      cursorVisible_ = 0;
+    }
+    if (cursor.parked && visibleRows > 0) {
+      MoveTo(std::clamp(cursor.row, 0, visibleRows - 1),
+             std::clamp(cursor.column, 0, visibleColumns - 1), out);
+    }
   }
 }
 
 void TerminalOutput::Release(std::string& out) {
   if (!taken_) return;
+  if (mouseOn_) {
+    out.append(kMouseOff);
+    mouseOn_ = false;
+  }
   out.append(kResetColours);
   out.append(kAutowrapOn);
   out.append(kShowCursor);
@@ -197,6 +214,7 @@ std::string TerminalOutput::RestoreSequence() const {
             "\x1b"
             "8");
   }
+  if (mouseWanted_ || mouseOn_) bytes.append(kMouseOff);
   bytes.append(kResetColours);
   bytes.append(kAutowrapOn);
   bytes.append(kShowCursor);

@@ -98,6 +98,9 @@ class TerminalModel {
   bool cursorVisible = true;
   bool autowrap = true;
   bool alternate = false;
+  // Mouse reports: button tracking (mode 1000) and their SGR form (1006).
+  bool mouseButtons = false;
+  bool mouseSgr = false;
   int scrollTop = 0;
   int scrollBottom = 0;
   int colourChanges = 0;
@@ -216,6 +219,12 @@ class TerminalModel {
           break;
         case 25:
           cursorVisible = on;
+          break;
+        case 1000:
+          mouseButtons = on;
+          break;
+        case 1006:
+          mouseSgr = on;
           break;
         case 1049:
           if (on && !alternate) {
