@@ -17,9 +17,8 @@ TEST(TextScreen, PaddedWriteFillsWithCharacterZero) {
 
 TEST(TextScreen, PaddedWriteStopsAtWidthAndKeepsTheRest) {
   TextScreen screen(25);
-  PutStringPadded(
-      screen, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
-      0x07, 0, 0, 80);
+  PutStringPadded(screen, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+                  0x07, 0, 0, 80);
   PutStringPadded(screen, "12345", 0x1A, 12, 0, 67);
   EXPECT_EQ(screen.At(11, 0), (Cell{'x', 0x07}));
   EXPECT_EQ(screen.At(12, 0), (Cell{'1', 0x1A}));
