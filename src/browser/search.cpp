@@ -44,6 +44,18 @@ void ForEachNodeLine(const Document& document, Visit visit) {
 int FindInLine(std::string_view text, size_t column, std::string_view pattern, bool foldCase) {
   if (pattern.size() > text.size()) return -1;
   const size_t lastStart = text.size() - pattern.size();
+  if (!foldCase) {
+    // Case counts: memchr finds each place where the first character stands.
+    for (size_t c = column; c <= lastStart; ++c) {
+      const void* at = std::memchr(text.data() + c, pattern[0], lastStart + 1 - c);
+      if (at == nullptr) return -1;
+      c = static_cast<size_t>(static_cast<const char*>(at) - text.data());
+      if (std::memcmp(text.data() + c + 1, pattern.data() + 1, pattern.size() - 1) == 0) {
+        return static_cast<int>(c);
+      }
+    }
+    return -1;
+  }
   for (size_t c = column; c <= lastStart; ++c) {
     if (MatchesAt(text, c, pattern, foldCase)) return static_cast<int>(c);
   }
