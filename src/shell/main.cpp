@@ -18,8 +18,6 @@ namespace {
 
 using namespace drusel;
 
-constexpr int kUsageError = 2;
-
 int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions& options) {
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
@@ -37,6 +35,9 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
     }
     console.Close(result.failureLine);
     if (!result.refusal.empty()) std::fprintf(stderr, "drusel: %s\n", result.refusal.c_str());
+    if (!result.missingNode.empty()) {
+      std::fprintf(stderr, "drusel: %s\n", result.missingNode.c_str());
+    }
     return result.exitCode;
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
@@ -48,7 +49,7 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
 std::optional<int> RunMode(int argc, const char* const* argv) {
   if (argc < 2) return std::nullopt;
   const char* mode = argv[1];
-  if (std::strcmp(mode, "--help") == 0) {
+  if (std::strcmp(mode, "--help") == 0 || std::strcmp(mode, "-h") == 0) {
     PrintUsage(stdout);
     return 0;
   }
@@ -60,8 +61,7 @@ std::optional<int> RunMode(int argc, const char* const* argv) {
   const bool dump = std::strcmp(mode, "--dump") == 0;
   if (!check && !dump) return std::nullopt;
   if (argc < 3 || (check && argc > 3) || (dump && argc > 4)) {
-    std::fprintf(stderr, "drusel: usage: drusel %s\n", check ? "--check DOC" : "--dump DOC [NODE]");
-    return kUsageError;
+    return ReportUsageError(check ? kCheckForm : kDumpForm, stderr);
   }
   if (check) return RunCheck(argv[2], stdout, stderr);
   return RunDump(argv[2], argc > 3 ? argv[3] : nullptr, stdout, stderr);
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   const ParsedOptions parsed = ParseOptions(std::getenv(kOptionsVariable));
   if (parsed.unknownWord) {
     std::fprintf(stderr, "drusel: %s\n", UnknownOptionMessage(*parsed.unknownWord).c_str());
-    return kUsageError;
+    return kUsageErrorStatus;
   }
   return RunBrowserOnTerminal(argc, argv, parsed.options);
 }

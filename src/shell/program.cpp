@@ -3,6 +3,7 @@
 #include "browser/window.h"
 #include "document/failure.h"
 #include "shell/load_document.h"
+#include "shell/printable_text.h"
 #include "shell/view_document.h"
 
 namespace drusel {
@@ -53,6 +54,9 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine,
   console.ShowCursor();
   if (commandLine.wholeScreen) console.SetVideoMode(kWholeScreenMode);
   result.exitCode = viewed != 0 ? 1 : 0;
+  if (viewed != 0 && commandLine.wholeScreen) {
+    result.missingNode = NoNodeNamed(commandLine.documentName, commandLine.startNodeName);
+  }
   return result;
 }
 

@@ -7,6 +7,7 @@ import unittest
 
 from harness import DRUSEL, Terminal, require_tmux
 from hardening_support import InteractiveTerminal
+from test_browse import selected, title
 
 LONG = 40
 
@@ -23,20 +24,6 @@ def document():
               '@node Two "Node two"', "The second node.", "@endnode",
               '@node Three "Node three"', "Here stands the zebra.", "@endnode"]
     return "\n".join(lines) + "\n"
-
-
-def title(term):
-    return term.text(1).strip()
-
-
-def selected(term):
-    """The characters in the selected-link colour (white on red), row by row."""
-    found = []
-    for r, row in enumerate(term.cells()):
-        text = "".join(c.ch for c in row if c.shows(0x4F))
-        if text:
-            found.append((r, text))
-    return found
 
 
 def sgr_mouse(button, column, row, press=True):
