@@ -510,7 +510,8 @@ void KeyDecoder::FinishSequence(uint8_t finalByte) {
     FinishMouseReport(finalByte);
     return;
   }
-  if (!ss3 && finalByte == 'M' && parameterLength_ == 0 && !overflow_ && !intermediate_) {
+  if (olderReports_ && !ss3 && finalByte == 'M' && parameterLength_ == 0 && !overflow_ &&
+      !intermediate_) {
     // CSI M: a report of the older form; three bytes follow, whatever they are.
     state_ = State::kX10Mouse;
     x10Length_ = 0;

@@ -49,6 +49,11 @@ class KeyDecoder {
   // The next decoded key or mouse report, oldest first.
   std::optional<Input> NextInput();
 
+  // While the terminal was asked for mouse reports, CSI M starts a report of the older form
+  // (three bytes follow), which a terminal without the SGR form sends; otherwise CSI M is an
+  // unknown key, as some terminals send it for F1.
+  void ExpectMouseReports(bool on) { olderReports_ = on; }
+
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8Tail, kX10Mouse };
 
@@ -77,6 +82,7 @@ class KeyDecoder {
   bool overflow_ = false;
   bool intermediate_ = false;
   int utf8Remaining_ = 0;
+  bool olderReports_ = false;
   // The button and cell bytes of a report of the older form (CSI M and three bytes).
   uint8_t x10Bytes_[3] = {};
   int x10Length_ = 0;

@@ -177,6 +177,7 @@ void TerminalConsole::ParkCursor(uint16_t column, uint16_t row) {
 
 void TerminalConsole::SetMouseReports(bool on) {
   output_.SetMouseReports(on);
+  decoder_.ExpectMouseReports(on);
   // The crash handler must turn them off too, before the bytes that turn them on go out.
   UpdateCrashRestore();
 }

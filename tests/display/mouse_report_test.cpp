@@ -29,8 +29,10 @@ std::vector<std::string> Inputs(KeyDecoder& decoder) {
   return out;
 }
 
-std::vector<std::string> DecodeInPieces(const std::string& bytes, size_t pieceSize) {
+std::vector<std::string> DecodeInPieces(const std::string& bytes, size_t pieceSize,
+                                        bool expectingReports = true) {
   KeyDecoder decoder;
+  decoder.ExpectMouseReports(expectingReports);
   Clock::time_point t{};
   for (size_t i = 0; i < bytes.size(); i += pieceSize) {
     decoder.Feed(std::string_view(bytes).substr(i, pieceSize), t);
@@ -74,6 +76,12 @@ TEST(MouseReport, AReportCutShortStaysAMouseEventNotKeys) {
   EXPECT_EQ(DecodeInPieces("\x1b[Mq", 1), (std::vector<std::string>{"other@0,0"}));
   EXPECT_EQ(DecodeInPieces("\x1b[<0;1\rj", 2),
             (std::vector<std::string>{"other@0,0", "key 7181", "key 9322"}));
+}
+
+TEST(MouseReport, WithoutReportsAskedForCsiMIsAKeyAndWhatFollowsIsTyped) {
+  // Some terminals send CSI M for F1: the keys after it are the user's.
+  EXPECT_EQ(DecodeInPieces("\x1b[Mjkq", 1, false),
+            (std::vector<std::string>{"key 65535", "key 9322", "key 9579", "key 4209"}));
 }
 
 TEST(MouseReport, TheKeyPathSeesAReportAsOneOtherKey) {

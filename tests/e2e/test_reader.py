@@ -127,7 +127,7 @@ class ReaderTest(unittest.TestCase):
         t.send("Escape")
         t.wait_for(lambda: not t.cursor()["visible"] and t.text(24).startswith("Main row 22"),
                    what="the page after ESC in the prompt")
-        t.send("Escape")
+        t.send("Q")
         t.assert_given_back(0)
 
     def test_mouse_click_follows_a_link_and_the_wheel_scrolls(self):
