@@ -3,9 +3,10 @@ key of the reader's set, search across nodes, the mouse's click and wheel, the m
 turned off on the way out (Ctrl-Z and fg included), and an unknown word refused."""
 
 import os
+import subprocess
 import unittest
 
-from harness import DRUSEL, Terminal, require_tmux
+from harness import DRUSEL, SOURCE_DIR, Terminal, require_tmux
 from hardening_support import InteractiveTerminal
 from test_browse import selected, title
 
@@ -177,6 +178,20 @@ class ReaderTest(unittest.TestCase):
         self.assertIn('drusel: DRUSEL_OPTIONS: unknown word "colour" (known words: keys, mouse)',
                       t.screen_text())
         self.assertFalse(t.cursor()["alternate"])
+
+    def test_mouse_reports_end_off_when_a_signal_ends_the_run(self):
+        t = self.start("keys mouse")
+        t.wait_for(lambda: mouse_flags(t)[0], what="the mouse reports on")
+        t.send("C-c")
+        t.assert_given_back(130)
+        self.assertTrue(mouse_flags(t)[1], "the mouse reports stayed on")
+
+    def test_the_authors_modes_ignore_the_variable(self):
+        guide = os.path.join(SOURCE_DIR, "examples", "DRUSEL.DOC")
+        env = dict(os.environ, DRUSEL_OPTIONS="no such word")
+        done = subprocess.run([DRUSEL, "--check", guide], env=env, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
 
     def test_an_empty_variable_is_the_plain_browser(self):
         t = self.start("  ")

@@ -28,7 +28,6 @@ constexpr uint16_t kBackspace = 0x0E08;
 constexpr uint16_t kAltLeft = 0x9B00;
 constexpr uint16_t kAltRight = 0x9D00;
 constexpr uint16_t kHelp = 0x2368;
-constexpr uint16_t kTabCompletes = kTab;
 
 std::vector<uint16_t> Typed(const std::string& text, std::vector<uint16_t> before,
                             std::vector<uint16_t> after) {
@@ -62,7 +61,7 @@ std::vector<Step> Tour(const Window& window) {
       {{kPrevious, kPrevious}, {}},
       {Typed("N", {kSearch}, {kEnter}), {}},
       {{kEnd, kNext}, {}},
-      {Typed("M", {kGoTo}, {kTabCompletes, kEnter}), {}},
+      {Typed("M", {kGoTo}, {kTab, kEnter}), {}},
       {Typed("nowhere", {kGoTo}, {kEnter}), {}},
       {{kEnter}, {}},
       {{kBackspace, kAltRight, kAltLeft, kAltRight}, {}},
