@@ -57,20 +57,27 @@ void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uin
 
 void DrawMatch(TextScreen& screen, const ViewState& view, const Match& match, uint8_t topRow,
                uint8_t bottomRow) {
-  for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row) {
-    if (LineOnRow(view, topRow, bottomRow, row) != match.line) continue;
-    const int end = std::min<int>(match.column + match.length, kScreenColumns);
-    for (int c = match.column; c < end; ++c) {
-      const Cell& cell = screen.At(c, row);
-      screen.Put(row * kScreenColumns + c, cell.character, attr::kSearchMatch);
-    }
-    return;
+  const int row = RowOfLine(view, topRow, bottomRow, match.line);
+  if (row < 0) return;
+  const int end = std::min<int>(match.column + match.length, kScreenColumns);
+  for (int c = match.column; c < end; ++c) {
+    const Cell& cell = screen.At(c, row);
+    screen.Put(row * kScreenColumns + c, cell.character, attr::kSearchMatch);
   }
 }
 
 void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow) {
   const std::string shown(text.substr(0, kScreenColumns));
   DrawRow(screen, shown.c_str(), attr::kBottomLine, bottomRow);
+}
+
+int RowOfLine(const ViewState& view, uint8_t topRow, uint8_t bottomRow, const TextLine* wanted) {
+  const TextLine* line = view.topLine;
+  for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row, line = line->next) {
+    if (line->next == nullptr || line->endMark == kEndMark) return -1;
+    if (line == wanted) return row;
+  }
+  return -1;
 }
 
 const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomRow, int row) {
@@ -89,13 +96,9 @@ CellPosition SelectionCell(const Document& document, const ViewState& view, uint
   const int firstRow = std::min<int>(topRow + kFirstTextRowOffset, bottomRow);
   if (view.selectedLink >= 0 && view.selectedLink <= document.linkCount) {
     const LinkEntry& link = document.links[view.selectedLink];
-    for (int row = firstRow; row <= bottomRow; ++row) {
-      const TextLine* line = LineOnRow(view, topRow, bottomRow, row);
-      if (line == nullptr) break;
-      if (line == link.line) {
-        const int column = std::clamp<int>(link.startColumn, 0, kScreenColumns - 1);
-        return {static_cast<uint16_t>(column), static_cast<uint16_t>(row)};
-      }
+    if (const int row = RowOfLine(view, topRow, bottomRow, link.line); row >= 0) {
+      const int column = std::clamp<int>(link.startColumn, 0, kScreenColumns - 1);
+      return {static_cast<uint16_t>(column), static_cast<uint16_t>(row)};
     }
   }
   return {0, static_cast<uint16_t>(firstRow)};

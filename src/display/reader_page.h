@@ -40,6 +40,9 @@ void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow
 // text row.
 const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomRow, int row);
 
+// The text row that shows line, or -1 when the page does not show it.
+int RowOfLine(const ViewState& view, uint8_t topRow, uint8_t bottomRow, const TextLine* line);
+
 // The first character of the selected link when the page shows it, else the first text row's
 // first cell.
 CellPosition SelectionCell(const Document& document, const ViewState& view, uint8_t topRow,
