@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "browser/reader_options.h"
 #include "display/console.h"
 #include "shell/command_line.h"
 
@@ -28,6 +29,8 @@ struct RunResult {
 // the screen in the whole-screen forms. A hard failure writes its message on the window's top
 // row, waits for a key where it says so, and skips the end steps; a run ended while it waits
 // returns the ending's exit code.
-RunResult RunBrowser(Console& console, const CommandLine& commandLine);
+// The reader's options (all off by default) change only how the keys are read.
+RunResult RunBrowser(Console& console, const CommandLine& commandLine,
+                     const ReaderOptions& options = {});
 
 }  // namespace drusel
