@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "browser/view_state.h"
+#include "browser/window.h"
 #include "document/document.h"
 #include "document/failure.h"
 #include "document/findings.h"
@@ -13,7 +14,6 @@
 #include "shell/load_document.h"
 #include "shell/null_console.h"
 #include "shell/printable_text.h"
-#include "browser/window.h"
 
 namespace drusel {
 
@@ -293,16 +293,9 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
       Add(line, "\"@endnode\" with no open node");
       break;
     case FindingKind::kNodeTableFull:
-      tableFull_ = true;
-      Add(line,
-          "more than 417 nodes: the browser refuses this document (\"Out of Node memory..\"); "
-          "the check ends here");
-      break;
     case FindingKind::kLinkTableFull:
       tableFull_ = true;
-      Add(line,
-          "more than 917 links: the browser refuses this document (\"Ran out of link "
-          "memory..\"); the check ends here");
+      Add(line, TableFullMessage(kind) + "; the check ends here");
       break;
   }
 }
@@ -460,6 +453,13 @@ std::vector<CheckFinding> Check(Load load) {
 }
 
 }  // namespace
+
+std::string TableFullMessage(FindingKind kind) {
+  if (kind == FindingKind::kNodeTableFull) {
+    return "more than 417 nodes: the browser refuses this document (\"Out of Node memory..\")";
+  }
+  return "more than 917 links: the browser refuses this document (\"Ran out of link memory..\")";
+}
 
 std::vector<CheckFinding> CheckDocumentFile(const char* documentName) {
   return Check(

@@ -7,6 +7,7 @@ const char kUsageText[] =
     "       drusel DOCUMENT NODE [TOP [BOTTOM]]\n"
     "       drusel --check DOCUMENT\n"
     "       drusel --dump DOCUMENT [NODE]\n"
+    "       drusel --html DOCUMENT DIR\n"
     "       drusel --help | --version\n"
     "\n"
     "Shows a hypertext document in the terminal, one node at a time.\n"
@@ -38,6 +39,8 @@ const char kUsageText[] =
     "  --dump DOCUMENT [NODE]\n"
     "                      prints the node's page as text: its title, then its\n"
     "                      lines; without NODE every node, a blank line between two\n"
+    "  --html DOCUMENT DIR writes a web page for every node into the folder DIR\n"
+    "                      (made when missing), with a style sheet and index.html\n"
     "  --help              prints this text\n"
     "  --version           prints the version\n"
     "\n"
@@ -47,7 +50,9 @@ const char kUsageText[] =
     "             3 when memory runs out; 128 + the signal when a signal ends it\n"
     "  --check    0 no problem; 1 one or more; 2 the document cannot be opened\n"
     "  --dump     0 printed; 1 no node has that name; 2 the document cannot be\n"
-    "             opened\n";
+    "             opened\n"
+    "  --html     0 written; 2 the document cannot be opened or DIR cannot be\n"
+    "             made or written; 1 and 3 as when browsing\n";
 
 void PrintUsage(std::FILE* out) { std::fputs(kUsageText, out); }
 
