@@ -40,9 +40,19 @@ void DrawBlankRow(TextScreen& screen, int row) {
 
 void DrawTextRow(TextScreen& screen, const Document& document, const ViewState& view,
                  const TextLine* line, int row) {
-  // Entries that no run covers keep the plain text colour rather than stale bytes.
   uint8_t attributes[kScreenColumns];
-  std::memset(attributes, attr::kText, sizeof(attributes));
+  char shown[kScreenColumns + 1];
+  ShowLine(document, view, line, shown, attributes);
+  PutStringAttrs(screen, shown, attributes, 0, static_cast<uint16_t>(row), attr::kText,
+                 kScreenColumns);
+}
+
+}  // namespace
+
+int ShowLine(const Document& document, const ViewState& view, const TextLine* line,
+             char shown[kScreenColumns + 1], uint8_t attributes[kScreenColumns]) {
+  // Entries that no run covers keep the plain text colour rather than stale bytes.
+  std::memset(attributes, attr::kText, kScreenColumns);
   DecodeRuns(attributes, line->runs);
 
   const int linkTotal = document.linkCount + 1;
@@ -57,8 +67,7 @@ void DrawTextRow(TextScreen& screen, const Document& document, const ViewState& 
   }
 
   // A row shows at most 80 characters; the rest of a longer line is not drawn.
-  char shown[kScreenColumns + 1];
-  size_t length = 0;
+  int length = 0;
   if (line->text != nullptr) {
     while (length < kScreenColumns && line->text[length] != '\0') {
       shown[length] = line->text[length];
@@ -66,11 +75,8 @@ void DrawTextRow(TextScreen& screen, const Document& document, const ViewState& 
     }
   }
   shown[length] = '\0';
-  PutStringAttrs(screen, shown, attributes, 0, static_cast<uint16_t>(row), attr::kText,
-                 kScreenColumns);
+  return length;
 }
-
-}  // namespace
 
 int DecodeRuns(uint8_t attributes[kScreenColumns], const AttributeRun* runs) {
   int filled = 0;

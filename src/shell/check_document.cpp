@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 
 #include "browser/view_state.h"
 #include "browser/window.h"
@@ -12,6 +11,7 @@
 #include "document/findings.h"
 #include "document/markup.h"
 #include "shell/load_document.h"
+#include "shell/node_names.h"
 #include "shell/null_console.h"
 #include "shell/printable_text.h"
 
@@ -307,23 +307,6 @@ std::string_view ShownText(const LinkEntry& link) {
   const size_t end = std::min<size_t>(static_cast<size_t>(link.endColumn), text.size());
   return text.substr(start, end > start ? end - start : 0);
 }
-
-// Node lookup as the browser makes it (by exact name, the earliest node of a name wins),
-// from a table built once: a large document has hundreds of names to look up.
-class NodeNames {
- public:
-  explicit NodeNames(const Document& document) {
-    for (int i = 0; i < document.nodeCount; ++i) first_.emplace(document.nodes[i].name, i);
-  }
-  // The index of the node that the browser opens for name, or -1.
-  int Find(std::string_view name) const {
-    auto found = first_.find(name);
-    return found != first_.end() ? found->second : -1;
-  }
-
- private:
-  std::unordered_map<std::string_view, int> first_;
-};
 
 // " (node "help" at line 9 differs in case)" when a node bears the name in other letter case.
 std::string CaseHint(const Document& document, const CheckSink& sink, std::string_view name) {

@@ -7,6 +7,7 @@
 #include "browser/window.h"
 #include "document/failure.h"
 #include "document/findings.h"
+#include "document/store.h"
 #include "shell/check_document.h"
 #include "shell/load_document.h"
 #include "shell/null_console.h"
@@ -26,13 +27,30 @@ class TableFullListener final : public FindingSink {
  public:
   void Report(FindingKind kind, std::string_view /*detail*/) override {
     if (kind == FindingKind::kNodeTableFull || kind == FindingKind::kLinkTableFull) {
-      full = kind;
       line = sourceLine;
     }
   }
-  std::optional<FindingKind> full;
   int32_t line = 0;
 };
+
+// The file line at which a table runs out. A listener makes the parser look closer at
+// every line, so the document is read with one only when a table has run out.
+int32_t TableFullLine(const char* documentName) {
+  Document document;
+  History history;
+  NullConsole console;
+  Window window;
+  TableFullListener listener;
+  document.findings = &listener;
+  try {
+    LoadDocument(documentName, document, history, console, window);
+  } catch (const Failure&) {
+    // The load has given everything back already.
+    return listener.line;
+  }
+  ReleaseDocument(document, history);
+  return 0;
+}
 
 }  // namespace
 
@@ -60,17 +78,22 @@ int RunHtml(const char* documentName, const char* folderPath, std::FILE* err) {
   History history;
   NullConsole console;
   Window window;
-  TableFullListener listener;
-  document.findings = &listener;
   try {
     LoadDocument(documentName, document, history, console, window);
   } catch (const Failure& failure) {
-    if (!listener.full) return ReportLoadFailure(failure, name, err);
-    std::fprintf(err, "drusel: %s:%d: %s; no page is written\n", name.c_str(),
-                 static_cast<int>(listener.line), TableFullMessage(*listener.full).c_str());
+    const bool tableFull =
+        failure.message == kNodeTableMessage || failure.message == kLinkTableMessage;
+    if (!tableFull) return ReportLoadFailure(failure, name, err);
+    const std::string message =
+        TableFullMessage(failure.message == kNodeTableMessage ? FindingKind::kNodeTableFull
+                                                              : FindingKind::kLinkTableFull);
+    // No line when the file changed between the two reads and the table no longer runs out.
+    const int32_t line = TableFullLine(documentName);
+    const std::string where = line > 0 ? ":" + std::to_string(line) : "";
+    std::fprintf(err, "drusel: %s%s: %s; no page is written\n", name.c_str(), where.c_str(),
+                 message.c_str());
     return failure.exitCode;
   }
-  document.findings = nullptr;
   int status = 0;
   try {
     status = ExportHtml(document, folderPath, err);

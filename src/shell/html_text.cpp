@@ -1,33 +1,43 @@
 #include "shell/html_text.h"
 
-#include <cstdint>
+#include <cstring>
 
 #include "display/code_page.h"
 
 namespace drusel {
 
-void AppendHtmlText(std::string& out, std::string_view text) {
-  for (char c : text) {
+HtmlGlyphTable::HtmlGlyphTable() {
+  for (int c = 0; c < 256; ++c) {
+    std::string_view html;
     switch (c) {
       case '<':
-        out += "&lt;";
+        html = "&lt;";
         break;
       case '>':
-        out += "&gt;";
+        html = "&gt;";
         break;
       case '&':
-        out += "&amp;";
+        html = "&amp;";
         break;
       case '"':
-        out += "&quot;";
+        html = "&quot;";
         break;
       case '\'':
-        out += "&#39;";
+        html = "&#39;";
         break;
       default:
-        out += Cp437ToUtf8(static_cast<uint8_t>(c));
+        html = Cp437ToUtf8(static_cast<uint8_t>(c));
     }
+    HtmlGlyph& glyph = glyphs_[static_cast<size_t>(c)];
+    std::memcpy(glyph.bytes, html.data(), html.size());
+    glyph.length = static_cast<uint8_t>(html.size());
   }
+}
+
+const HtmlGlyphTable kHtmlGlyphs;
+
+void AppendHtmlText(std::string& out, std::string_view text) {
+  for (char c : text) out += kHtmlGlyphs.View(static_cast<uint8_t>(c));
 }
 
 std::string HtmlText(std::string_view text) {

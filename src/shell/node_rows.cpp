@@ -7,11 +7,7 @@ namespace drusel {
 
 namespace {
 
-// The page is drawn into a band of the whole grid; a node longer than its text rows is
-// drawn again from the line after the last one shown, until its end.
-constexpr uint8_t kBottomRow = kMaxScreenRows - 1;
-constexpr int kTitleRow = 1;
-constexpr int kFirstTextRow = 3;
+constexpr uint8_t kTitleRow = 1;
 
 // Where the page stops showing lines, as the page view decides it.
 bool EndsPage(const TextLine* line) { return line->next == nullptr || line->endMark == kEndMark; }
@@ -24,18 +20,24 @@ void ForEachNodeRow(const Document& document, int16_t nodeIndex,
   view.nodeIndex = nodeIndex;
   view.selectedLink = static_cast<int16_t>(document.linkCount + 1);  // nothing highlighted
 
-  TextScreen screen(kMaxScreenRows);
-  const TextLine* top = document.nodes[nodeIndex].firstLine;
-  for (bool first = true;; first = false) {
-    DrawPage(screen, document, view, top, 0, kBottomRow);
-    if (first) visit(nullptr, screen.RowCells(kTitleRow));
-    const TextLine* line = top;
-    for (int row = kFirstTextRow; row <= kBottomRow && !EndsPage(line); ++row) {
-      visit(line, screen.RowCells(row));
-      line = line->next;
+  // A band of three rows: the header, the title and the separator, and no text row.
+  TextScreen screen(kTitleRow + 2);
+  const TextLine* first = document.nodes[nodeIndex].firstLine;
+  DrawPage(screen, document, view, first, 0, kTitleRow + 1);
+  visit(nullptr, screen.RowCells(kTitleRow));
+
+  // Each text row as the page view draws it: the line's characters, then blanks.
+  Cell cells[kScreenColumns];
+  char shown[kScreenColumns + 1];
+  uint8_t attributes[kScreenColumns];
+  for (const TextLine* line = first; !EndsPage(line); line = line->next) {
+    const int length = ShowLine(document, view, line, shown, attributes);
+    for (int column = 0; column < kScreenColumns; ++column) {
+      cells[column] = column < length
+                          ? Cell{static_cast<uint8_t>(shown[column]), attributes[column]}
+                          : Cell{' ', attr::kText};
     }
-    if (EndsPage(line)) break;
-    top = line;
+    visit(line, cells);
   }
 }
 

@@ -63,9 +63,15 @@ std::optional<OutputFolder> OutputFolder::Open(const char* path, std::string* wh
   return OutputFolder(descriptor, printable);
 }
 
+OutputFolder::OutputFolder(int descriptor, std::string printablePath)
+    : descriptor_(descriptor),
+      printablePath_(std::move(printablePath)),
+      temporaryPrefix_(".drusel-" + std::to_string(getpid()) + "-") {}
+
 OutputFolder::OutputFolder(OutputFolder&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       printablePath_(std::move(other.printablePath_)),
+      temporaryPrefix_(std::move(other.temporaryPrefix_)),
       temporaryCount_(other.temporaryCount_) {}
 
 OutputFolder::~OutputFolder() {

@@ -27,13 +27,14 @@ class OutputFolder {
   bool Write(std::string_view name, std::string_view bytes, std::string* why);
 
  private:
-  OutputFolder(int descriptor, std::string printablePath)
-      : descriptor_(descriptor), printablePath_(std::move(printablePath)) {}
+  OutputFolder(int descriptor, std::string printablePath);
 
   std::string Why(const char* what, std::string_view name, int error) const;
 
   int descriptor_;
   std::string printablePath_;
+  // Temporary files begin with a '.', which no page name does, and hold the process id.
+  std::string temporaryPrefix_;
   unsigned temporaryCount_ = 0;
 };
 

@@ -1,25 +1,21 @@
 #include "shell/web_pages.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
-#include "browser/navigation.h"
 #include "display/code_page.h"
 #include "display/pc_palette.h"
 #include "document/attributes.h"
 #include "shell/command_line.h"
 #include "shell/html_text.h"
+#include "shell/node_names.h"
 #include "shell/node_rows.h"
 #include "shell/page_file_name.h"
 
 namespace drusel {
 
 namespace {
-
-int16_t NodeNamed(const Document& document, const char* name) {
-  int16_t index = -1;
-  return FindNode(document, name, index) != nullptr ? index : int16_t{-1};
-}
 
 // The class of the colours of an attribute; the page's own colours (plain text) need none.
 void AppendColourClass(std::string& out, uint8_t attribute) {
@@ -56,10 +52,11 @@ constexpr std::string_view kEnd = "</main>\n</body>\n</html>\n";
 }  // namespace
 
 WebPages::WebPages(const Document& document) : document_(document) {
+  const NodeNames names(document);
   pageNames_.resize(static_cast<size_t>(document.nodeCount));
   for (int16_t i = 0; i < document.nodeCount; ++i) {
     const char* name = document.nodes[i].name;
-    if (NodeNamed(document, name) == i) pageNames_[static_cast<size_t>(i)] = PageFileName(name);
+    if (names.Find(name) == i) pageNames_[static_cast<size_t>(i)] = PageFileName(name);
   }
 
   const int linkTotal = document.linkCount + 1;
@@ -68,17 +65,19 @@ WebPages::WebPages(const Document& document) : document_(document) {
   firstLinkOnLine_.assign(static_cast<size_t>(lines), -1);
   for (int i = 0; i < linkTotal; ++i) {
     const LinkEntry& link = document.links[i];
-    linkTargets_[static_cast<size_t>(i)] = NodeNamed(document, link.target);
+    linkTargets_[static_cast<size_t>(i)] = static_cast<int16_t>(names.Find(link.target));
     int& first = firstLinkOnLine_[static_cast<size_t>(link.line->number)];
     if (first < 0) first = i;
   }
 
-  start_ = NodeNamed(document, kDefaultStartNode);
+  start_ = static_cast<int16_t>(names.Find(kDefaultStartNode));
   // A name that no directive gave names no node, even where a node has the empty name.
   if (document.contentsNodeName[0] != '\0') {
-    contents_ = NodeNamed(document, document.contentsNodeName);
+    contents_ = static_cast<int16_t>(names.Find(document.contentsNodeName));
   }
-  if (document.indexNodeName[0] != '\0') index_ = NodeNamed(document, document.indexNodeName);
+  if (document.indexNodeName[0] != '\0') {
+    index_ = static_cast<int16_t>(names.Find(document.indexNodeName));
+  }
 }
 
 std::string WebPages::PlainTitle(int16_t node) const {
@@ -143,9 +142,18 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
     openLink = -1;
   };
 
+  // The characters of a stretch in one colour and one link are gathered and added at once.
+  char text[kScreenColumns * sizeof(HtmlGlyph)];
+  size_t textLength = 0;
+  auto flushText = [&] {
+    out.append(text, textLength);
+    textLength = 0;
+  };
+
   for (int column = 0; column < length; ++column) {
     const Cell& cell = cells[column];
     const int link = linkAt(column);
+    if (link != openLink || cell.attribute != openAttribute) flushText();
     if (link != openLink) {
       closeSpan();
       closeLink();
@@ -172,15 +180,18 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
         openAttribute = cell.attribute;
       }
     }
-    AppendHtmlText(out, std::string_view(reinterpret_cast<const char*>(&cell.character), 1));
+    const HtmlGlyph& glyph = kHtmlGlyphs[cell.character];
+    std::memcpy(text + textLength, glyph.bytes, sizeof glyph.bytes);
+    textLength += glyph.length;
   }
+  flushText();
   closeSpan();
   closeLink();
 }
 
 std::string WebPages::NodePage(int16_t node) const {
   std::string out;
-  out.reserve(4096);
+  out.reserve(16384);
   AppendHead(out, PlainTitle(node));
   AppendHeaderRow(out);
   out += "<main>\n";
