@@ -224,21 +224,27 @@ std::string WebPages::IndexPage() const {
   out += "\">";
   AppendHtmlText(out, heading);
   out += "</h1>\n";
-  if (start_ >= 0) {
-    out += "<p>Start: <a href=\"";
-    out += PageName(start_);
+  // Each node's title in the link colour, leading to its page.
+  auto appendLink = [&](int16_t node) {
+    out += "<a class=\"";
+    AppendColourClass(out, attr::kLink);
+    out += "\" href=\"";
+    out += PageName(node);
     out += "\">";
-    AppendHtmlText(out, PlainTitle(start_));
-    out += "</a></p>\n";
+    AppendHtmlText(out, PlainTitle(node));
+    out += "</a>";
+  };
+  if (start_ >= 0) {
+    out += "<p>Start: ";
+    appendLink(start_);
+    out += "</p>\n";
   }
   out += "<ul>\n";
   for (int16_t i = 0; i < document_.nodeCount; ++i) {
     if (PageName(i).empty()) continue;
-    out += "<li><a href=\"";
-    out += PageName(i);
-    out += "\">";
-    AppendHtmlText(out, PlainTitle(i));
-    out += "</a></li>\n";
+    out += "<li>";
+    appendLink(i);
+    out += "</li>\n";
   }
   out += "</ul>\n";
   out += kEnd;

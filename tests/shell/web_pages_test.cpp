@@ -200,7 +200,8 @@ TEST(WebPagesTest, LinksLeadToTheirTargetsPageOrAreMarkedBroken) {
   EXPECT_EQ(pages.PageName(2), "~~Twin.html");
   EXPECT_EQ(pages.PageName(3), "");
   const std::string index = pages.IndexPage();
-  EXPECT_NE(index.find("<li><a href=\"~~Twin.html\">first</a></li>"), std::string::npos);
+  EXPECT_NE(index.find("<li><a class=\"light-cyan\" href=\"~~Twin.html\">first</a></li>"),
+            std::string::npos);
   EXPECT_EQ(index.find("second"), std::string::npos);
 }
 
@@ -237,11 +238,11 @@ TEST(WebPagesTest, IndexLeadsToMainFirstThenEveryNode) {
   const std::string index = WebPages(loaded->document).IndexPage();
   EXPECT_EQ(Between(index, "<title>", "</title>"), "Welcome");
   EXPECT_EQ(Between(index, "</h1>\n", "</main>"),
-            "<p>Start: <a href=\"~~Main.html\">Welcome</a></p>\n"
+            "<p>Start: <a class=\"light-cyan\" href=\"~~Main.html\">Welcome</a></p>\n"
             "<ul>\n"
-            "<li><a href=\"~~First.html\">One &amp; only</a></li>\n"
-            "<li><a href=\"~~Main.html\">Welcome</a></li>\n"
-            "<li><a href=\"~~Last.html\">Last</a></li>\n"
+            "<li><a class=\"light-cyan\" href=\"~~First.html\">One &amp; only</a></li>\n"
+            "<li><a class=\"light-cyan\" href=\"~~Main.html\">Welcome</a></li>\n"
+            "<li><a class=\"light-cyan\" href=\"~~Last.html\">Last</a></li>\n"
             "</ul>\n");
 }
 
