@@ -1,11 +1,9 @@
 #include "shell/dump_document.h"
 
 #include "browser/navigation.h"
-#include "browser/window.h"
 #include "document/failure.h"
-#include "shell/load_document.h"
+#include "shell/author_document.h"
 #include "shell/node_rows.h"
-#include "shell/null_console.h"
 #include "shell/printable_text.h"
 
 namespace drusel {
@@ -42,15 +40,13 @@ int RunDump(const char* documentName, const char* nodeName, std::FILE* out, std:
 int RunDump(const char* documentName, const char* nodeName, Charset charset, std::FILE* out,
             std::FILE* err) {
   const std::string name = PrintableFileName(documentName);
-  Document document;
-  History history;
-  NullConsole console;
-  Window window;
+  AuthorDocument loaded;
   try {
-    LoadDocument(documentName, document, history, console, window);
+    loaded.Load(documentName);
   } catch (const Failure& failure) {
     return ReportLoadFailure(failure, name, err);
   }
+  const Document& document = loaded.document;
 
   int status = 0;
   if (nodeName != nullptr) {
@@ -68,7 +64,6 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
       std::fputs(DumpNode(document, i, charset).c_str(), out);
     }
   }
-  ReleaseDocument(document, history);
   return status;
 }
 

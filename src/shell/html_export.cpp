@@ -3,14 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "browser/view_state.h"
-#include "browser/window.h"
 #include "document/failure.h"
 #include "document/findings.h"
 #include "document/store.h"
+#include "shell/author_document.h"
 #include "shell/check_document.h"
-#include "shell/load_document.h"
-#include "shell/null_console.h"
 #include "shell/output_folder.h"
 #include "shell/page_file_name.h"
 #include "shell/printable_text.h"
@@ -36,19 +33,14 @@ class TableFullListener final : public FindingSink {
 // The file line at which a table runs out. A listener makes the parser look closer at
 // every line, so the document is read with one only when a table has run out.
 int32_t TableFullLine(const char* documentName) {
-  Document document;
-  History history;
-  NullConsole console;
-  Window window;
+  AuthorDocument loaded;
   TableFullListener listener;
-  document.findings = &listener;
+  loaded.document.findings = &listener;
   try {
-    LoadDocument(documentName, document, history, console, window);
+    loaded.Load(documentName);
   } catch (const Failure&) {
-    // The load has given everything back already.
     return listener.line;
   }
-  ReleaseDocument(document, history);
   return 0;
 }
 
@@ -74,12 +66,9 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err)
 
 int RunHtml(const char* documentName, const char* folderPath, std::FILE* err) {
   const std::string name = PrintableFileName(documentName);
-  Document document;
-  History history;
-  NullConsole console;
-  Window window;
+  AuthorDocument loaded;
   try {
-    LoadDocument(documentName, document, history, console, window);
+    loaded.Load(documentName);
   } catch (const Failure& failure) {
     const bool tableFull =
         failure.message == kNodeTableMessage || failure.message == kLinkTableMessage;
@@ -94,15 +83,7 @@ int RunHtml(const char* documentName, const char* folderPath, std::FILE* err) {
                  message.c_str());
     return failure.exitCode;
   }
-  int status = 0;
-  try {
-    status = ExportHtml(document, folderPath, err);
-  } catch (...) {
-    ReleaseDocument(document, history);
-    throw;
-  }
-  ReleaseDocument(document, history);
-  return status;
+  return ExportHtml(loaded.document, folderPath, err);
 }
 
 }  // namespace drusel
