@@ -1,5 +1,6 @@
 # Front door over CMake. `make` builds build/drusel, `make run` opens the guide,
-# `make test` builds with the sanitizers and runs every test, `make bench` the benchmarks.
+# `make test` builds with the sanitizers (the benchmarks too, which it does not run) and runs
+# every test, `make bench` the benchmarks.
 BUILD      ?= build
 TEST_BUILD ?= build/sanitize
 BENCH_BUILD ?= build/bench
@@ -15,7 +16,8 @@ run: all
 	cd examples && ../$(BUILD)/drusel
 
 test:
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRUSEL_SANITIZE=ON -DDRUSEL_TESTS=ON
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRUSEL_SANITIZE=ON -DDRUSEL_TESTS=ON \
+	  -DDRUSEL_BENCH=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 

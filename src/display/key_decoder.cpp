@@ -305,7 +305,8 @@ void KeyDecoder::Expire(Clock::time_point now) {
   if (!deadline || now < *deadline) return;
   switch (state_) {
     case State::kEscape:
-      Emit(alt_ ? key::kAltEscape : key::kEscape);
+      if (alt_) Emit(key::kEscape);  // ESC ESC with nothing after it: two presses
+      Emit(key::kEscape);
       break;
     case State::kCsi:
     case State::kSs3:
@@ -388,13 +389,11 @@ void KeyDecoder::TakeGround(uint8_t byte) {
 
 void KeyDecoder::TakeEscape(uint8_t byte) {
   if (byte == kEscByte) {
-    if (!alt_) {
-      // ESC ESC: the first may be Alt pressed with what follows.
-      alt_ = true;
-    } else {
-      Emit(key::kAltEscape);
-      alt_ = false;
-    }
+    // ESC ESC is a quick double press, key repeat or a slow link, and its first ESC is the
+    // ESC key; only a sequence right after it makes it Alt with that key (as some terminals
+    // send Alt-Up). A third ESC settles that the first was the key.
+    if (alt_) Emit(key::kEscape);
+    alt_ = true;
     return;
   }
   if (byte == '[') {
@@ -405,13 +404,15 @@ void KeyDecoder::TakeEscape(uint8_t byte) {
     BeginSequence(State::kSs3);
     return;
   }
-  bool alt = alt_;
+  if (alt_) {
+    // ESC ESC and no sequence: the first was the ESC key, the second goes with this byte.
+    Emit(key::kEscape);
+    alt_ = false;
+    TakeEscape(byte);
+    return;
+  }
   state_ = State::kGround;
-  alt_ = false;
-  if (alt) {
-    Emit(key::kAltEscape);
-    TakeGround(byte);
-  } else if (IsPrintable(byte)) {
+  if (IsPrintable(byte)) {
     Emit(Code(PrintableScan(byte), 0));  // Alt-character
   } else if (byte < 0x80) {
     Emit(key::kOther);  // Alt with a control key

@@ -17,8 +17,6 @@ namespace key {
 // A key or sequence that has no PC code here (an unknown escape sequence, a non-ASCII
 // character, a bracketed-paste marker). Its scan code and character match no command.
 inline constexpr uint16_t kOther = 0xFFFF;
-// Alt-ESC, as the PC keyboard reports it; not the ESC key.
-inline constexpr uint16_t kAltEscape = 0x0100;
 }  // namespace key
 
 class KeyDecoder {
@@ -61,7 +59,8 @@ class KeyDecoder {
 
   std::deque<uint16_t> keys_;
   State state_ = State::kGround;
-  // ESC came after an ESC: the sequence (or character) that follows is pressed with Alt.
+  // ESC came after an ESC: a sequence that follows is pressed with Alt; anything else makes
+  // the first ESC the ESC key.
   bool alt_ = false;
   Clock::time_point deadline_{};
   char parameters_[kMaxParameterBytes] = {};

@@ -69,9 +69,15 @@ bool AnyCellWritten(const TextScreen& screen) {
 
 }  // namespace
 
-std::optional<std::string> TerminalConsole::Unavailable(int inputFd, int outputFd) {
+std::optional<std::string> TerminalConsole::Unavailable(int inputFd, int outputFd,
+                                                        const char* term) {
   if (!isatty(inputFd)) return "standard input is not a terminal";
   if (!isatty(outputFd)) return "standard output is not a terminal";
+  // A dumb terminal prints what it gets, line after line: a page would come out as a stream of
+  // escape codes. Every other type, or none, is drawn with the sequences all terminals share.
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+    return "the terminal (TERM=dumb) cannot move the cursor";
+  }
   termios settings;
   if (tcgetattr(inputFd, &settings) != 0) {
     return std::string("the terminal's settings cannot be read: ") + std::strerror(errno);
@@ -131,7 +137,10 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
   undo_.push_back([this] {
     std::string bytes;
     if (!gone_) {
-      if (!screenGivenBack_ && (output_.Taken() || AnyCellWritten(screen_))) {
+      // A band whose run drew nothing (its start node does not exist) still ends with the
+      // cursor it asked for, at the start of the last row.
+      const bool bandCursor = mode_ == ScreenMode::kBand && cursor_.visible;
+      if (!screenGivenBack_ && (output_.Taken() || AnyCellWritten(screen_) || bandCursor)) {
         if (mode_ == ScreenMode::kBand) {
           if (!cursor_.visible) cursor_ = CursorRequest{true, 0, terminalRows_ - 1};
           output_.Render(screen_, cursor_, bytes);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,9 +32,12 @@ class TerminalConsole final : public Console {
   static constexpr std::chrono::milliseconds kEndingWriteStall{200};
 
   // Why the program cannot run here (standard input or output not a terminal, no
-  // controlling terminal), as a short sentence; nothing when it can. Call it first.
+  // controlling terminal, a terminal type that cannot move the cursor), as a short sentence;
+  // nothing when it can. term is the terminal type the user set (TERM), if any. Call it
+  // first.
   static std::optional<std::string> Unavailable(int inputFd = STDIN_FILENO,
-                                                int outputFd = STDOUT_FILENO);
+                                                int outputFd = STDOUT_FILENO,
+                                                const char* term = std::getenv("TERM"));
 
   // Puts the terminal in raw mode and installs the signal handlers; nothing is drawn until
   // the first frame is shown, so a run refused now leaves the screen untouched. Throws

@@ -19,6 +19,27 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
 constexpr std::string_view kResetScrollRegion = "\x1b[r";
+// The keypad sends its own keys (SS3 p to y, SS3 M) instead of digits and cursor keys, so
+// that its digits can act as the cursor keys.
+constexpr std::string_view kKeypadApplication = "\x1b=";
+constexpr std::string_view kKeypadNormal = "\x1b>";
+// A terminal without an alternate screen ignores the switch and would keep the last page
+// under the user's prompt; cleared first, it shows a clean screen with the cursor home.
+constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
+
+// The bytes that give the terminal back from a frame's end, in one place for every way out:
+// the ordinary end, a suspend and the crash handler's restore. With alternate the program
+// drew on the alternate screen, which is cleared and left.
+void AppendGiveBack(bool alternate, std::string& out) {
+  out.append(kResetColours);
+  out.append(kAutowrapOn);
+  out.append(kShowCursor);
+  out.append(kKeypadNormal);
+  if (alternate) {
+    out.append(kClearAndHome);
+    out.append(kLeaveAlternate);
+  }
+}
 
 // Bytes saved by one scroll must outweigh its own bytes (about 20), counted in cells.
 constexpr int kScrollOverheadCells = 10;
@@ -122,6 +143,7 @@ void TerminalOutput::Render(const TextScreen& screen, const CursorRequest& curso
     if (mode_ == ScreenMode::kWholeScreen) out.append(kEnterAlternate);
     // With autowrap off a write into the last column never moves the cursor on or scrolls.
     out.append(kAutowrapOff);
+    out.append(kKeypadApplication);
     taken_ = true;
     Invalidate();
   }
@@ -168,10 +190,7 @@ void TerminalOutput::Render(const TextScreen& screen, const CursorRequest& curso
 
 void TerminalOutput::Release(std::string& out) {
   if (!taken_) return;
-  out.append(kResetColours);
-  out.append(kAutowrapOn);
-  out.append(kShowCursor);
-  if (mode_ == ScreenMode::kWholeScreen) out.append(kLeaveAlternate);
+  AppendGiveBack(mode_ == ScreenMode::kWholeScreen, out);
   taken_ = false;
   MarkEverythingUnknown();
 }
@@ -192,10 +211,7 @@ std::string TerminalOutput::RestoreSequence() const {
             "\x1b"
             "8");
   }
-  bytes.append(kResetColours);
-  bytes.append(kAutowrapOn);
-  bytes.append(kShowCursor);
-  if (mode_ == ScreenMode::kWholeScreen && taken_) bytes.append(kLeaveAlternate);
+  AppendGiveBack(mode_ == ScreenMode::kWholeScreen && taken_, bytes);
   return bytes;
 }
 

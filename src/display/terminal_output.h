@@ -45,16 +45,19 @@ class TerminalOutput {
   // Appends to out the bytes that make the terminal show the grid, with the cursor as asked.
   // Only rows and columns that exist on the terminal are sent; in band mode only the cells
   // the program has written. The first frame, and the first after Release(), takes the
-  // terminal first (alternate screen in whole-screen mode, autowrap off).
+  // terminal first (alternate screen in whole-screen mode, autowrap off, the keypad's own
+  // keys asked for).
   void Render(const TextScreen& screen, const CursorRequest& cursor, std::string& out);
 
   // Appends the bytes that give the terminal back: colours reset, autowrap on, cursor shown,
-  // and in whole-screen mode the alternate screen left. Nothing when it was not taken.
+  // the keypad back to digits and cursor keys, and in whole-screen mode the alternate screen
+  // cleared with the cursor home, then left. Nothing when it was not taken.
   void Release(std::string& out);
   bool Taken() const { return taken_; }
 
   // The bytes that give the terminal back from any state, even from the middle of a frame
-  // (a scroll region set): what the crash handler writes.
+  // (a scroll region set): what the crash handler writes. It gives back the same modes as
+  // Release().
   std::string RestoreSequence() const;
 
  private:

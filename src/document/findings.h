@@ -13,7 +13,9 @@ enum class FindingKind {
   kLineSplit,            // a file line longer than one piece, read as several lines
   kTextCut,              // a text line with more characters than a line holds; detail: how many
   kLineTooWide,          // a text line wider than a row; detail: its width up to its last non-blank
+  kNulByte,              // a NUL byte in the piece: the rest of its text is never read
   kNodeNameCut,          // detail: the whole name as written
+  kTitleAgainstName,     // detail: the node name as read, with the title's quote in it
   kTitleCut,             // detail: the whole title as written
   kTargetCut,            // detail: the whole target as written
   kContentsNameCut,      // detail: the whole name as written
@@ -50,6 +52,10 @@ class FindingSink {
   // A sink that maps records, nodes or links back to file lines looks at the document
   // here, before the piece changes it.
   virtual void PieceStarts(int32_t /*line*/) {}
+
+  // The piece's bytes as the reading layer delivered them, NUL bytes and newline included,
+  // before the parser sees them.
+  virtual void PieceBytes(std::string_view /*bytes*/) {}
 
   // The file line of the piece being parsed.
   int32_t sourceLine = 0;

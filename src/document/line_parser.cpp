@@ -82,6 +82,10 @@ void ParseNode(Document& document, const char* line) {
   if (CopyToField(node.name, sizeof node.name, name) && findings != nullptr) {
     findings->Report(FindingKind::kNodeNameCut, name);
   }
+  // A name runs to the next blank, so a title quote written against it becomes part of it.
+  if (findings != nullptr && name.find('"') != std::string_view::npos && name.front() != '"') {
+    findings->Report(FindingKind::kTitleAgainstName, name);
+  }
   std::string_view title;
   if (FindTitle(line, title)) {
     if (CopyToField(node.title, sizeof node.title, title) && findings != nullptr) {

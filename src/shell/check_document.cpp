@@ -14,6 +14,7 @@
 #include "shell/node_names.h"
 #include "shell/null_console.h"
 #include "shell/printable_text.h"
+#include "shell/utf8_reading.h"
 
 namespace drusel {
 
@@ -84,6 +85,8 @@ class CheckSink final : public FindingSink {
 
   void Report(FindingKind kind, std::string_view detail) override;
 
+  void PieceBytes(std::string_view bytes) override { utf8_.Feed(bytes, sourceLine); }
+
   // After the last piece: settles what it stored and words what is still open.
   void Finish() {
     // Loading has ended: linkCount now holds the index of the last link.
@@ -92,6 +95,12 @@ class CheckSink final : public FindingSink {
     if (openNode_) {
       findings_[openNode_->finding].message += " before the end of the file";
       openNode_.reset();
+    }
+    if (int32_t line = utf8_.FirstLine(); line != 0) {
+      Add(line,
+          "note: the document reads as UTF-8 (this is its first line with a character beyond "
+          "ASCII), but drusel shows code page 437, so each such character shows as two or "
+          "more others: convert it with iconv -f UTF-8 -t CP437");
     }
   }
 
@@ -152,6 +161,9 @@ class CheckSink final : public FindingSink {
   std::optional<size_t> splitFinding_;
   int32_t splitLine_ = 0;
   int splitPieces_ = 0;
+  // The last file line told of a NUL byte: a line of several pieces is told once.
+  int32_t nulLine_ = 0;
+  Utf8Reading utf8_;
   bool tableFull_ = false;
 };
 
@@ -208,6 +220,17 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
     case FindingKind::kLineTooWide:
       Add(line,
           Join({"text line is ", text, " characters wide: a row shows 80, the rest never shows"}));
+      break;
+    case FindingKind::kNulByte:
+      if (nulLine_ == line) break;
+      nulLine_ = line;
+      Add(line, "NUL byte: the rest of the line after it is not read, links included");
+      break;
+    case FindingKind::kTitleAgainstName:
+      Add(line,
+          "the title's double quote is written against the node name, so the node is "
+          "named " +
+              Quoted(text) + ": put a blank between the name and the title");
       break;
     case FindingKind::kNodeNameCut:
       Add(line, "node name " + Quoted(text) + " is longer than 49 characters (" +

@@ -52,8 +52,7 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
   if (nodeName != nullptr) {
     int16_t index = -1;
     if (FindNode(document, nodeName, index) == nullptr) {
-      std::fprintf(err, "drusel: %s: no node is named \"%s\"\n", name.c_str(),
-                   PrintableFileName(nodeName).c_str());
+      std::fprintf(err, "drusel: %s\n", NoNodeNamed(documentName, nodeName).c_str());
       status = kExitNoNode;
     } else {
       std::fputs(DumpNode(document, index, charset).c_str(), out);

@@ -87,6 +87,8 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
     piece[length] = '\0';
     if (findings != nullptr) {
       findings->StartPiece(reader.Line());
+      findings->PieceBytes(std::string_view(piece, length));
+      if (std::memchr(piece, '\0', length) != nullptr) findings->Report(FindingKind::kNulByte, {});
       // Once for each file line that is read as several pieces.
       if (reader.Continues() && !splitReported) findings->Report(FindingKind::kLineSplit, {});
       splitReported = reader.Continues();

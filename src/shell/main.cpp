@@ -17,8 +17,6 @@ namespace {
 
 using namespace drusel;
 
-constexpr int kUsageError = 2;
-
 int RunBrowserOnTerminal(int argc, const char* const* argv) {
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
@@ -36,6 +34,9 @@ int RunBrowserOnTerminal(int argc, const char* const* argv) {
     }
     console.Close(result.failureLine);
     if (!result.refusal.empty()) std::fprintf(stderr, "drusel: %s\n", result.refusal.c_str());
+    if (!result.missingNode.empty()) {
+      std::fprintf(stderr, "drusel: %s\n", result.missingNode.c_str());
+    }
     return result.exitCode;
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
@@ -47,7 +48,7 @@ int RunBrowserOnTerminal(int argc, const char* const* argv) {
 std::optional<int> RunMode(int argc, const char* const* argv) {
   if (argc < 2) return std::nullopt;
   const char* mode = argv[1];
-  if (std::strcmp(mode, "--help") == 0) {
+  if (std::strcmp(mode, "--help") == 0 || std::strcmp(mode, "-h") == 0) {
     PrintUsage(stdout);
     return 0;
   }
@@ -56,18 +57,14 @@ std::optional<int> RunMode(int argc, const char* const* argv) {
     return 0;
   }
   if (std::strcmp(mode, "--html") == 0) {
-    if (argc != 4) {
-      std::fprintf(stderr, "drusel: usage: drusel --html DOC DIR\n");
-      return kUsageError;
-    }
+    if (argc != 4) return ReportUsageError(kHtmlForm, stderr);
     return RunHtml(argv[2], argv[3], stderr);
   }
   const bool check = std::strcmp(mode, "--check") == 0;
   const bool dump = std::strcmp(mode, "--dump") == 0;
   if (!check && !dump) return std::nullopt;
   if (argc < 3 || (check && argc > 3) || (dump && argc > 4)) {
-    std::fprintf(stderr, "drusel: usage: drusel %s\n", check ? "--check DOC" : "--dump DOC [NODE]");
-    return kUsageError;
+    return ReportUsageError(check ? kCheckForm : kDumpForm, stderr);
   }
   if (check) return RunCheck(argv[2], stdout, stderr);
   return RunDump(argv[2], argc > 3 ? argv[3] : nullptr, stdout, stderr);

@@ -33,6 +33,11 @@ std::string PrintableFileName(std::string_view name) {
   return out;
 }
 
+std::string NoNodeNamed(std::string_view documentName, std::string_view nodeName) {
+  return PrintableFileName(documentName) + ": no node is named \"" + PrintableFileName(nodeName) +
+         "\"";
+}
+
 int ReportLoadFailure(const Failure& failure, std::string_view printableName, std::FILE* err) {
   const std::string name(printableName);
   if (failure.message == kOpenFailureMessage) {

@@ -22,6 +22,9 @@ std::string PrintableText(std::string_view text, Charset charset);
 // 437).
 std::string PrintableFileName(std::string_view name);
 
+// "DOC: no node is named "NODE"", both names as PrintableFileName() prints them.
+std::string NoNodeNamed(std::string_view documentName, std::string_view nodeName);
+
 // Says on err why an author's mode could not load the document, and returns the exit code.
 int ReportLoadFailure(const Failure& failure, std::string_view printableName, std::FILE* err);
 

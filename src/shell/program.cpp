@@ -2,6 +2,7 @@
 
 #include "document/failure.h"
 #include "shell/load_document.h"
+#include "shell/printable_text.h"
 #include "shell/view_document.h"
 #include "browser/window.h"
 
@@ -51,6 +52,9 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine) {
   console.ShowCursor();
   if (commandLine.wholeScreen) console.SetVideoMode(kWholeScreenMode);
   result.exitCode = viewed != 0 ? 1 : 0;
+  if (viewed != 0 && commandLine.wholeScreen) {
+    result.missingNode = NoNodeNamed(commandLine.documentName, commandLine.startNodeName);
+  }
   return result;
 }
 

@@ -15,6 +15,9 @@ struct RunResult {
   std::string failureLine;
   // The window was refused before anything was drawn; the reason for standard error.
   std::string refusal;
+  // In the whole-screen forms, the start node that does not exist, named with its document
+  // for standard error: the screen given back shows nothing of the run.
+  std::string missingNode;
 };
 
 // Runs the browser as the command line asks: reads the screen's last row, hides the cursor,

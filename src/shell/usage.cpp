@@ -8,7 +8,7 @@ const char kUsageText[] =
     "       drusel --check DOCUMENT\n"
     "       drusel --dump DOCUMENT [NODE]\n"
     "       drusel --html DOCUMENT DIR\n"
-    "       drusel --help | --version\n"
+    "       drusel --help | -h | --version\n"
     "\n"
     "Shows a hypertext document in the terminal, one node at a time.\n"
     "\n"
@@ -41,20 +41,29 @@ const char kUsageText[] =
     "                      lines; without NODE every node, a blank line between two\n"
     "  --html DOCUMENT DIR writes a web page for every node into the folder DIR\n"
     "                      (made when missing), with a style sheet and index.html\n"
-    "  --help              prints this text\n"
+    "  --help, -h          prints this text\n"
     "  --version           prints the version\n"
     "\n"
     "Exit codes:\n"
-    "  browsing   0 after ESC; 1 when the start node does not exist or the node\n"
-    "             or link table is full; 2 when the document cannot be opened;\n"
-    "             3 when memory runs out; 128 + the signal when a signal ends it\n"
+    "  browsing   0 after ESC; 1 when the start node does not exist, the node\n"
+    "             or link table is full, or there is no usable terminal; 2 when\n"
+    "             the document cannot be opened; 3 when memory runs out;\n"
+    "             128 + the signal when a signal ends it (130 Ctrl-C, 131 Ctrl-\\);\n"
+    "             129 when the terminal goes away\n"
     "  --check    0 no problem; 1 one or more; 2 the document cannot be opened\n"
     "  --dump     0 printed; 1 no node has that name; 2 the document cannot be\n"
     "             opened\n"
     "  --html     0 written; 2 the document cannot be opened or DIR cannot be\n"
-    "             made or written; 1 and 3 as when browsing\n";
+    "             made or written; 1 and 3 as when browsing\n"
+    "  --check, --dump and --html end with 2 also when their arguments do not\n"
+    "  fit the mode (a usage error)\n";
 
 void PrintUsage(std::FILE* out) { std::fputs(kUsageText, out); }
+
+int ReportUsageError(const char* form, std::FILE* err) {
+  std::fprintf(err, "drusel: usage: drusel %s (drusel --help tells more)\n", form);
+  return kUsageErrorStatus;
+}
 
 void PrintVersion(std::FILE* out) { std::fputs("drusel " DRUSEL_VERSION "\n", out); }
 

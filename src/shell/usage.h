@@ -9,6 +9,19 @@ namespace drusel {
 extern const char kUsageText[];
 
 void PrintUsage(std::FILE* out);
+
+// The command line of each author's mode, after "drusel", as the usage text shows it.
+inline constexpr char kCheckForm[] = "--check DOCUMENT";
+inline constexpr char kDumpForm[] = "--dump DOCUMENT [NODE]";
+inline constexpr char kHtmlForm[] = "--html DOCUMENT DIR";
+
+// The exit status of an author's mode given the wrong arguments.
+inline constexpr int kUsageErrorStatus = 2;
+
+// Says on err that an author's mode was given the wrong arguments, with its form (one of
+// the forms above), in the same words for every mode; returns kUsageErrorStatus.
+int ReportUsageError(const char* form, std::FILE* err);
+
 // "drusel" and the version, on one line.
 void PrintVersion(std::FILE* out);
 

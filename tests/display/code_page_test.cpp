@@ -1,9 +1,11 @@
 #include "display/code_page.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace drusel {
 namespace {
@@ -59,6 +61,60 @@ TEST(CodePage, EveryByteBecomesOnePrintableCharacter) {
       EXPECT_EQ(ascii, c);
     }
     EXPECT_EQ(Cp437IsBlank(character), point == ' ') << c;
+  }
+}
+
+// The code point of each code page 437 byte as the C library's own converter has it, for
+// the bytes it maps to glyphs; -1 where it maps none. Fails the test when the converter
+// does not know code page 437.
+std::vector<long> CodePointsByIconv() {
+  iconv_t converter = iconv_open("UTF-32BE", "CP437");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "the C library's iconv lacks CP437";
+  std::vector<long> points(256, -1);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return points;
+  for (int c = 0; c < 256; ++c) {
+    char in[1] = {static_cast<char>(c)};
+    unsigned char out[8] = {};
+    char* inPointer = in;
+    char* outPointer = reinterpret_cast<char*>(out);
+    size_t inLeft = 1;
+    size_t outLeft = sizeof out;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == 0 &&
+        sizeof out - outLeft == 4) {
+      points[c] = static_cast<long>(out[0]) << 24 | out[1] << 16 | out[2] << 8 | out[3];
+    }
+  }
+  iconv_close(converter);
+  return points;
+}
+
+// Every one of the 256 glyphs against a reference made elsewhere: the C library's CP437
+// converter for the printable bytes, and for the bytes it reads as controls (0x01-0x1F and
+// 0x7F) the PC's graphic glyphs, written out here from the code page's published chart. The
+// three blanks are a plain space.
+TEST(CodePage, EveryGlyphMatchesAnIndependentTable) {
+  constexpr long kGraphicGlyphs[32] = {
+      -1,     0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00-0x07
+      0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x08-0x0F
+      0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10-0x17
+      0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 0x18-0x1F
+  };
+  constexpr long kHouse = 0x2302;  // 0x7F
+  const std::vector<long> byIconv = CodePointsByIconv();
+  for (int c = 0; c < 256; ++c) {
+    long want = byIconv[c];
+    if (c >= 0x01 && c <= 0x1F) {
+      want = kGraphicGlyphs[c];
+    } else if (c == 0x7F) {
+      want = kHouse;
+    } else if (Cp437IsBlank(static_cast<uint8_t>(c))) {
+      want = ' ';
+    } else {
+      // The converter must give a glyph for every other byte, or the reference is not whole.
+      ASSERT_GE(want, 0x20) << "iconv gave no glyph for " << c;
+    }
+    EXPECT_EQ(DecodeOne(Cp437ToUtf8(static_cast<uint8_t>(c))), want) << "byte " << c;
   }
 }
 

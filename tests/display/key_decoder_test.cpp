@@ -110,7 +110,14 @@ const std::vector<Case>& Cases() {
          0}},
        {0x1700, 0x2E00}},
       {"ESC ESC then a sequence is Alt with that key", {{"\x1b\x1b[A", 0}}, {0x9800}},
-      {"ESC ESC alone is Alt-ESC", {{"\x1b\x1b", 0}}, {key::kAltEscape}},
+      {"ESC ESC in one read is two ESC keys", {{"\x1b\x1b", 0}}, {key::kEscape, key::kEscape}},
+      {"three ESC in one read", {{"\x1b\x1b\x1b", 0}}, {key::kEscape, key::kEscape, key::kEscape}},
+      {"ESC ESC then a character is ESC, then Alt with it",
+       {{"\x1b\x1bi", 0}},
+       {key::kEscape, 0x1700}},
+      {"ESC ESC then a control byte is ESC, then Alt with it",
+       {{"\x1b\x1b\r", 0}},
+       {key::kEscape, key::kOther}},
       {"ESC [ alone is Alt-[", {{"\x1b[", 0}}, {0x1A00}},
       {"ESC O alone is Alt-O", {{"\x1bO", 0}}, {0x1800}},
       {"a sequence split with a long gap", {{"\x1b[", 0}, {"A", 300}}, {0x4800}},
@@ -188,8 +195,9 @@ TEST(KeyDecoder, ReportsTheWaitThatIsPending) {
   EXPECT_FALSE(decoder.Next());
 }
 
-// Only the wait after a lone ESC yields the ESC key: no byte stream fed without a pause can
-// end the program, whatever it holds; and how it is split does not change its keys.
+// Only the wait after a lone ESC, or two ESC bytes together, yield the ESC key: no other
+// byte stream fed without a pause can end the program, whatever it holds; and how it is
+// split does not change its keys.
 TEST(KeyDecoder, RandomStreamsNeverYieldEscapeAndSplitAlike) {
   std::mt19937 random(7);
   const std::string alphabet = "\x1b\x1b[O;0123456789~ABCDHFPZ[\x9b\xc3\xa9\x80\x01\x18\r";
@@ -213,6 +221,7 @@ TEST(KeyDecoder, RandomStreamsNeverYieldEscapeAndSplitAlike) {
     while (auto code = whole.Next()) a.push_back(*code);
     while (auto code = split.Next()) b.push_back(*code);
     EXPECT_EQ(a, b) << "round " << round;
+    if (bytes.find("\x1b\x1b") != std::string::npos) continue;
     for (uint16_t code : a) EXPECT_NE(code, key::kEscape) << "round " << round;
   }
 }

@@ -386,6 +386,38 @@ TEST(TerminalConsole, UnavailableWithoutATerminal) {
   close(fds[1]);
 }
 
+TEST(TerminalConsole, UnavailableOnADumbTerminal) {
+  Pty pty;
+  const std::string dumb = "the terminal (TERM=dumb) cannot move the cursor";
+  EXPECT_EQ(TerminalConsole::Unavailable(pty.terminal, pty.terminal, "dumb"), dumb);
+  // The test may run without a controlling terminal, which is refused on its own.
+  for (const char* term :
+       {"xterm-256color", "linux", "screen", "", "dumb-ish", static_cast<const char*>(nullptr)}) {
+    EXPECT_NE(TerminalConsole::Unavailable(pty.terminal, pty.terminal, term), dumb)
+        << (term ? term : "no TERM");
+  }
+}
+
+TEST(TerminalConsole, BandThatDrewNothingEndsWithTheCursorOnTheLastRow) {
+  Pty pty;
+  pty.StartReading();
+  TerminalModel model(25, 80);
+  model.FillWith('u');
+  model.Feed("\x1b[6;8H");
+  {
+    TerminalConsole console(ScreenMode::kBand, Charset::kUtf8, pty.terminal, pty.terminal);
+    console.HideCursor();
+    console.SetCursorPos(0, console.GetLastRow());
+    console.ShowCursor();
+  }
+  model.Feed(pty.Output());
+  EXPECT_TRUE(model.cursorVisible);
+  EXPECT_EQ(model.cursorRow, 24);
+  EXPECT_EQ(model.cursorColumn, 0);
+  EXPECT_EQ(model.At(5, 7).glyph, "u");
+  EXPECT_EQ(model.errors, std::vector<std::string>{});
+}
+
 // A crash gives the terminal back with the prebuilt string and dies of its own signal.
 TEST(TerminalConsoleDeathTest, CrashRestoresTheTerminal) {
   GTEST_FLAG_SET(death_test_style, "fast");

@@ -98,6 +98,11 @@ class TerminalModel {
   bool cursorVisible = true;
   bool autowrap = true;
   bool alternate = false;
+  // A terminal without an alternate screen (GNU screen with altscreen off, the Linux
+  // console) ignores the switch and draws on its one screen.
+  bool hasAlternate = true;
+  // The keypad sends its own keys (ESC =) instead of digits and cursor keys (ESC >).
+  bool keypadApplication = false;
   int scrollTop = 0;
   int scrollBottom = 0;
   int colourChanges = 0;
@@ -162,6 +167,10 @@ class TerminalModel {
       cursorColumn = savedColumn_;
       return 2;
     }
+    if (bytes[1] == '=' || bytes[1] == '>') {
+      keypadApplication = bytes[1] == '=';
+      return 2;
+    }
     if (bytes[1] != '[') {
       Error("unknown escape " + std::string(bytes.substr(0, 2)));
       return 2;
@@ -218,6 +227,7 @@ class TerminalModel {
           cursorVisible = on;
           break;
         case 1049:
+          if (!hasAlternate) break;
           if (on && !alternate) {
             savedRow_ = cursorRow;
             savedColumn_ = cursorColumn;

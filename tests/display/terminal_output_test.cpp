@@ -254,6 +254,51 @@ TEST(TerminalOutput, RestoreSequenceUndoesEveryMode) {
   }
 }
 
+TEST(TerminalOutput, KeypadSendsItsOwnKeysWhileTheTerminalIsTaken) {
+  for (ScreenMode mode : {ScreenMode::kWholeScreen, ScreenMode::kBand}) {
+    TextScreen screen(25);
+    DrawTestPage(screen, 1);
+    Terminal terminal(mode, Charset::kUtf8);
+    terminal.Show(screen);
+    EXPECT_TRUE(terminal.model.keypadApplication);
+    std::string bytes;
+    terminal.output.Release(bytes);
+    terminal.model.Feed(bytes);
+    EXPECT_FALSE(terminal.model.keypadApplication);
+    terminal.Show(screen);  // taken again after a suspend
+    EXPECT_TRUE(terminal.model.keypadApplication);
+    terminal.model.Feed(terminal.output.RestoreSequence());
+    EXPECT_FALSE(terminal.model.keypadApplication);
+    EXPECT_TRUE(terminal.model.errors.empty()) << terminal.model.errors.front();
+  }
+}
+
+// A terminal that ignores the alternate screen: the whole-screen forms leave it blank with
+// the cursor home, by every way out, and the band leaves its last page standing.
+TEST(TerminalOutput, WithoutAnAlternateScreenTheUsersPromptComesOnACleanScreen) {
+  for (bool crash : {false, true}) {
+    for (ScreenMode mode : {ScreenMode::kWholeScreen, ScreenMode::kBand}) {
+      TextScreen screen(25);
+      DrawTestPage(screen, 1);
+      Terminal terminal(mode, Charset::kUtf8);
+      terminal.model.hasAlternate = false;
+      terminal.Show(screen, CursorRequest{true, 0, 24});
+      std::string bytes;
+      if (crash) {
+        bytes = terminal.output.RestoreSequence();
+      } else {
+        terminal.output.Release(bytes);
+      }
+      terminal.model.Feed(bytes);
+      const bool whole = mode == ScreenMode::kWholeScreen;
+      EXPECT_EQ(terminal.model.At(3, 0).glyph, whole ? " " : "l") << crash;
+      EXPECT_EQ(terminal.model.At(24, 8).glyph, whole ? " " : "o") << crash;
+      EXPECT_EQ(terminal.model.cursorRow, whole ? 0 : 24) << crash;
+      EXPECT_EQ(terminal.model.cursorColumn, 0) << crash;
+    }
+  }
+}
+
 // Many random frames through one renderer: cell writes, shifted pages, resizes and
 // invalidations; after each the terminal must show the grid, with no stray byte.
 TEST(TerminalOutput, RandomFramesKeepTheTerminalEqualToTheGrid) {

@@ -22,8 +22,12 @@ const char* Name(FindingKind kind) {
       return "TextCut";
     case FindingKind::kLineTooWide:
       return "LineTooWide";
+    case FindingKind::kNulByte:
+      return "NulByte";
     case FindingKind::kNodeNameCut:
       return "NodeNameCut";
+    case FindingKind::kTitleAgainstName:
+      return "TitleAgainstName";
     case FindingKind::kTitleCut:
       return "TitleCut";
     case FindingKind::kTargetCut:

@@ -115,6 +115,24 @@ class AuthorModesTest(unittest.TestCase):
                      "Exit codes:"):
             self.assertIn(part, text)
 
+    def test_h_is_help(self):
+        self.assertEqual(self.run_drusel("-h").stdout, self.run_drusel("--help").stdout)
+        self.assertEqual(self.run_drusel("-h").returncode, 0)
+
+    def test_usage_errors_name_the_form_of_their_mode(self):
+        self.write("DRUSEL.DOC", WORKED_EXAMPLE)
+        help_text = self.run_drusel("--help").stdout.decode()
+        for args, form in ((["--check"], "--check DOCUMENT"),
+                           (["--check", "DRUSEL.DOC", "Main"], "--check DOCUMENT"),
+                           (["--dump"], "--dump DOCUMENT [NODE]"),
+                           (["--dump", "DRUSEL.DOC", "Main", "x"], "--dump DOCUMENT [NODE]")):
+            with self.subTest(args=args):
+                done = self.run_drusel(*args)
+                self.assertEqual((done.returncode, done.stdout), (2, b""))
+                self.assertEqual(done.stderr.decode(),
+                                 "drusel: usage: drusel %s (drusel --help tells more)\n" % form)
+                self.assertIn("drusel %s\n" % form, help_text)
+
     def test_version(self):
         done = self.run_drusel("--version")
         self.assertEqual((done.returncode, done.stderr), (0, b""))

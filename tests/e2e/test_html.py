@@ -221,7 +221,7 @@ class HtmlExportTest(unittest.TestCase):
                 done = self.drusel(*args)
                 self.assertEqual(done.returncode, 2)
                 self.assertEqual(done.stdout, b"")
-                self.assertIn(b"usage: drusel --html DOC DIR", done.stderr)
+                self.assertIn(b"usage: drusel --html DOCUMENT DIR", done.stderr)
         missing = os.path.join(self.root, "NONE.DOC")
         done = self.drusel("--html", missing, os.path.join(self.root, "out"))
         self.assertEqual((done.returncode, done.stderr),

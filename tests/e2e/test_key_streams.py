@@ -106,6 +106,24 @@ class KeyStreamTest(unittest.TestCase):
                 self.assert_running()
                 self.assert_next_key_works()
 
+    def test_keypad_digits_act_as_the_cursor_keys(self):
+        # tmux sends the keypad's own keys (ESC O r for 2) only when the program asked for them.
+        t = self.t
+        first = self.settle()
+        t.send("Down")
+        down = self.settle()
+        t.send("Up")
+        self.assertEqual(self.settle(), first)
+        t.send("KP2")
+        self.assertEqual(self.settle(), down)
+        t.send("KP8")
+        self.assertEqual(self.settle(), first)
+        self.assert_running()
+
+    def test_two_escapes_in_one_write_quit(self):
+        self.t.send_bytes(b"\x1b\x1b")
+        self.t.assert_given_back(0)
+
     def test_a_csi_of_ten_thousand_parameter_bytes(self):
         t = self.t
         before = self.settle()

@@ -62,7 +62,8 @@ class WayOutTest(unittest.TestCase):
             (nodes, [], 1, "Out of Node memory..", None),
             (links, [], 1, "Ran out of link memory..", None),
             (nodes, ["DRUSEL.DOC", "Main", "5", "20"], 1, "Out of Node memory..", 5),
-            ("@node Other\n@endnode\n", [], 1, None, None),
+            ("@node Other\n@endnode\n", [], 1,
+             "drusel: DRUSEL.DOC: no node is named \"Main\"", None),
         ]
         for content, args, code, message, row in cases:
             with self.subTest(args=args, message=message):
@@ -78,6 +79,42 @@ class WayOutTest(unittest.TestCase):
                     self.assertTrue(any(message in line for line in text), text)
                 else:
                     self.assertTrue(all(line.strip() == "" for line in text), text)
+
+    def test_a_missing_start_node_in_the_band_ends_on_the_last_row(self):
+        t = Terminal(self)
+        t.write("DRUSEL.DOC", WORKED_EXAMPLE)
+        t.start(["DRUSEL.DOC", "Nowhere", "5", "20"], before="clear; echo above")
+        self.assert_given_back(t, 1)
+        cursor = t.cursor()
+        self.assertEqual((cursor["x"], cursor["y"]), (0, 24))
+        text = t.screen_text()
+        self.assertEqual(text[0], "above")
+        self.assertTrue(all(line.strip() == "" for line in text[1:]), text)
+
+    def test_a_terminal_without_an_alternate_screen_ends_on_a_clean_screen(self):
+        t = Terminal(self)
+        t.write("DRUSEL.DOC", WORKED_EXAMPLE)
+        # As GNU screen with altscreen off or xterm with titeInhibit: the switch is ignored.
+        t.start(before="clear; echo before; tmux -L %s -f /dev/null set-option -g "
+                       "alternate-screen off" % t.socket)
+        t.wait_for_header()
+        self.assertFalse(t.cursor()["alternate"])
+        t.send("Escape")
+        self.assert_given_back(t, 0)
+        text = t.screen_text()
+        self.assertTrue(all(line.strip() == "" for line in text), text)
+        cursor = t.cursor()
+        self.assertEqual((cursor["x"], cursor["y"]), (0, 0))
+
+    def test_a_dumb_terminal_is_refused_before_the_document_is_read(self):
+        t = Terminal(self)
+        # No document: had it been opened, the run would end with the open failure (2).
+        t.start(before="clear", env={"TERM": "dumb"})
+        self.assertEqual(t.wait_exit(), 1)
+        self.assertTrue(t.stty_restored())
+        text = t.screen_text()
+        self.assertEqual(text[0], "drusel: the terminal (TERM=dumb) cannot move the cursor")
+        self.assertTrue(all(line.strip() == "" for line in text[1:]), text)
 
     def test_names_that_are_no_document(self):
         # Each ends at once with the open failure; none waits for a key or for the file.

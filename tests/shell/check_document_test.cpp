@@ -21,6 +21,11 @@ using testing::TempDocument;
 
 const std::string k50(50, 'n');  // one character more than a node name holds
 const std::string k51(51, 't');  // one more than a target, contents or index name
+const std::string kNul(1, '\0');
+const std::string kUtf8Note =
+    "note: the document reads as UTF-8 (this is its first line with a character beyond ASCII), "
+    "but drusel shows code page 437, so each such character shows as two or more others: "
+    "convert it with iconv -f UTF-8 -t CP437";
 
 struct CheckCase {
   const char* what;
@@ -169,6 +174,24 @@ const std::vector<CheckCase>& Cases() {
        {{4,
          "\"@index\" is written against the name, so its first letter is lost and \"Main\" "
          "is read: put a blank between them"}}},
+      {"NUL byte hides the rest of its line, links included; told once for the line",
+       "@node Main\nshown" + kNul + " @{\"lost\" link Main}" + kNul + "\n@endnode\n",
+       {{2, "NUL byte: the rest of the line after it is not read, links included"}}},
+      {"NUL byte in a directive",
+       "@node Main\nx\n@endnode\n@toc" + kNul + " Main\n",
+       {{4, "NUL byte: the rest of the line after it is not read, links included"}}},
+      {"title quote against the node name",
+       "@node Main\n@{\"h\" link Help}\n@endnode\n@node Help\"The help\"\nx\n@endnode\n",
+       {{2, "link \"h\" leads to \"Help\", but no node is named \"Help\""},
+        {4,
+         "the title's double quote is written against the node name, so the node is named "
+         "\"Help\"The\": put a blank between the name and the title"},
+        {4,
+         "node \"Help\"The\" is not reached from \"Main\": no link, \"@toc\" or \"@index\" "
+         "leads to it"}}},
+      {"UTF-8 text: one note, at its first line beyond ASCII",
+       "@node Main\nplain\ncaf\xc3\xa9 \xe2\x86\x92\n\xf0\x9f\x98\x80\n@endnode\n",
+       {{3, kUtf8Note}}},
   };
   return cases;
 }
@@ -211,6 +234,24 @@ TEST(CheckDocumentTest, CleanDocumentHasNoFinding) {
   EXPECT_EQ(RunCheck(document.Path(), out.Get(), err.Get()), 0);
   EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(err.Text(), "");
+}
+
+// Bytes beyond ASCII that are not all well-formed UTF-8 are code page 437 as drusel reads
+// it: no note. A character split by the 298-character read is still one character.
+TEST(CheckDocumentTest, Utf8NoteOnlyWhenEveryByteBeyondAsciiIsUtf8) {
+  for (const char* text : {"caf\x82 \xc9\xcd\xbb",     // code page 437: e acute, a box corner
+                           "caf\xc3\xa9 and caf\x82",  // UTF-8, then one code page 437 byte
+                           "\xc3",                     // a sequence cut by the line end
+                           "\xc0\xaf",                 // overlong form of "/"
+                           "\xed\xa0\x80",             // a surrogate
+                           "\xf4\x90\x80\x80"}) {      // past U+10FFFF
+    const std::string document = "@node Main\n" + std::string(text) + "\n@endnode\n";
+    EXPECT_EQ(CheckDocumentBytes(document), std::vector<CheckFinding>{}) << text;
+  }
+  const std::vector<CheckFinding> split =
+      CheckDocumentBytes("@node Main\n" + std::string(297, ' ') + "\xc3\xa9\n@endnode\n");
+  ASSERT_FALSE(split.empty());
+  EXPECT_EQ(split.back(), (CheckFinding{2, kUtf8Note}));
 }
 
 TEST(CheckDocumentTest, PrintsFindingsInFileOrderAsDocLineMessage) {

@@ -49,6 +49,24 @@ TEST(UsageTest, HelpNamesEveryFormKeyModeAndExitCode) {
   }
 }
 
+// A usage error names the mode's form as the help shows it, in the same words for every
+// mode, and the help tells its status along with the others.
+TEST(UsageTest, UsageErrorsSayTheHelpsWordsForEveryMode) {
+  CapturedFile help;
+  PrintUsage(help.Get());
+  const std::string text = help.Text();
+  for (const char* form : {kCheckForm, kDumpForm}) {
+    CapturedFile err;
+    EXPECT_EQ(ReportUsageError(form, err.Get()), 2);
+    EXPECT_EQ(err.Text(),
+              std::string("drusel: usage: drusel ") + form + " (drusel --help tells more)\n");
+    EXPECT_NE(text.find(std::string("drusel ") + form + "\n"), std::string::npos) << form;
+  }
+  for (const char* part : {"usage error", "129 when the terminal goes away", "131 Ctrl-\\", "-h"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
+
 TEST(UsageTest, VersionIsNameAndVersionOnOneLine) {
   CapturedFile out;
   PrintVersion(out.Get());
