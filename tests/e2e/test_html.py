@@ -221,7 +221,9 @@ class HtmlExportTest(unittest.TestCase):
                 done = self.drusel(*args)
                 self.assertEqual(done.returncode, 2)
                 self.assertEqual(done.stdout, b"")
-                self.assertIn(b"usage: drusel --html DOCUMENT DIR", done.stderr)
+                self.assertEqual(done.stderr, b"drusel: usage: drusel --html DOCUMENT DIR "
+                                              b"(drusel --help tells more)\n")
+        self.assertIn(b"\n       drusel --html DOCUMENT DIR\n", self.drusel("--help").stdout)
         missing = os.path.join(self.root, "NONE.DOC")
         done = self.drusel("--html", missing, os.path.join(self.root, "out"))
         self.assertEqual((done.returncode, done.stderr),
