@@ -1,7 +1,8 @@
 #pragma once
-// The documents the benchmarks load: the largest one the limits allow (32,767 line records of
-// up to 298 source characters, 417 nodes, 917 links, colour switches on most lines) and
-// others of the same make, written once into a file under TMPDIR.
+// Documents for the benchmarks, written once per run to files under TMPDIR: ordinary lines
+// as authors write them (lengths mixed from empty to nearly a row, a word in another colour
+// on about one line in seventeen, links spread evenly), as in the guide; and the largest
+// document the limits allow.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +11,100 @@
 
 namespace drusel::bench {
 
-constexpr int kMaxRecords = 32767;
-constexpr int kMaxNodes = 417;
-constexpr int kMaxLinks = 917;
-constexpr size_t kLineCharacters = 297;  // and the newline: 298, one piece
+struct BenchFile {
+  std::string path;
+  size_t size = 0;
+};
+
+inline BenchFile WriteBenchFile(const std::string& name, const std::string& text) {
+  const char* folder = std::getenv("TMPDIR");
+  BenchFile file{std::string(folder != nullptr ? folder : "/tmp") + "/" + name, text.size()};
+  FILE* out = std::fopen(file.path.c_str(), "wb");
+  if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
+    std::fprintf(stderr, "cannot write %s\n", file.path.c_str());
+    std::exit(1);
+  }
+  std::fclose(out);
+  return file;
+}
+
+struct OrdinaryShape {
+  int textLines;
+  int nodes;
+  int links;
+  int shortest;  // one line in ten is empty; the others are shortest to longest characters
+  int longest;
+};
+
+// About 10 MB: 183,000 lines of 55 characters on average, 400 nodes, 900 links.
+inline constexpr OrdinaryShape kOrdinaryTenMegabytes{182200, 400, 900, 40, 78};
+
+// Appends the text lines of one document of the given shape; the first node is Main.
+inline std::string MakeOrdinaryDocument(const OrdinaryShape& shape, unsigned seed,
+                                        std::string text = {}) {
+  static const char* const kWords[] = {
+      "the", "reader", "moves", "from", "node",  "to",    "node",  "along",  "links",
+      "in",  "plain",  "text,", "with", "words", "shown", "in",    "colour", "and",
+      "a",   "page",   "of",    "its",  "own.",  "Each",  "title", "stands", "above."};
+  std::mt19937 random(seed);
+  const int linesPerNode = shape.textLines / shape.nodes;
+  int linesLeft = shape.textLines;
+  int linksLeft = shape.links;
+  std::string line;
+  for (int node = 0; node < shape.nodes; ++node) {
+    const std::string number = std::to_string(node);
+    text += node == 0 ? "@node Main" : "@node N";
+    if (node > 0) text += number;
+    text += " \"Node number ";
+    text += number;
+    text += "\"\n";
+    const int lines = node + 1 < shape.nodes ? linesPerNode : linesLeft;
+    for (int i = 0; i < lines; ++i, --linesLeft) {
+      line.clear();
+      const size_t length =
+          random() % 10 == 0
+              ? 0
+              : static_cast<size_t>(shape.shortest) +
+                    random() % static_cast<unsigned>(shape.longest - shape.shortest + 1);
+      const bool wantsLink =
+          length > 0 && linksLeft > 0 &&
+          random() % static_cast<unsigned>(linesLeft) < static_cast<unsigned>(linksLeft);
+      const bool coloured = random() % 17 == 0;
+      for (int wordIndex = 0; line.size() < length; ++wordIndex) {
+        std::string word = kWords[random() % std::size(kWords)];
+        if (wantsLink && wordIndex == 1) {
+          word =
+              "@{\"" + word + "\" link N" + std::to_string(1 + random() % (shape.nodes - 1)) + "}";
+          --linksLeft;
+        } else if (coloured && line.size() > 10 && line.find("@{b}") == std::string::npos) {
+          word = "@{b}" + word + "@{u}";
+        }
+        line += word;
+        line += ' ';
+      }
+      // A cut never falls inside a markup: the words are short and markup stands early.
+      if (line.size() > length && line.rfind("@{") == std::string::npos) line.resize(length);
+      text += line;
+      text += '\n';
+    }
+    text += "@endnode\n";
+  }
+  return text;
+}
+
+// The 10 MB document of ordinary lines, written the first time it is asked for.
+inline const BenchFile& OrdinaryTenMegabytes() {
+  static const BenchFile file =
+      WriteBenchFile("drusel_bench_ordinary.doc", MakeOrdinaryDocument(kOrdinaryTenMegabytes, 3));
+  return file;
+}
+
+// The largest document the limits allow, and others of its make: 32,767 line records of up
+// to 298 source characters, 417 nodes, 917 links, colour switches on most lines.
+inline constexpr int kMaxRecords = 32767;
+inline constexpr int kMaxNodes = 417;
+inline constexpr int kMaxLinks = 917;
+inline constexpr size_t kLineCharacters = 297;  // and the newline: 298, one piece
 
 struct Shape {
   int nodes;
@@ -70,27 +161,11 @@ inline std::string MakeDocument(const Shape& shape, unsigned seed) {
   return text;
 }
 
-struct BenchFile {
-  std::string path;
-  size_t size = 0;
-};
-
-inline BenchFile WriteFile(const std::string& name, const std::string& text) {
-  const char* folder = std::getenv("TMPDIR");
-  BenchFile file{std::string(folder != nullptr ? folder : "/tmp") + "/" + name, text.size()};
-  FILE* out = std::fopen(file.path.c_str(), "wb");
-  if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-    std::fprintf(stderr, "cannot write %s\n", file.path.c_str());
-    std::exit(1);
-  }
-  std::fclose(out);
-  return file;
-}
-
+// The largest document, written the first time it is asked for.
 inline const BenchFile& Largest() {
   static const BenchFile file = [] {
     Shape shape{kMaxNodes, kMaxLinks, kMaxRecords - 1 - 2 * kMaxNodes};
-    return WriteFile("drusel_load_largest.doc", MakeDocument(shape, 1));
+    return WriteBenchFile("drusel_load_largest.doc", MakeDocument(shape, 1));
   }();
   return file;
 }

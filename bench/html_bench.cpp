@@ -1,8 +1,9 @@
 // Web pages: exporting the largest document the limits allow (drusel --html: every node's
 // page, the style sheet and index.html, each written to a temporary file and renamed) beside
 // loading it, in one run, so that both see the same machine. Prints export time / load time
-// (goal: at most 3), and the same for the whole mode, load and export together, with the
-// pages in memory and on the disk.
+// (goal: at most 3) for an export into an empty folder, the same for an export over the
+// pages of an earlier one (each replaced file is freed too) and for the whole mode over
+// them, load and export together; with the pages in memory and on the disk.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,7 @@ void HtmlRatios(benchmark::State& state, const fs::path& folder, const char* whe
   const bench::BenchFile& file = bench::Largest();
   double bestLoad = 1e9;
   double bestExport = 1e9;
+  double bestReexport = 1e9;
   double bestWhole = 1e9;
   for (auto _ : state) {
     for (int round = 0; round < 20; ++round) {
@@ -51,9 +53,14 @@ void HtmlRatios(benchmark::State& state, const fs::path& folder, const char* whe
       LoadDocument(file.path.c_str(), document, history, console, window);
       bestLoad = std::min(bestLoad, Seconds(start));
 
+      // Into an empty folder, then again over the pages it wrote.
+      fs::remove_all(folder);
       start = Clock::now();
       if (ExportHtml(document, folder.c_str(), stderr) != 0) std::abort();
       bestExport = std::min(bestExport, Seconds(start));
+      start = Clock::now();
+      if (ExportHtml(document, folder.c_str(), stderr) != 0) std::abort();
+      bestReexport = std::min(bestReexport, Seconds(start));
       ReleaseDocument(document, history);
 
       start = Clock::now();
@@ -68,13 +75,15 @@ void HtmlRatios(benchmark::State& state, const fs::path& folder, const char* whe
   }
   fs::remove_all(folder);
   state.counters["export/load"] = bestExport / bestLoad;
+  state.counters["again/load"] = bestReexport / bestLoad;
   state.counters["html/load"] = bestWhole / bestLoad;
   std::printf(
       "largest document, %.1f MB, pages %s: LoadDocument %.1f ms, export %.1f ms (%zu files, "
-      "%.1f MB), whole --html %.1f ms; export/load %.2f (goal <= 3), --html/load %.2f\n",
+      "%.1f MB), export over its own pages %.1f ms, whole --html over them %.1f ms; "
+      "export/load %.2f (goal <= 3), again/load %.2f, --html/load %.2f\n",
       static_cast<double>(file.size) / 1e6, where, bestLoad * 1e3, bestExport * 1e3, written.files,
-      static_cast<double>(written.bytes) / 1e6, bestWhole * 1e3, bestExport / bestLoad,
-      bestWhole / bestLoad);
+      static_cast<double>(written.bytes) / 1e6, bestReexport * 1e3, bestWhole * 1e3,
+      bestExport / bestLoad, bestReexport / bestLoad, bestWhole / bestLoad);
 }
 
 // The pages in memory, where the time is drusel's own (when the machine has /dev/shm), and

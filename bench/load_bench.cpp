@@ -1,11 +1,13 @@
 // Loading speed and memory: LoadDocument on the largest document the limits allow (32,767
 // line records of up to 298 source characters, 417 nodes, 917 links, colour switches on most
-// lines) and on one of 1 MB, beside a plain pass that reads the same file and looks at every
-// byte once. The load benchmarks also report load time / plain-pass time (goal: at most 3)
-// and the bytes held after loading / the file's size (goal: at most 2).
+// lines), on one of 1 MB, and on 10 MB of ordinary lines (55 characters on average), beside
+// a plain pass that reads the same file and looks at every byte once. The load benchmarks
+// also report load time / plain-pass time (goal: at most 1.5) and the heap the loaded
+// document holds / the file's size (goal: at most 1.2).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,10 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "bench_documents.h"
-#include "document/memory.h"
 #include "shell/load_document.h"
 
 namespace drusel {
@@ -26,31 +28,13 @@ using bench::BenchFile;
 using bench::Largest;
 using bench::MakeDocument;
 using bench::Shape;
-using bench::WriteFile;
 
 constexpr size_t kChunkSize = 128 * 1024;
-
-// Counts the bytes of the blocks the document holds.
-class CountingMemory final : public MemorySource {
- public:
-  void* Take(size_t size) override {
-    auto* block = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
-    if (block == nullptr) return nullptr;
-    block[0] = size;
-    held += size;
-    ++blocks;
-    return block + 2;
-  }
-  void Give(void* block) override {
-    if (block == nullptr) return;
-    size_t* start = static_cast<size_t*>(block) - 2;
-    held -= start[0];
-    --blocks;
-    std::free(start);
-  }
-  size_t held = 0;
-  size_t blocks = 0;
-};
+// The bytes the heap has handed out and not taken back, its headers and rounding included.
+size_t HeapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 // The grid only; loading presents its progress and never waits for a key here.
 class NullConsole final : public Console {
@@ -67,13 +51,26 @@ class NullConsole final : public Console {
 const BenchFile& OneMegabyte() {
   static const BenchFile file = [] {
     Shape shape{40, 90, (1 << 20) / 298};
-    return WriteFile("drusel_load_1mb.doc", MakeDocument(shape, 2));
+    return bench::WriteBenchFile("drusel_load_1mb.doc", MakeDocument(shape, 2));
   }();
   return file;
 }
 
 const BenchFile& FileOf(const benchmark::State& state) {
-  return state.range(0) == 0 ? Largest() : OneMegabyte();
+  switch (state.range(0)) {
+    case 0:
+      return Largest();
+    case 1:
+      return OneMegabyte();
+    default:
+      return bench::OrdinaryTenMegabytes();
+  }
+}
+
+const char* NameOf(const benchmark::State& state) {
+  static const char* const kNames[] = {"largest document", "1 MB document",
+                                       "10 MB of ordinary lines"};
+  return kNames[state.range(0)];
 }
 
 struct PlainCount {
@@ -116,22 +113,24 @@ double LoadOnce(const std::string& path) {
 }
 
 struct Loaded {
-  size_t held;  // bytes of the blocks the loaded document holds
+  size_t held;  // bytes of heap the loaded document holds
   int32_t records;
   int nodes;
   int links;
 };
 
+// Loads from the heap, as the program does, and measures what the heap holds afterwards.
 Loaded HeldAfterLoading(const std::string& path) {
-  CountingMemory memory;
   Document document;
-  document.memory = &memory;
   History history;
   NullConsole console;
   Window window;
   window.SetRows(0, 24);
+  const size_t before = HeapInUse();
   LoadDocument(path.c_str(), document, history, console, window);
-  Loaded loaded{memory.held, document.tail->number + 1, document.nodeCount, document.linkCount + 1};
+  const size_t after = HeapInUse();
+  Loaded loaded{after - before, document.tail->number + 1, document.nodeCount,
+                document.linkCount + 1};
   ReleaseDocument(document, history);
   return loaded;
 }
@@ -180,15 +179,14 @@ void LoadRatios(benchmark::State& state) {
   state.counters["heap/file"] = heapRatio;
   std::printf(
       "%s, %.1f MB, %d records, %d nodes, %d links: LoadDocument %.0f MB/s, plain pass %.0f "
-      "MB/s; load/plain %.2f (goal <= 3), heap/file %.2f (goal <= 2)\n",
-      state.range(0) == 0 ? "largest document" : "1 MB document", megabytes, loaded.records,
-      loaded.nodes, loaded.links, megabytes / bestLoad, megabytes / bestPlain, bestLoad / bestPlain,
-      heapRatio);
+      "MB/s; load/plain %.2f (goal <= 1.5), heap/file %.2f (goal <= 1.2)\n",
+      NameOf(state), megabytes, loaded.records, loaded.nodes, loaded.links, megabytes / bestLoad,
+      megabytes / bestPlain, bestLoad / bestPlain, heapRatio);
 }
 
-BENCHMARK(PlainPassBench)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadDocumentBench)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadRatios)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainPassBench)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadDocumentBench)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadRatios)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace drusel

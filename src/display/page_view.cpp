@@ -69,10 +69,8 @@ int ShowLine(const Document& document, const ViewState& view, const TextLine* li
   // A row shows at most 80 characters; the rest of a longer line is not drawn.
   int length = 0;
   if (line->text != nullptr) {
-    while (length < kScreenColumns && line->text[length] != '\0') {
-      shown[length] = line->text[length];
-      ++length;
-    }
+    length = static_cast<int>(strnlen(line->text, kScreenColumns));
+    std::memcpy(shown, line->text, static_cast<size_t>(length));
   }
   shown[length] = '\0';
   return length;
@@ -82,10 +80,10 @@ int DecodeRuns(uint8_t attributes[kScreenColumns], const AttributeRun* runs) {
   int filled = 0;
   if (runs == nullptr) return filled;
   for (const AttributeRun* run = runs; run->attribute != 0 && run->count != 0; ++run) {
-    for (int i = 0; i < run->count; ++i) {
-      if (filled == kScreenColumns) return filled;
-      attributes[filled++] = run->attribute;
-    }
+    const int count = std::min<int>(run->count, kScreenColumns - filled);
+    std::memset(attributes + filled, run->attribute, static_cast<size_t>(count));
+    filled += count;
+    if (filled == kScreenColumns) return filled;
   }
   return filled;
 }

@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/memory.h"
+
 namespace drusel {
 
 class MemorySource;
 class FindingSink;
+struct ArenaBlock;
 
 // One run of equal attributes in a line's colours; a list ends with the pair (0, 0).
 struct AttributeRun {
@@ -16,22 +19,24 @@ struct AttributeRun {
   uint8_t count;
 };
 
+// The pointers come first and the two small fields share the last word, so a record takes
+// 40 bytes instead of 48: every line of a document has one.
 struct TextLine {
+  char* text;          // shown characters, NUL-terminated; null until a text line fills it
+  AttributeRun* runs;  // the line's colours, end pair included; null exactly when text is
+  TextLine* next;
+  TextLine* prev;
   // Position in the list: 0, 1, 2 ... Wider than a PC word so that documents of more than
   // 32768 records keep numbering in order.
   int32_t number;
-  char* text;          // shown characters, NUL-terminated; null until a text line fills it
-  AttributeRun* runs;  // the line's colours, end pair included; null exactly when text is
-  uint8_t endMark;     // kEndMark on the record that closes a node
-  TextLine* next;
-  TextLine* prev;
+  uint8_t endMark;  // kEndMark on the record that closes a node
 };
 
 inline constexpr uint8_t kEndMark = 255;
 
-inline constexpr int kNodeNameSize = 50;   // 49 characters and a NUL
-inline constexpr int kTitleSize = 81;      // 80 characters and a NUL
-inline constexpr int kTargetSize = 51;     // 50 characters and a NUL
+inline constexpr int kNodeNameSize = 50;  // 49 characters and a NUL
+inline constexpr int kTitleSize = 81;     // 80 characters and a NUL
+inline constexpr int kTargetSize = 51;    // 50 characters and a NUL
 inline constexpr int kFirstTableCapacity = 18;
 inline constexpr int kTableGrowth = 100;
 inline constexpr int kNodeTableLimit = 418;  // at most 417 nodes are stored
@@ -74,6 +79,19 @@ struct Document {
 
   // Where the document's blocks come from (the heap unless a test says otherwise).
   MemorySource* memory = nullptr;
+
+  // The arena the line records, texts and run lists are carved from: its blocks, newest
+  // first, and the free room of the newest, [arenaLow, arenaHigh). Texts and runs are taken
+  // upward from arenaLow, records downward from arenaHigh, so neither pads the other.
+  ArenaBlock* arenaBlocks = nullptr;
+  char* arenaLow = nullptr;
+  char* arenaHigh = nullptr;
+
+  // The bytes of every block the document holds (tables, history, arena blocks), and the
+  // most it may hold: a block that would take it past the ceiling fails the load.
+  size_t memoryHeld = 0;
+  size_t memoryCeiling = kDocumentMemoryCeiling;
+
   // Told what the parser did with each line; null when nobody listens.
   FindingSink* findings = nullptr;
 };

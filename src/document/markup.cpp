@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "document/arena.h"
 #include "document/attributes.h"
 #include "document/failure.h"
 #include "document/findings.h"
@@ -15,7 +16,6 @@ namespace drusel {
 
 namespace {
 
-constexpr int kExitLines = 3;
 constexpr int kRowColumns = 80;
 constexpr int kMaxRunCount = 255;
 constexpr std::string_view kLinkKeyword = "link ";
@@ -257,16 +257,12 @@ void ParseTextLine(Document& document, const char* line) {
   workspace.text[length] = '\0';
   int runCount = workspace.runWriter.Finish();
 
-  MemorySource& memory = Memory(document);
   size_t textSize = static_cast<size_t>(length) + 1;
   size_t runsSize = sizeof(AttributeRun) * static_cast<size_t>(runCount + 1);
-  auto* text = static_cast<char*>(memory.Take(textSize));
-  auto* runList = static_cast<AttributeRun*>(memory.Take(runsSize));
-  if (text == nullptr || runList == nullptr) {
-    if (text != nullptr) memory.Give(text);
-    if (runList != nullptr) memory.Give(runList);
-    throw Failure{kLineMemoryMessage, attr::kLineFailure, true, kExitLines};
-  }
+  // Whatever the arena gave stays in it and goes back with the document.
+  auto* text = static_cast<char*>(TakeArenaBytes(document, textSize));
+  auto* runList = static_cast<AttributeRun*>(TakeArenaBytes(document, runsSize));
+  if (text == nullptr || runList == nullptr) throw LineMemoryFailure();
   std::memcpy(text, workspace.text, textSize);
   std::memcpy(runList, workspace.runs, runsSize);
   document.current->text = text;

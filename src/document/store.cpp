@@ -1,7 +1,9 @@
 #include "document/store.h"
 
+#include "document/arena.h"
 #include "document/attributes.h"
 #include "document/findings.h"
+#include "document/markup.h"
 
 namespace drusel {
 
@@ -11,15 +13,32 @@ constexpr int kExitTables = 1;
 constexpr int kExitLines = 3;
 
 template <typename Entry>
-Entry* TakeZeroedTable(MemorySource& memory, int capacity) {
-  size_t size = sizeof(Entry) * static_cast<size_t>(capacity);
-  void* block = memory.Take(size);
+size_t TableSize(int capacity) {
+  return sizeof(Entry) * static_cast<size_t>(capacity);
+}
+
+template <typename Entry>
+Entry* TakeZeroedTable(Document& document, int capacity) {
+  size_t size = TableSize<Entry>(capacity);
+  void* block = TakeBlock(document, size);
   if (block != nullptr) std::memset(block, 0, size);
   return static_cast<Entry*>(block);
 }
 
-TextLine* TakeLineRecord(MemorySource& memory) {
-  void* block = memory.Take(sizeof(TextLine));
+template <typename Entry>
+void GiveTable(Document& document, Entry* table, int capacity) {
+  if (table != nullptr) GiveBlock(document, table, TableSize<Entry>(capacity));
+}
+
+// Counts size bytes more for the document, or throws the line memory failure when they
+// would take it past its ceiling.
+void CountTowardCeiling(Document& document, size_t size) {
+  if (size > document.memoryCeiling - document.memoryHeld) throw LineMemoryFailure();
+  document.memoryHeld += size;
+}
+
+TextLine* TakeLineRecord(Document& document) {
+  void* block = TakeArenaRecord(document);
   if (block == nullptr) throw LineRecordFailure();
   std::memset(block, 0, sizeof(TextLine));
   return static_cast<TextLine*>(block);
@@ -34,7 +53,12 @@ void MakeRoom(Document& document, Entry*& table, int16_t count, int16_t& capacit
   int grownCapacity = capacity + kTableGrowth;
   Entry* grown = nullptr;
   if (grownCapacity <= limit) {
+    // Both blocks are held while the entries are copied.
+    size_t oldSize = TableSize<Entry>(capacity);
+    size_t grownSize = TableSize<Entry>(grownCapacity);
+    CountTowardCeiling(document, grownSize);
     grown = GrowTable(Memory(document), table, capacity, grownCapacity);
+    document.memoryHeld -= grown != nullptr ? oldSize : grownSize;
   } else if (document.findings != nullptr) {
     document.findings->Report(fullKind, {});
   }
@@ -53,28 +77,45 @@ Failure LineRecordFailure() {
   return Failure{kLineRecordMessage, attr::kLineFailure, true, kExitLines};
 }
 
+Failure LineMemoryFailure() {
+  return Failure{kLineMemoryMessage, attr::kLineFailure, true, kExitLines};
+}
+
+void* TakeBlock(Document& document, size_t size) {
+  CountTowardCeiling(document, size);
+  void* block = Memory(document).Take(size);
+  if (block == nullptr) document.memoryHeld -= size;
+  return block;
+}
+
+void GiveBlock(Document& document, void* block, size_t size) {
+  Memory(document).Give(block);
+  document.memoryHeld -= size;
+}
+
 void CreateTables(Document& document) {
-  MemorySource& memory = Memory(document);
   document.nodeCount = 0;
   document.linkCount = 0;
   document.contentsNodeName[0] = '\0';
   document.indexNodeName[0] = '\0';
-  document.nodes = TakeZeroedTable<NodeEntry>(memory, kFirstTableCapacity);
-  document.links = TakeZeroedTable<LinkEntry>(memory, kFirstTableCapacity);
-  if (document.nodes == nullptr || document.links == nullptr) throw TableAllocationFailure();
+  // The capacities are set first so that a table taken before a failure is given back with
+  // its size.
   document.nodeCapacity = kFirstTableCapacity;
   document.linkCapacity = kFirstTableCapacity;
+  document.nodes = TakeZeroedTable<NodeEntry>(document, kFirstTableCapacity);
+  document.links = TakeZeroedTable<LinkEntry>(document, kFirstTableCapacity);
+  if (document.nodes == nullptr || document.links == nullptr) throw TableAllocationFailure();
 }
 
 void CreateFirstLine(Document& document) {
-  TextLine* first = TakeLineRecord(Memory(document));
+  TextLine* first = TakeLineRecord(document);
   document.head = first;
   document.current = first;
 }
 
 void AppendLine(Document& document) {
   TextLine* previous = document.current;
-  TextLine* line = TakeLineRecord(Memory(document));
+  TextLine* line = TakeLineRecord(document);
   line->number = previous->number + 1;
   line->prev = previous;
   previous->next = line;
@@ -92,27 +133,18 @@ void MakeRoomForLink(Document& document) {
 }
 
 void ReleaseTables(Document& document) {
-  MemorySource& memory = Memory(document);
-  if (document.links != nullptr) memory.Give(document.links);
+  GiveTable(document, document.links, document.linkCapacity);
   document.links = nullptr;
   document.linkCount = 0;
   document.linkCapacity = 0;
-  if (document.nodes != nullptr) memory.Give(document.nodes);
+  GiveTable(document, document.nodes, document.nodeCapacity);
   document.nodes = nullptr;
   document.nodeCount = 0;
   document.nodeCapacity = 0;
 }
 
 void ReleaseLines(Document& document) {
-  MemorySource& memory = Memory(document);
-  TextLine* line = document.head;
-  while (line != nullptr) {
-    TextLine* next = line->next;
-    if (line->text != nullptr) memory.Give(line->text);
-    if (line->runs != nullptr) memory.Give(line->runs);
-    memory.Give(line);
-    line = next;
-  }
+  ReleaseArena(document);
   document.head = nullptr;
   document.current = nullptr;
   document.tail = nullptr;

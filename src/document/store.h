@@ -20,11 +20,19 @@ inline constexpr char kLinkTableMessage[] = "Ran out of link memory..";
 // The failures of the store, as the shell shows them.
 Failure TableAllocationFailure();
 Failure LineRecordFailure();
+Failure LineMemoryFailure();
 
 // The source the document's blocks come from: its own, or the heap.
 inline MemorySource& Memory(const Document& document) {
   return document.memory != nullptr ? *document.memory : HeapMemory();
 }
+
+// A block of size bytes from the document's memory source, counted in memoryHeld. Null when
+// the source has none left. A block that would take memoryHeld past memoryCeiling is not
+// asked for: the load ends there with the line memory failure, whichever block it was.
+void* TakeBlock(Document& document, size_t size);
+// Gives back a block that TakeBlock took, with the size it was taken with.
+void GiveBlock(Document& document, void* block, size_t size);
 
 // Takes the node and link tables with room for 18 entries each, filled with zeros; both
 // counts 0, both names empty. Throws the table allocation failure (whatever was taken stays
@@ -57,7 +65,7 @@ Entry* GrowTable(MemorySource& memory, Entry* table, int oldCapacity, int newCap
 
 // Gives back the link table, then the node table.
 void ReleaseTables(Document& document);
-// Gives back every line record from head to the last one, each with its text and runs.
+// Gives back every line record, text and run list at once: the blocks of the arena.
 void ReleaseLines(Document& document);
 // Tables, then lines. The document is left empty, so releasing twice is harmless.
 void ReleaseDocument(Document& document);

@@ -20,6 +20,7 @@ constexpr int kProgressEvery = 64;  // shown when more lines than this were pars
 constexpr uint16_t kProgressColumn = 12;
 constexpr uint16_t kProgressWidth = 67;
 constexpr char kProgressLabel[] = "Lines read: ";
+constexpr size_t kHistoryBlockSize = sizeof(HistoryEntry) * kHistorySize;
 
 Failure OpenFailure(const char* documentName) {
   return Failure{kOpenFailureMessage, attr::kOpenFailure, false, kExitOpen, documentName};
@@ -53,17 +54,18 @@ void ShowProgress(const Document& document, Console& console, const Window& wind
 void CreateTablesAndHistory(Document& document, History& history) {
   MemorySource* memory = document.memory;
   FindingSink* findings = document.findings;
+  const size_t memoryCeiling = document.memoryCeiling;
   document = Document{};
   document.memory = memory;
   document.findings = findings;
+  document.memoryCeiling = memoryCeiling;
   if (findings != nullptr) findings->nodeOpen = false;
   history = History{};
 
   CreateTables(document);
-  size_t size = sizeof(HistoryEntry) * kHistorySize;
-  void* block = Memory(document).Take(size);
+  void* block = TakeBlock(document, kHistoryBlockSize);
   if (block == nullptr) throw TableAllocationFailure();
-  std::memset(block, 0, size);
+  std::memset(block, 0, kHistoryBlockSize);
   history.entries = static_cast<HistoryEntry*>(block);
 }
 
@@ -138,7 +140,7 @@ void LoadDocumentBytes(std::string_view bytes, Document& document, History& hist
 
 void ReleaseDocument(Document& document, History& history) {
   ReleaseTables(document);
-  if (history.entries != nullptr) Memory(document).Give(history.entries);
+  if (history.entries != nullptr) GiveBlock(document, history.entries, kHistoryBlockSize);
   history.entries = nullptr;
   history.historyDepth = 0;
   ReleaseLines(document);

@@ -7,18 +7,18 @@
 #include <string_view>
 
 #include "browser/view_state.h"
+#include "browser/window.h"
 #include "display/console.h"
 #include "document/document.h"
 #include "document/failure.h"
-#include "browser/window.h"
 
 namespace drusel {
 
 inline constexpr char kOpenFailureMessage[] = "Unable to open";
 
 // Loads the named file (the name is used exactly as given) into a fresh or released
-// document, and takes the history block of 20 entries. The document's memory source and
-// findings, if set, are kept.
+// document, and takes the history block of 20 entries. The document's memory source,
+// memory ceiling and findings, if set, are kept.
 void LoadDocument(const char* documentName, Document& document, History& history, Console& console,
                   const Window& window);
 

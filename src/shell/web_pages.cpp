@@ -1,5 +1,6 @@
 #include "shell/web_pages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -119,16 +120,19 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
   int length = kScreenColumns;
   while (length > 0 && Cp437IsBlank(cells[length - 1].character)) --length;
 
-  int firstLink = -1;
-  if (line != nullptr) firstLink = firstLinkOnLine_[static_cast<size_t>(line->number)];
-  auto linkAt = [&](int column) {
-    if (firstLink < 0) return -1;
+  // The link of each column, -1 outside every link; most lines have none.
+  int linkOf[kScreenColumns];
+  const int firstLink = line != nullptr ? firstLinkOnLine_[static_cast<size_t>(line->number)] : -1;
+  if (firstLink >= 0) {
+    std::fill(linkOf, linkOf + length, -1);
     for (int i = firstLink; i <= document_.linkCount && document_.links[i].line == line; ++i) {
       const LinkEntry& link = document_.links[i];
-      if (column >= link.startColumn && column < link.endColumn) return i;
+      const int end = std::min<int>(link.endColumn, length);
+      for (int column = std::max<int>(link.startColumn, 0); column < end; ++column) {
+        linkOf[column] = i;
+      }
     }
-    return -1;
-  };
+  }
 
   int openLink = -1;
   uint8_t openAttribute = attr::kText;
@@ -142,18 +146,9 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
     openLink = -1;
   };
 
-  // The characters of a stretch in one colour and one link are gathered and added at once.
-  char text[kScreenColumns * sizeof(HtmlGlyph)];
-  size_t textLength = 0;
-  auto flushText = [&] {
-    out.append(text, textLength);
-    textLength = 0;
-  };
-
-  for (int column = 0; column < length; ++column) {
-    const Cell& cell = cells[column];
-    const int link = linkAt(column);
-    if (link != openLink || cell.attribute != openAttribute) flushText();
+  for (int column = 0; column < length;) {
+    const int link = firstLink >= 0 ? linkOf[column] : -1;
+    const uint8_t attribute = cells[column].attribute;
     if (link != openLink) {
       closeSpan();
       closeLink();
@@ -171,20 +166,27 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
         openLink = link;
       }
     }
-    if (cell.attribute != openAttribute) {
+    if (attribute != openAttribute) {
       closeSpan();
-      if (cell.attribute != attr::kText) {
+      if (attribute != attr::kText) {
         out += "<span class=\"";
-        AppendColourClass(out, cell.attribute);
+        AppendColourClass(out, attribute);
         out += "\">";
-        openAttribute = cell.attribute;
+        openAttribute = attribute;
       }
     }
-    const HtmlGlyph& glyph = kHtmlGlyphs[cell.character];
-    std::memcpy(text + textLength, glyph.bytes, sizeof glyph.bytes);
-    textLength += glyph.length;
+    // The characters of the stretch in this colour and this link, added at once.
+    char text[kScreenColumns * sizeof(HtmlGlyph)];
+    size_t textLength = 0;
+    do {
+      const HtmlGlyph& glyph = kHtmlGlyphs[cells[column].character];
+      std::memcpy(text + textLength, glyph.bytes, sizeof glyph.bytes);
+      textLength += glyph.length;
+      ++column;
+    } while (column < length && cells[column].attribute == attribute &&
+             (firstLink < 0 || linkOf[column] == link));
+    out.append(text, textLength);
   }
-  flushText();
   closeSpan();
   closeLink();
 }

@@ -1,0 +1,318 @@
+// The whole program measured from outside, as a user meets it:
+// - peak resident memory of `drusel --dump` on 10 MB of ordinary lines against the same on an
+//   empty document: what the document adds, as a ratio of the file's size (goal: at most 1.2);
+// - time from start to the first page in an 80x25 pseudo-terminal, on a document of 3.7 MB
+//   and 32,767 lines, against `less` showing its first screen of the same file in the same
+//   run (goal: at most 1.5 times as long). Without less that ratio is skipped with a note.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_documents.h"
+
+namespace drusel {
+namespace {
+
+using bench::BenchFile;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMemoryRounds = 5;
+constexpr int kPageRounds = 15;
+constexpr auto kPageTimeout = std::chrono::seconds(10);
+// The last line each program shows on its first screen: the page's last text row (three
+// rows above it hold the header, the title and the separator) and less's last line.
+constexpr char kDruselPageEnd[] = "lastrowofthefirstpage";
+constexpr char kLessScreenEnd[] = "lastlineofthefirstscreen";
+
+// In a forked child: becomes argv[0], or ends with status 127.
+[[noreturn]] void Exec(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+void WriteAll(int descriptor, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t done = write(descriptor, bytes, size);
+    if (done <= 0) std::abort();
+    bytes += done;
+    size -= static_cast<size_t>(done);
+  }
+}
+
+bool ReadAll(int descriptor, void* data, size_t size) {
+  auto* bytes = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t done = read(descriptor, bytes, size);
+    if (done <= 0) return false;
+    bytes += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+// Runs programs and reports their peak resident memory. A child's peak counts the pages it
+// inherited at fork, so the children are forked from a process of its own that is forked
+// before the benchmarks have grown: it stays as small as the program it runs.
+class Spawner {
+ public:
+  Spawner() {
+    int requests[2];
+    int answers[2];
+    if (pipe(requests) != 0 || pipe(answers) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      close(requests[1]);
+      close(answers[0]);
+      Serve(requests[0], answers[1]);
+      _exit(0);
+    }
+    close(requests[0]);
+    close(answers[1]);
+    requests_ = requests[1];
+    answers_ = answers[0];
+  }
+  ~Spawner() {
+    close(requests_);
+    close(answers_);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  // Peak resident bytes of one run of argv with its output thrown away; -1 when it did not
+  // end with status 0.
+  long PeakResident(const std::vector<std::string>& argv) {
+    uint32_t count = static_cast<uint32_t>(argv.size());
+    WriteAll(requests_, &count, sizeof count);
+    for (const std::string& arg : argv) {
+      uint32_t length = static_cast<uint32_t>(arg.size());
+      WriteAll(requests_, &length, sizeof length);
+      WriteAll(requests_, arg.data(), length);
+    }
+    long peak = -1;
+    if (!ReadAll(answers_, &peak, sizeof peak)) std::abort();
+    return peak;
+  }
+
+ private:
+  static void Serve(int requests, int answers) {
+    uint32_t count = 0;
+    while (ReadAll(requests, &count, sizeof count)) {
+      std::vector<std::string> argv(count);
+      for (std::string& arg : argv) {
+        uint32_t length = 0;
+        if (!ReadAll(requests, &length, sizeof length)) return;
+        arg.resize(length);
+        if (!ReadAll(requests, arg.data(), length)) return;
+      }
+      long peak = RunOne(argv);
+      WriteAll(answers, &peak, sizeof peak);
+    }
+  }
+
+  static long RunOne(const std::vector<std::string>& argv) {
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      Exec(argv);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      return -1;
+    }
+    return usage.ru_maxrss * 1024L;
+  }
+
+  pid_t pid_ = -1;
+  int requests_ = -1;
+  int answers_ = -1;
+};
+
+// Made before main, while the process is small.
+Spawner spawner;
+
+long PeakResident(const std::vector<std::string>& argv) {
+  long peak = spawner.PeakResident(argv);
+  if (peak < 0) {
+    std::fprintf(stderr, "%s did not end well\n", argv[0].c_str());
+    std::exit(1);
+  }
+  return peak;
+}
+
+const BenchFile& EmptyDocument() {
+  static const BenchFile file = bench::WriteBenchFile("drusel_bench_empty.doc", "");
+  return file;
+}
+
+// 3.7 MB in 32,767 lines. Its first 24 lines are short, so that less shows each on a row of
+// its own: Main's title and 22 text lines, the last of them the end of the browser's page,
+// then less's last line.
+const BenchFile& PageDocument() {
+  static const BenchFile file = [] {
+    std::string text = "@node Main \"The first page\"\n";
+    for (int i = 1; i < 22; ++i) text += "Line " + std::to_string(i) + " of the first page.\n";
+    text += std::string(kDruselPageEnd) + "\n" + kLessScreenEnd + "\n@endnode\n";
+    // One line less than the records allow: the first node's four lines come on top.
+    bench::OrdinaryShape shape{32767 - 26 - 2 * 150, 150, 400, 60, 190};
+    return bench::WriteBenchFile("drusel_bench_page.doc",
+                                 bench::MakeOrdinaryDocument(shape, 4, std::move(text)));
+  }();
+  return file;
+}
+
+// Starts argv on a new 80x25 pseudo-terminal and returns the seconds until marker has come
+// out of it, or a negative number when it never did. The program is then killed.
+double SecondsToScreen(const std::vector<std::string>& argv, const char* marker) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
+  const std::string slaveName = ptsname(master);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+
+  const Clock::time_point start = Clock::now();
+  pid_t child = fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    setsid();
+    int slave = open(slaveName.c_str(), O_RDWR);
+    if (slave < 0) _exit(127);
+    ioctl(slave, TIOCSCTTY, 0);
+    ioctl(slave, TIOCSWINSZ, &size);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    setenv("TERM", "xterm", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("LESS");
+    unsetenv("LESSOPEN");
+    unsetenv("LESSCLOSE");
+    Exec(argv);
+  }
+
+  // The marker may arrive split over reads: keep a tail as long as the marker.
+  std::string seen;
+  const size_t keep = std::strlen(marker);
+  double seconds = -1;
+  char buffer[65536];
+  while (Clock::now() - start < kPageTimeout) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    seen.append(buffer, static_cast<size_t>(got));
+    if (seen.find(marker) != std::string::npos) {
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      break;
+    }
+    if (seen.size() > keep) seen.erase(0, seen.size() - keep);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(master);
+  return seconds;
+}
+
+// less from the PATH, or empty.
+std::string FindLess() {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  size_t from = 0;
+  while (from <= folders.size()) {
+    size_t to = folders.find(':', from);
+    if (to == std::string::npos) to = folders.size();
+    std::string candidate = folders.substr(from, to - from) + "/less";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return {};
+}
+
+void ProgramMemory(benchmark::State& state) {
+  const BenchFile& document = bench::OrdinaryTenMegabytes();
+  const BenchFile& empty = EmptyDocument();
+  long documentPeak = 0;
+  long emptyPeak = 0;
+  for (auto _ : state) {
+    documentPeak = emptyPeak = 1L << 62;
+    for (int round = 0; round < kMemoryRounds; ++round) {
+      documentPeak =
+          std::min(documentPeak, PeakResident({DRUSEL_PROGRAM, "--dump", document.path}));
+      emptyPeak = std::min(emptyPeak, PeakResident({DRUSEL_PROGRAM, "--dump", empty.path}));
+    }
+  }
+  const double ratio =
+      static_cast<double>(documentPeak - emptyPeak) / static_cast<double>(document.size);
+  state.counters["added/file"] = ratio;
+  std::printf(
+      "drusel --dump, peak resident: %.1f MB on %.1f MB of ordinary lines, %.1f MB on an empty "
+      "document; added/file %.2f (goal <= 1.2)\n",
+      static_cast<double>(documentPeak) / 1e6, static_cast<double>(document.size) / 1e6,
+      static_cast<double>(emptyPeak) / 1e6, ratio);
+}
+
+void FirstPage(benchmark::State& state) {
+  const BenchFile& document = PageDocument();
+  const std::string less = FindLess();
+  double bestDrusel = 1e9;
+  double bestLess = 1e9;
+  for (auto _ : state) {
+    for (int round = 0; round < kPageRounds; ++round) {
+      double drusel = SecondsToScreen({DRUSEL_PROGRAM, document.path}, kDruselPageEnd);
+      if (drusel < 0) {
+        state.SkipWithError("drusel showed no first page");
+        return;
+      }
+      bestDrusel = std::min(bestDrusel, drusel);
+      if (less.empty()) continue;
+      double lessSeconds = SecondsToScreen({less, document.path}, kLessScreenEnd);
+      if (lessSeconds < 0) {
+        state.SkipWithError("less showed no first screen");
+        return;
+      }
+      bestLess = std::min(bestLess, lessSeconds);
+    }
+  }
+  const double megabytes = static_cast<double>(document.size) / 1e6;
+  if (less.empty()) {
+    std::printf("first page of %.1f MB: drusel %.1f ms; less is not installed, no ratio\n",
+                megabytes, bestDrusel * 1e3);
+    return;
+  }
+  state.counters["drusel/less"] = bestDrusel / bestLess;
+  std::printf(
+      "first page of %.1f MB in an 80x25 pseudo-terminal: drusel %.1f ms, less %.1f ms; "
+      "drusel/less %.2f (goal <= 1.5)\n",
+      megabytes, bestDrusel * 1e3, bestLess * 1e3, bestDrusel / bestLess);
+}
+
+BENCHMARK(ProgramMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace drusel
