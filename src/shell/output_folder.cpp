@@ -52,12 +52,14 @@ bool WriteAll(int descriptor, std::string_view bytes) {
 std::optional<OutputFolder> OutputFolder::Open(const char* path, std::string* why) {
   const std::string printable = PrintableFileName(path);
   if (mkdir(path, 0777) != 0 && errno != EEXIST) {
-    *why = "cannot make the folder " + printable + ": " + std::strerror(errno);
+    const int error = errno;
+    *why = "cannot make the folder " + printable + ": " + std::strerror(error);
     return std::nullopt;
   }
   const int descriptor = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) {
-    *why = "cannot open the folder " + printable + ": " + std::strerror(errno);
+    const int error = errno;
+    *why = "cannot open the folder " + printable + ": " + std::strerror(error);
     return std::nullopt;
   }
   return OutputFolder(descriptor, printable);
@@ -97,8 +99,7 @@ bool OutputFolder::Write(std::string_view name, std::string_view bytes, std::str
   std::string temporary;
   int descriptor = -1;
   for (int tries = 0; descriptor < 0 && tries < kTemporaryTries; ++tries) {
-    temporary =
-        ".drusel-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCount_++) + ".tmp";
+    temporary = temporaryPrefix_ + std::to_string(temporaryCount_++) + ".tmp";
     descriptor = openat(descriptor_, temporary.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (descriptor < 0 && errno != EEXIST) break;

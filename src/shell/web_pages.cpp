@@ -197,15 +197,13 @@ std::string WebPages::NodePage(int16_t node) const {
   AppendHead(out, PlainTitle(node));
   AppendHeaderRow(out);
   out += "<main>\n";
-  // A line break right after <pre> is not part of its text; this one keeps an empty first
-  // line of the node.
-  bool title = true;
   ForEachNodeRow(document_, node, [&](const TextLine* line, const Cell* cells) {
-    if (title) {
+    if (line == nullptr) {
+      // The title row. A line break right after <pre> is not part of its text; this one
+      // keeps an empty first line of the node.
       out += "<h1>";
       AppendRow(out, nullptr, cells);
       out += "</h1>\n<pre>\n";
-      title = false;
       return;
     }
     AppendRow(out, line, cells);
