@@ -7,8 +7,10 @@ CI installs it. Set CHROMIUM to use another binary."""
 import html.parser
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from harness import DRUSEL, SOURCE_DIR
@@ -214,6 +216,36 @@ class HtmlExportTest(unittest.TestCase):
                 seen = self.browser_dom(os.path.join(out, file))
                 self.assertEqual((seen.title, seen.shown(), seen.hrefs, seen.broken),
                                  (page.title, page.shown(), page.hrefs, page.broken))
+
+    def test_an_interrupted_export_leaves_only_whole_pages(self):
+        document = os.path.join(self.root, "BIG.DOC")
+        with open(document, "wb") as f:
+            for node in range(417):
+                f.write(b"@node N%d\n" % node)
+                f.write(b"".join(b"line %d of node %d, @{b}in colour@{u} and plain\n" % (i, node)
+                                 for i in range(70)))
+                f.write(b"@endnode\n")
+        out = os.path.join(self.root, "out")
+        program = subprocess.Popen([DRUSEL, "--html", document, out], env=self.env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        # As soon as the first page stands, the export is stopped.
+        deadline = time.monotonic() + 60
+        while program.poll() is None and time.monotonic() < deadline:
+            if os.path.isdir(out) and any(name.endswith(".html") for name in os.listdir(out)):
+                program.send_signal(signal.SIGTERM)
+                break
+            time.sleep(0.001)
+        status = program.wait(timeout=60)
+        files = os.listdir(out)
+        self.assertIn(status, (-signal.SIGTERM, 0))
+        if status != 0:
+            self.assertNotIn("index.html", files)  # the way in is written last
+        self.assertEqual([name for name in files if name.startswith(".")], [])
+        for name in files:
+            with open(os.path.join(out, name), "rb") as f:
+                content = f.read()
+            self.assertTrue(content.endswith(b"</html>\n") or name == "drusel.css", name)
 
     def test_usage_and_failures(self):
         for args in (("--html",), ("--html", GUIDE), ("--html", GUIDE, "a", "b")):
