@@ -52,6 +52,12 @@ void HtmlRatios(benchmark::State& state, const fs::path& folder, const char* whe
       auto start = Clock::now();
       LoadDocument(file.path.c_str(), document, history, console, window);
       bestLoad = std::min(bestLoad, Seconds(start));
+      // The file lives under a fixed name in TMPDIR, where another run may rewrite it.
+      if (document.nodeCount != bench::kMaxNodes) {
+        state.SkipWithError("the document changed under the benchmark");
+        ReleaseDocument(document, history);
+        return;
+      }
 
       // Into an empty folder, then again over the pages it wrote.
       fs::remove_all(folder);
