@@ -180,8 +180,14 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
     size_t textLength = 0;
     do {
       const HtmlGlyph& glyph = kHtmlGlyphs[cells[column].character];
-      std::memcpy(text + textLength, glyph.bytes, sizeof glyph.bytes);
-      textLength += glyph.length;
+      // Most characters are one byte; taking them apart keeps the next position from
+      // waiting on the table.
+      if (glyph.length == 1) {
+        text[textLength++] = glyph.bytes[0];
+      } else {
+        std::memcpy(text + textLength, glyph.bytes, sizeof glyph.bytes);
+        textLength += glyph.length;
+      }
       ++column;
     } while (column < length && cells[column].attribute == attribute &&
              (firstLink < 0 || linkOf[column] == link));
