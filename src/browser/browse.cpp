@@ -80,12 +80,6 @@ void PageUp(const Document& document, ViewState& view, int textRows) {
   view.selectedLink = FirstLinkFrom(document, view.topLine);
 }
 
-// Scrolling down stops where the node's last text line stands in the bottom row, and never
-// passes lastLine, which matters when textRows is negative.
-bool CanScrollDown(const ViewState& view, int textRows) {
-  return Number(view.topLine) < Number(view.lastLine) - textRows && view.topLine != view.lastLine;
-}
-
 void PageDown(const Document& document, ViewState& view, int textRows) {
   for (int i = 0; i < textRows && CanScrollDown(view, textRows); ++i) {
     view.topLine = view.topLine->next;
@@ -107,6 +101,12 @@ void Jump(const Document& document, ViewState& view, History& history, const cha
 }
 
 }  // namespace
+
+// Scrolling down stops where the node's last text line stands in the bottom row, and never
+// passes lastLine, which matters when textRows is negative.
+bool CanScrollDown(const ViewState& view, int textRows) {
+  return Number(view.topLine) < Number(view.lastLine) - textRows && view.topLine != view.lastLine;
+}
 
 void ApplyKey(const Document& document, ViewState& view, History& history, const Window& window,
               uint16_t keyCode) {

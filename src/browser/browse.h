@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "browser/view_state.h"
+#include "browser/window.h"
 #include "display/console.h"
 #include "document/document.h"
-#include "browser/window.h"
 
 namespace drusel {
 
@@ -19,5 +19,9 @@ void Browse(const Document& document, ViewState& view, History& history, Window&
 // Applies one key code to the position, as one pass of the loop does, without drawing.
 void ApplyKey(const Document& document, ViewState& view, History& history, const Window& window,
               uint16_t keyCode);
+
+// Whether the page may scroll down one more line: not once the node's last text line stands
+// in the bottom row.
+bool CanScrollDown(const ViewState& view, int textRows);
 
 }  // namespace drusel

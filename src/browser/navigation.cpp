@@ -17,15 +17,21 @@ const TextLine* FindNode(const Document& document, const char* name, int16_t& in
 }
 
 int GoToNode(const Document& document, ViewState& view, const char* name) {
-  const TextLine* first = FindNode(document, name, view.nodeIndex);
-  if (first == nullptr) return 1;
+  int16_t index = 0;
+  if (FindNode(document, name, index) == nullptr) return 1;
+  OpenNode(document, view, index);
+  return 0;
+}
+
+void OpenNode(const Document& document, ViewState& view, int16_t index) {
+  const TextLine* first = document.nodes[index].firstLine;
+  view.nodeIndex = index;
   view.firstLine = first;
   // The node ends at its first end-marked line; a node that nothing closes runs to the tail.
   const TextLine* last = first;
   while (last->endMark != kEndMark && last->next != nullptr) last = last->next;
   view.lastLine = last;
   view.selectedLink = FirstLinkFrom(document, first);
-  return 0;
 }
 
 int16_t FirstLinkFrom(const Document& document, const TextLine* line) {

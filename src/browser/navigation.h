@@ -18,6 +18,9 @@ const TextLine* FindNode(const Document& document, const char* name, int16_t& in
 // the caller.
 int GoToNode(const Document& document, ViewState& view, const char* name);
 
+// Makes the node at index current, as GoToNode does once the name is found.
+void OpenNode(const Document& document, ViewState& view, int16_t index);
+
 // The index of the first link that stands on line or below it, or the number of links (no
 // link selected) when there is none.
 int16_t FirstLinkFrom(const Document& document, const TextLine* line);

@@ -30,6 +30,30 @@ inline constexpr uint8_t Scan(uint16_t code) { return static_cast<uint8_t>(code 
 inline constexpr uint8_t Char(uint16_t code) { return static_cast<uint8_t>(code & 0xFF); }
 }  // namespace key
 
+// A mouse report from the terminal: what was done and the cell it was done on (column and
+// row counted from 0, as the grid counts them). It is an event of its own, never a key code.
+struct MouseEvent {
+  enum class Kind : uint8_t {
+    kLeftPress,
+    kWheelUp,
+    kWheelDown,
+    kOther,  // releases, other buttons, motion, presses with a modifier
+  };
+  Kind kind = Kind::kOther;
+  uint16_t column = 0;
+  uint16_t row = 0;
+};
+
+// What the user did: a key, or a mouse report.
+struct Input {
+  bool isMouse = false;
+  uint16_t keyCode = 0;
+  MouseEvent mouse{};
+
+  static Input Key(uint16_t code) { return Input{false, code, {}}; }
+  static Input Mouse(MouseEvent event) { return Input{true, 0, event}; }
+};
+
 // Thrown by a console when the run has to end at once: a signal that ends the program, or a
 // terminal that went away. The shell gives the terminal back and exits with exitCode.
 struct ConsoleClosed {
@@ -55,6 +79,14 @@ class Console {
   virtual uint8_t GetLastRow() = 0;
   // Shows the grid and waits for the next key; returns its key code.
   virtual uint16_t ReadKey() = 0;
+  // As ReadKey, but a mouse report comes as what it is. A console without a mouse only has
+  // keys.
+  virtual Input ReadInput() { return Input::Key(ReadKey()); }
+  // Asks the terminal for mouse reports while the page is shown (off on every way out).
+  virtual void SetMouseReports(bool /*on*/) {}
+  // While the cursor is hidden, leaves it on this cell after every frame, so that a screen
+  // reader or braille display that follows the cursor follows what it points at.
+  virtual void ParkCursor(uint16_t /*column*/, uint16_t /*row*/) {}
   // Shows what the grid holds now; called while loading, so it may skip frames that come
   // too close together.
   virtual void Present() {}

@@ -1,5 +1,6 @@
 #include "display/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 namespace drusel {
@@ -282,6 +283,22 @@ bool ParseParameters(std::string_view text, Parameters& parameters) {
   return parameters.count <= 2;
 }
 
+// Cells further out than this are not on any terminal the program draws on.
+constexpr int kMaxReportedCell = 0xFFFF;
+
+// The event of a report: the button number as the terminal codes it (0 left, 64 and 65 the
+// wheel; 4, 8 and 16 add Shift, Alt and Ctrl, 32 motion) and the cell counted from 1.
+MouseEvent MouseEventOf(int button, int column, int row, bool pressed) {
+  MouseEvent event;
+  if (column < 1 || row < 1 || column > kMaxReportedCell || row > kMaxReportedCell) return event;
+  event.column = static_cast<uint16_t>(column - 1);
+  event.row = static_cast<uint16_t>(row - 1);
+  if (pressed && button == 0) event.kind = MouseEvent::Kind::kLeftPress;
+  if (pressed && button == 64) event.kind = MouseEvent::Kind::kWheelUp;
+  if (pressed && button == 65) event.kind = MouseEvent::Kind::kWheelDown;
+  return event;
+}
+
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now) {
@@ -311,11 +328,16 @@ void KeyDecoder::Expire(Clock::time_point now) {
     case State::kCsi:
     case State::kSs3:
       // ESC [ or ESC O with nothing after it is Alt-[ or Alt-O.
-      if (parameterLength_ == 0 && !overflow_ && !intermediate_ && !alt_) {
+      if (InMouseReport()) {
+        EmitUnfinished(true);
+      } else if (parameterLength_ == 0 && !overflow_ && !intermediate_ && !alt_) {
         Emit(Code(PrintableScan(state_ == State::kCsi ? '[' : 'O'), 0));
       } else {
         Emit(key::kOther);
       }
+      break;
+    case State::kX10Mouse:
+      EmitUnfinished(true);
       break;
     default:
       Emit(key::kOther);
@@ -331,10 +353,16 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
 }
 
 std::optional<uint16_t> KeyDecoder::Next() {
-  if (keys_.empty()) return std::nullopt;
-  uint16_t code = keys_.front();
-  keys_.pop_front();
-  return code;
+  std::optional<Input> input = NextInput();
+  if (!input) return std::nullopt;
+  return input->isMouse ? key::kOther : input->keyCode;
+}
+
+std::optional<Input> KeyDecoder::NextInput() {
+  if (inputs_.empty()) return std::nullopt;
+  Input input = inputs_.front();
+  inputs_.pop_front();
+  return input;
 }
 
 void KeyDecoder::Take(uint8_t byte) {
@@ -349,6 +377,9 @@ void KeyDecoder::Take(uint8_t byte) {
     case State::kSs3:
     case State::kLinuxFunction:
       TakeSequence(byte);
+      break;
+    case State::kX10Mouse:
+      TakeX10Mouse(byte);
       break;
     case State::kUtf8Tail:
       if (byte >= 0x80 && byte <= 0xBF) {
@@ -432,7 +463,7 @@ void KeyDecoder::TakeSequence(uint8_t byte) {
   if (byte < 0x20 || byte > 0x7E) {
     // Not part of a sequence: the sequence so far is given up, and the byte read afresh
     // (an ESC starts the next sequence). CAN and SUB cancel it and are taken with it.
-    Emit(key::kOther);
+    EmitUnfinished(InMouseReport());
     state_ = State::kGround;
     alt_ = false;
     if (byte != 0x18 && byte != 0x1A) TakeGround(byte);
@@ -473,6 +504,19 @@ void KeyDecoder::FinishSequence(uint8_t finalByte) {
   bool alt = alt_;
   state_ = State::kGround;
   alt_ = false;
+
+  if (!ss3 && (finalByte == 'M' || finalByte == 'm') && parameterLength_ > 0 &&
+      parameters_[0] == '<') {
+    FinishMouseReport(finalByte);
+    return;
+  }
+  if (olderReports_ && !ss3 && finalByte == 'M' && parameterLength_ == 0 && !overflow_ &&
+      !intermediate_) {
+    // CSI M: a report of the older form; three bytes follow, whatever they are.
+    state_ = State::kX10Mouse;
+    x10Length_ = 0;
+    return;
+  }
 
   Parameters parameters;
   if (overflow_ || intermediate_ ||
@@ -525,6 +569,48 @@ void KeyDecoder::FinishSequence(uint8_t finalByte) {
       Emit(WithModifier(LetterKey(finalByte), modifier, alt));
       return;
   }
+}
+
+bool KeyDecoder::InMouseReport() const {
+  return (state_ == State::kCsi && parameterLength_ > 0 && parameters_[0] == '<') ||
+         state_ == State::kX10Mouse;
+}
+
+void KeyDecoder::EmitUnfinished(bool mouse) {
+  if (mouse) {
+    EmitMouse({});
+  } else {
+    Emit(key::kOther);
+  }
+}
+
+void KeyDecoder::FinishMouseReport(uint8_t finalByte) {
+  // CSI < button ; column ; row M (pressed) or m (released), cells counted from 1.
+  int values[3] = {0, 0, 0};
+  int count = 0;
+  bool valid = !overflow_ && !intermediate_;
+  for (int i = 1; i < parameterLength_ && valid; ++i) {
+    const char c = parameters_[i];
+    if (c == ';') {
+      valid = ++count < 3;
+    } else if (c >= '0' && c <= '9') {
+      values[count] = std::min(values[count] * 10 + (c - '0'), kMaxReportedCell + 1);
+    } else {
+      valid = false;
+    }
+  }
+  valid = valid && count == 2;
+  EmitMouse(valid ? MouseEventOf(values[0], values[1], values[2], finalByte == 'M') : MouseEvent{});
+}
+
+void KeyDecoder::TakeX10Mouse(uint8_t byte) {
+  x10Bytes_[x10Length_++] = byte;
+  if (x10Length_ < 3) return;
+  state_ = State::kGround;
+  alt_ = false;
+  // Each byte is its number plus 32; button 3 is a release.
+  const int button = x10Bytes_[0] - 32;
+  EmitMouse(MouseEventOf(button, x10Bytes_[1] - 32, x10Bytes_[2] - 32, (button & 3) != 3));
 }
 
 }  // namespace drusel

@@ -1,7 +1,7 @@
 #pragma once
-// Turns the bytes a terminal sends into PC key codes (scan code high, character low). A pure
-// object: bytes and the time they arrived go in, key codes come out; the only clock it knows
-// is the one its caller passes.
+// Turns the bytes a terminal sends into PC key codes (scan code high, character low), and
+// mouse reports into mouse events. A pure object: bytes and the time they arrived go in, key
+// codes and events come out; the only clock it knows is the one its caller passes.
 
 #include <chrono>
 #include <cstdint>
@@ -42,12 +42,20 @@ class KeyDecoder {
   // When the pending bytes will be decided by time alone; nothing when none are pending.
   std::optional<Clock::time_point> Deadline() const;
 
-  bool HasKey() const { return !keys_.empty(); }
-  // The next decoded key, oldest first.
+  bool HasKey() const { return !inputs_.empty(); }
+  // The next decoded key, oldest first; a mouse report comes as key::kOther, which no
+  // command uses.
   std::optional<uint16_t> Next();
+  // The next decoded key or mouse report, oldest first.
+  std::optional<Input> NextInput();
+
+  // While the terminal was asked for mouse reports, CSI M starts a report of the older form
+  // (three bytes follow), which a terminal without the SGR form sends; otherwise CSI M is an
+  // unknown key, as some terminals send it for F1.
+  void ExpectMouseReports(bool on) { olderReports_ = on; }
 
  private:
-  enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8Tail };
+  enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8Tail, kX10Mouse };
 
   void Take(uint8_t byte);
   void TakeGround(uint8_t byte);
@@ -55,9 +63,15 @@ class KeyDecoder {
   void TakeSequence(uint8_t byte);
   void BeginSequence(State state);
   void FinishSequence(uint8_t finalByte);
-  void Emit(uint16_t code) { keys_.push_back(code); }
+  void Emit(uint16_t code) { inputs_.push_back(Input::Key(code)); }
+  void EmitMouse(MouseEvent event) { inputs_.push_back(Input::Mouse(event)); }
+  // A sequence given up before its end: a mouse report's bytes stay a mouse report.
+  void EmitUnfinished(bool mouse);
+  bool InMouseReport() const;
+  void FinishMouseReport(uint8_t finalByte);
+  void TakeX10Mouse(uint8_t byte);
 
-  std::deque<uint16_t> keys_;
+  std::deque<Input> inputs_;
   State state_ = State::kGround;
   // ESC came after an ESC: a sequence that follows is pressed with Alt; anything else makes
   // the first ESC the ESC key.
@@ -68,6 +82,10 @@ class KeyDecoder {
   bool overflow_ = false;
   bool intermediate_ = false;
   int utf8Remaining_ = 0;
+  bool olderReports_ = false;
+  // The button and cell bytes of a report of the older form (CSI M and three bytes).
+  uint8_t x10Bytes_[3] = {};
+  int x10Length_ = 0;
 };
 
 }  // namespace drusel

@@ -169,6 +169,19 @@ void TerminalConsole::SetCursorPos(uint16_t column, uint16_t row) {
 
 void TerminalConsole::HideCursor() { cursor_.visible = false; }
 
+void TerminalConsole::ParkCursor(uint16_t column, uint16_t row) {
+  cursor_.column = column;
+  cursor_.row = row;
+  cursor_.parked = true;
+}
+
+void TerminalConsole::SetMouseReports(bool on) {
+  output_.SetMouseReports(on);
+  decoder_.ExpectMouseReports(on);
+  // The crash handler must turn them off too, before the bytes that turn them on go out.
+  UpdateCrashRestore();
+}
+
 void TerminalConsole::ShowCursor() { cursor_.visible = true; }
 
 void TerminalConsole::SetVideoMode(int) {
@@ -183,17 +196,22 @@ void TerminalConsole::SetVideoMode(int) {
 uint8_t TerminalConsole::GetLastRow() { return static_cast<uint8_t>(GridRows(terminalRows_) - 1); }
 
 uint16_t TerminalConsole::ReadKey() {
+  const Input input = ReadInput();
+  return input.isMouse ? key::kOther : input.keyCode;
+}
+
+Input TerminalConsole::ReadInput() {
   if (closed_) {
     if (closedCode_ != 0) throw ConsoleClosed{closedCode_};
-    return key::kEscape;
+    return Input::Key(key::kEscape);
   }
   for (;;) {
     HandleSignals();
     if (screenChanged_) {
       screenChanged_ = false;
-      return key::kScreenChanged;
+      return Input::Key(key::kScreenChanged);
     }
-    if (auto code = decoder_.Next()) return *code;
+    if (auto input = decoder_.NextInput()) return *input;
     // Keys typed ahead are taken without a frame in between; the frame is shown before
     // waiting.
     Flush();

@@ -63,6 +63,12 @@ class TerminalConsole final : public Console {
   // SIGINT, SIGTERM, SIGHUP or SIGQUIT, and ConsoleClosed{129} when the terminal went away,
   // both with the terminal given back. After Close() it returns key::kEscape.
   uint16_t ReadKey() override;
+  // As ReadKey; a mouse report comes as itself (ReadKey gives it as key::kOther).
+  Input ReadInput() override;
+  // The reports are on while frames are shown and off whenever the terminal is given back
+  // (the end, a suspend, a crash); a resume turns them on again.
+  void SetMouseReports(bool on) override;
+  void ParkCursor(uint16_t column, uint16_t row) override;
   // Shows the frame unless one was shown less than kPresentInterval ago; acts on signals as
   // ReadKey() does.
   void Present() override;

@@ -19,6 +19,9 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
 constexpr std::string_view kResetScrollRegion = "\x1b[r";
+// Button presses, releases and the wheel (1000), reported as CSI < b ; x ; y M (1006).
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 // The keypad sends its own keys (SS3 p to y, SS3 M) instead of digits and cursor keys, so
 // that its digits can act as the cursor keys.
 constexpr std::string_view kKeypadApplication = "\x1b=";
@@ -147,6 +150,10 @@ void TerminalOutput::Render(const TextScreen& screen, const CursorRequest& curso
     taken_ = true;
     Invalidate();
   }
+  if (mouseWanted_ != mouseOn_) {
+    out.append(mouseWanted_ ? kMouseOn : kMouseOff);
+    mouseOn_ = mouseWanted_;
+  }
   if (clearPending_) {
     out.append(kClearScreen);
     clearPending_ = false;
@@ -182,14 +189,24 @@ void TerminalOutput::Render(const TextScreen& screen, const CursorRequest& curso
       out.append(kShowCursor);
       cursorVisible_ = 1;
     }
-  } else if (cursorVisible_ != 0) {
-    out.append(kHideCursor);
-    cursorVisible_ = 0;
+  } else {
+    if (cursorVisible_ != 0) {
+      out.append(kHideCursor);
+      cursorVisible_ = 0;
+    }
+    if (cursor.parked && visibleRows > 0) {
+      MoveTo(std::clamp(cursor.row, 0, visibleRows - 1),
+             std::clamp(cursor.column, 0, visibleColumns - 1), out);
+    }
   }
 }
 
 void TerminalOutput::Release(std::string& out) {
   if (!taken_) return;
+  if (mouseOn_) {
+    out.append(kMouseOff);
+    mouseOn_ = false;
+  }
   AppendGiveBack(mode_ == ScreenMode::kWholeScreen, out);
   taken_ = false;
   MarkEverythingUnknown();
@@ -211,6 +228,7 @@ std::string TerminalOutput::RestoreSequence() const {
             "\x1b"
             "8");
   }
+  if (mouseWanted_ || mouseOn_) bytes.append(kMouseOff);
   AppendGiveBack(mode_ == ScreenMode::kWholeScreen && taken_, bytes);
   return bytes;
 }

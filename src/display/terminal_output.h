@@ -27,6 +27,9 @@ struct CursorRequest {
   bool visible = false;
   int column = 0;
   int row = 0;
+  // A hidden cursor is left at (column, row) after the frame, for screen readers that follow
+  // it; otherwise it stays wherever drawing ended.
+  bool parked = false;
 };
 
 class TerminalOutput {
@@ -54,6 +57,10 @@ class TerminalOutput {
   // cleared with the cursor home, then left. Nothing when it was not taken.
   void Release(std::string& out);
   bool Taken() const { return taken_; }
+
+  // Asks for the terminal's mouse reports (button tracking, in the SGR form) from the next
+  // frame on; they are turned off again by Release() and by the restore sequence.
+  void SetMouseReports(bool on) { mouseWanted_ = on; }
 
   // The bytes that give the terminal back from any state, even from the middle of a frame
   // (a scroll region set): what the crash handler writes. It gives back the same modes as
@@ -84,6 +91,8 @@ class TerminalOutput {
   int columns_ = 80;
   bool taken_ = false;
   bool clearPending_ = false;
+  bool mouseWanted_ = false;
+  bool mouseOn_ = false;
 
   std::vector<Cell> shown_;
   std::vector<Cell> frame_;

@@ -2,6 +2,7 @@
 // line is the browser's, run on the terminal the program was started in.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "shell/command_line.h"
 #include "shell/dump_document.h"
 #include "shell/html_export.h"
+#include "shell/options.h"
 #include "shell/program.h"
 #include "shell/usage.h"
 
@@ -17,7 +19,7 @@ namespace {
 
 using namespace drusel;
 
-int RunBrowserOnTerminal(int argc, const char* const* argv) {
+int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions& options) {
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
     std::fprintf(stderr, "drusel: %s\n", why->c_str());
@@ -27,7 +29,7 @@ int RunBrowserOnTerminal(int argc, const char* const* argv) {
     TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
     RunResult result;
     try {
-      result = RunBrowser(console, commandLine);
+      result = RunBrowser(console, commandLine, options);
     } catch (const ConsoleClosed& closed) {
       console.Close();
       return closed.exitCode;
@@ -74,5 +76,12 @@ std::optional<int> RunMode(int argc, const char* const* argv) {
 
 int main(int argc, char** argv) {
   if (std::optional<int> status = RunMode(argc, argv)) return *status;
-  return RunBrowserOnTerminal(argc, argv);
+  // The browser's options, read before the terminal is touched; the author's modes above
+  // ignore them.
+  const ParsedOptions parsed = ParseOptions(std::getenv(kOptionsVariable));
+  if (parsed.unknownWord) {
+    std::fprintf(stderr, "drusel: %s\n", UnknownOptionMessage(*parsed.unknownWord).c_str());
+    return kUsageErrorStatus;
+  }
+  return RunBrowserOnTerminal(argc, argv, parsed.options);
 }

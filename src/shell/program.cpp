@@ -1,10 +1,10 @@
 #include "shell/program.h"
 
+#include "browser/window.h"
 #include "document/failure.h"
 #include "shell/load_document.h"
 #include "shell/printable_text.h"
 #include "shell/view_document.h"
-#include "browser/window.h"
 
 namespace drusel {
 
@@ -24,7 +24,8 @@ std::string FailureLine(const Failure& failure) {
 
 }  // namespace
 
-RunResult RunBrowser(Console& console, const CommandLine& commandLine) {
+RunResult RunBrowser(Console& console, const CommandLine& commandLine,
+                     const ReaderOptions& options) {
   RunResult result;
   const uint8_t lastRow = console.GetLastRow();
   console.HideCursor();
@@ -40,7 +41,8 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine) {
 
   int viewed = 0;
   try {
-    viewed = ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName);
+    viewed =
+        ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName, options);
   } catch (const Failure& failure) {
     ShowFailure(failure, console, window);
     result.exitCode = failure.exitCode;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "browser/reader_options.h"
 #include "display/console.h"
 #include "shell/command_line.h"
 
@@ -24,6 +25,8 @@ struct RunResult {
 // views the document, then puts the cursor at column 0 of the last row, shows it, and resets
 // the screen in the whole-screen forms. A hard failure writes its message on the window's top
 // row, waits for a key where it says so, and skips the end steps.
-RunResult RunBrowser(Console& console, const CommandLine& commandLine);
+// The reader's options (all off by default) change only how the keys are read.
+RunResult RunBrowser(Console& console, const CommandLine& commandLine,
+                     const ReaderOptions& options = {});
 
 }  // namespace drusel

@@ -2,6 +2,7 @@
 
 #include "browser/browse.h"
 #include "browser/navigation.h"
+#include "browser/reader.h"
 #include "browser/view_state.h"
 #include "shell/load_document.h"
 
@@ -23,7 +24,7 @@ class LoadedDocument {
 }  // namespace
 
 int ViewDocument(Console& console, Window& window, const char* documentName,
-                 const char* startNodeName) {
+                 const char* startNodeName, const ReaderOptions& options) {
   Document document;
   History history;
   LoadDocument(documentName, document, history, console, window);
@@ -34,7 +35,11 @@ int ViewDocument(Console& console, Window& window, const char* documentName,
   view.topLine = view.firstLine;
   view.selectedLink = FirstLinkFrom(document, view.firstLine);
 
-  Browse(document, view, history, window, console);
+  if (options.Any()) {
+    Reader(document, view, history, window, console, options).Run();
+  } else {
+    Browse(document, view, history, window, console);
+  }
   return 0;
 }
 

@@ -158,6 +158,29 @@ TEST(TerminalConsole, TakesTheTerminalShowsTheFrameAndDecodesKeys) {
   EXPECT_TRUE(SameSettings(after, pty.original));
 }
 
+TEST(TerminalConsole, MouseReportsComeAsEventsAndEndOffWhenTheScreenIsGivenBack) {
+  Pty pty;
+  pty.StartReading();
+  TerminalConsole console(ScreenMode::kWholeScreen, Charset::kUtf8, pty.terminal, pty.terminal);
+  DrawSomething(console.Screen());
+  console.SetMouseReports(true);
+  pty.Type("\x1b[<0;12;4M\x1b[<0;12;4mj");
+  const Input press = console.ReadInput();
+  ASSERT_TRUE(press.isMouse);
+  EXPECT_EQ(press.mouse.kind, MouseEvent::Kind::kLeftPress);
+  EXPECT_EQ(press.mouse.column, 11);
+  EXPECT_EQ(press.mouse.row, 3);
+  EXPECT_EQ(console.ReadKey(), key::kOther);  // the release, on the key path
+  EXPECT_EQ(console.ReadKey(), 0x246A);
+  TerminalModel model(25, 80);
+  model.Feed(pty.Output());
+  EXPECT_TRUE(model.mouseButtons && model.mouseSgr);
+  console.SetVideoMode(3);
+  model.Feed(pty.Output());
+  EXPECT_FALSE(model.mouseButtons || model.mouseSgr);
+  EXPECT_EQ(model.errors, std::vector<std::string>{});
+}
+
 TEST(TerminalConsole, LoneEscapeArrivesAfterItsWait) {
   Pty pty;
   pty.StartReading();

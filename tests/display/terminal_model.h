@@ -98,6 +98,9 @@ class TerminalModel {
   bool cursorVisible = true;
   bool autowrap = true;
   bool alternate = false;
+  // Mouse reports: button tracking (mode 1000) and their SGR form (1006).
+  bool mouseButtons = false;
+  bool mouseSgr = false;
   // A terminal without an alternate screen (GNU screen with altscreen off, the Linux
   // console) ignores the switch and draws on its one screen.
   bool hasAlternate = true;
@@ -225,6 +228,12 @@ class TerminalModel {
           break;
         case 25:
           cursorVisible = on;
+          break;
+        case 1000:
+          mouseButtons = on;
+          break;
+        case 1006:
+          mouseSgr = on;
           break;
         case 1049:
           if (!hasAlternate) break;

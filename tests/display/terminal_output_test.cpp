@@ -128,6 +128,51 @@ TEST(TerminalOutput, HighlightMoveToTheNextLinkIsSmall) {
   EXPECT_TRUE(terminal.model.Shows(screen, Charset::kUtf8, false));
 }
 
+TEST(TerminalOutput, ParkedCursorRestsOnTheNewLinkAndTheMoveStaysSmall) {
+  TextScreen screen(25);
+  DrawTestPage(screen, 1, 3);
+  Terminal terminal(ScreenMode::kWholeScreen, Charset::kUtf8);
+  terminal.Show(screen, CursorRequest{false, 29, 5, true});
+  EXPECT_EQ(terminal.model.cursorRow, 5);
+  EXPECT_EQ(terminal.model.cursorColumn, 29);
+  DrawTestPage(screen, 1, 6);
+  size_t bytes = terminal.Show(screen, CursorRequest{false, 29, 8, true});
+  EXPECT_LT(bytes, 64u) << terminal.last;
+  EXPECT_EQ(terminal.model.cursorRow, 8);
+  EXPECT_EQ(terminal.model.cursorColumn, 29);
+  EXPECT_FALSE(terminal.model.cursorVisible);
+  EXPECT_TRUE(terminal.model.Shows(screen, Charset::kUtf8, false));
+  // Parked where it already is, the cursor costs nothing.
+  EXPECT_EQ(terminal.Show(screen, CursorRequest{false, 29, 8, true}), 0u);
+}
+
+TEST(TerminalOutput, MouseReportsAreOnWhileTakenAndOffOnEveryWayOut) {
+  TextScreen screen(25);
+  DrawTestPage(screen, 1);
+  Terminal terminal(ScreenMode::kWholeScreen, Charset::kUtf8);
+  terminal.Show(screen);
+  EXPECT_FALSE(terminal.model.mouseButtons);  // not without being asked
+  terminal.output.SetMouseReports(true);
+  terminal.Show(screen);
+  EXPECT_TRUE(terminal.model.mouseButtons && terminal.model.mouseSgr);
+  EXPECT_EQ(terminal.Show(screen), 0u);  // asked once, sent once
+
+  std::string bytes;
+  terminal.output.Release(bytes);  // a suspend or the end
+  terminal.model.Feed(bytes);
+  EXPECT_FALSE(terminal.model.mouseButtons || terminal.model.mouseSgr);
+  terminal.Show(screen);  // taken again after a resume
+  EXPECT_TRUE(terminal.model.mouseButtons && terminal.model.mouseSgr);
+  terminal.model.Feed(terminal.output.RestoreSequence());  // a crash
+  EXPECT_FALSE(terminal.model.mouseButtons || terminal.model.mouseSgr);
+
+  terminal.Show(screen);
+  terminal.output.SetMouseReports(false);
+  terminal.Show(screen);
+  EXPECT_FALSE(terminal.model.mouseButtons || terminal.model.mouseSgr);
+  EXPECT_EQ(terminal.model.errors, std::vector<std::string>{});
+}
+
 // A page moved by whole lines lets the terminal scroll: only the rows that come in are sent.
 TEST(TerminalOutput, ScrolledPageSendsOnlyTheNewRows) {
   struct Shift {

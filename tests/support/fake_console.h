@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/console.h"
@@ -12,8 +13,9 @@ namespace drusel::testing {
 
 class FakeConsole final : public Console {
  public:
-  explicit FakeConsole(int rows = 25, std::vector<uint16_t> keys = {})
-      : Console(rows), keys_(std::move(keys)) {}
+  explicit FakeConsole(int rows = 25, const std::vector<uint16_t>& keys = {}) : Console(rows) {
+    AddKeys(keys);
+  }
 
   void SetCursorPos(uint16_t column, uint16_t row) override {
     calls.push_back("SetCursorPos(" + std::to_string(column) + "," + std::to_string(row) + ")");
@@ -24,21 +26,32 @@ class FakeConsole final : public Console {
     calls.push_back("SetVideoMode(" + std::to_string(mode) + ")");
   }
   uint8_t GetLastRow() override { return static_cast<uint8_t>(screen_.Rows() - 1); }
-  // Returns the listed keys in order; once they run out, ESC, so a loop always ends.
+  // Returns the listed keys in order; once they run out, ESC, so a loop always ends. A
+  // mouse report in the list reads as an other key, as the terminal's does.
   uint16_t ReadKey() override {
+    Input input = ReadInput();
+    return input.isMouse ? 0xFFFF : input.keyCode;
+  }
+  Input ReadInput() override {
     ++keysRead;
     calls.push_back("ReadKey");
     if (next_ < keys_.size()) return keys_[next_++];
-    return key::kEscape;
+    if (closeWhenKeysRunOut) throw ConsoleClosed{*closeWhenKeysRunOut};
+    return Input::Key(key::kEscape);
   }
+  void SetMouseReports(bool on) override {
+    calls.push_back(on ? "MouseReports(on)" : "MouseReports(off)");
+  }
+  void ParkCursor(uint16_t column, uint16_t row) override { parked = {column, row}; }
   void Present() override {
     ++presents;
     if (closeOnPresent) throw ConsoleClosed{*closeOnPresent};
   }
 
   void AddKeys(const std::vector<uint16_t>& keys) {
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    for (uint16_t code : keys) keys_.push_back(Input::Key(code));
   }
+  void AddInput(const Input& input) { keys_.push_back(input); }
 
   // The characters of a row, character 0 shown as a blank.
   std::string RowText(int row) const {
@@ -55,9 +68,14 @@ class FakeConsole final : public Console {
   int presents = 0;
   // Set to end the run from the next Present(), as a signal during loading does.
   std::optional<int> closeOnPresent;
+  // Set to end the run, instead of answering ESC, once the keys have run out: the screen then
+  // keeps what was drawn before the last wait.
+  std::optional<int> closeWhenKeysRunOut;
+  // Where the hidden cursor was last left (column, row).
+  std::optional<std::pair<int, int>> parked;
 
  private:
-  std::vector<uint16_t> keys_;
+  std::vector<Input> keys_;
   size_t next_ = 0;
 };
 

@@ -1,0 +1,163 @@
+// Search speed: a search that finds nothing, through the largest document the limits allow
+// (417 nodes, 32,767 line records of 129 stored characters), beside a plain memchr pass over
+// the same stored text, both timed in one run. Goal: the search takes under 20 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "browser/search.h"
+#include "browser/window.h"
+#include "shell/load_document.h"
+#include "shell/null_console.h"
+
+namespace drusel {
+namespace {
+
+constexpr int kNodes = 417;
+constexpr int kMaxRecords = 32767;
+constexpr size_t kStoredCharacters = 129;
+// Each node leaves two records besides its text lines: its first record and the one its
+// @endnode marks.
+constexpr int kTextLines = kMaxRecords - 2 * kNodes - 1;
+
+// Lines of words in lower and upper case, so that the search's first-letter test passes
+// often; none of them holds the pattern.
+std::string MakeDocument() {
+  static const char* const kWords[] = {"Quick",   "zebras",   "quietly", "Zoom", "past", "quays,",
+                                       "quoting", "Zanzibar", "quilts",  "zero", "quads"};
+  std::string text;
+  int word = 0;
+  for (int node = 0; node < kNodes; ++node) {
+    text += "@node N" + std::to_string(node) + "\n";
+    const int lines = kTextLines / kNodes + (node < kTextLines % kNodes ? 1 : 0);
+    for (int i = 0; i < lines; ++i) {
+      std::string line;
+      while (line.size() < kStoredCharacters) {
+        line += kWords[word++ % std::size(kWords)];
+        line += ' ';
+      }
+      line.resize(kStoredCharacters);
+      text += line + "\n";
+    }
+    text += "@endnode\n";
+  }
+  return text;
+}
+
+class LoadedDocument {
+ public:
+  LoadedDocument() {
+    window_.SetRows(0, 24);
+    LoadDocumentBytes(MakeDocument(), document, history_, console_, window_);
+  }
+  ~LoadedDocument() { ReleaseDocument(document, history_); }
+  LoadedDocument(const LoadedDocument&) = delete;
+  LoadedDocument& operator=(const LoadedDocument&) = delete;
+
+  Document document;
+
+ private:
+  History history_;
+  NullConsole console_;
+  Window window_;
+};
+
+const LoadedDocument& Largest() {
+  static const LoadedDocument loaded;
+  return loaded;
+}
+
+SearchPoint Start(const Document& document) { return {document.nodes[0].firstLine, 0}; }
+
+// The stored text of every record, one memchr for its terminator each.
+size_t PlainPass(const Document& document) {
+  size_t bytes = 0;
+  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
+    if (line->text == nullptr) continue;
+    const void* end = std::memchr(line->text, '\0', kStoredCharacters + 1);
+    bytes += static_cast<size_t>(static_cast<const char*>(end) - line->text);
+  }
+  return bytes;
+}
+
+template <typename Work>
+double BestSeconds(Work work, int rounds) {
+  double best = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+void SearchNothingFolded(benchmark::State& state) {
+  const Document& document = Largest().document;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        FindMatch(document, "zqx", Start(document), SearchDirection::kForward));
+  }
+}
+
+void SearchNothingExact(benchmark::State& state) {
+  const Document& document = Largest().document;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        FindMatch(document, "Zqx", Start(document), SearchDirection::kForward));
+  }
+}
+
+void PlainMemchrPass(benchmark::State& state) {
+  const Document& document = Largest().document;
+  for (auto _ : state) benchmark::DoNotOptimize(PlainPass(document));
+}
+
+// The times side by side, the best of many rounds of each, taken in turn.
+void SearchBesidePlainPass(benchmark::State& state) {
+  const Document& document = Largest().document;
+  double folded = 1e9;
+  double exact = 1e9;
+  double plain = 1e9;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < 20; ++round) {
+      folded =
+          std::min(folded, BestSeconds(
+                               [&] {
+                                 benchmark::DoNotOptimize(FindMatch(
+                                     document, "zqx", Start(document), SearchDirection::kForward));
+                               },
+                               1));
+      exact =
+          std::min(exact, BestSeconds(
+                              [&] {
+                                benchmark::DoNotOptimize(FindMatch(document, "Zqx", Start(document),
+                                                                   SearchDirection::kForward));
+                              },
+                              1));
+      plain = std::min(plain, BestSeconds([&] { bytes = PlainPass(document); }, 1));
+    }
+  }
+  state.counters["search_ms"] = folded * 1e3;
+  state.counters["memchr_ms"] = plain * 1e3;
+  std::printf(
+      "largest document, %d records, %d nodes, %.1f MB stored: a search that finds nothing "
+      "%.2f ms (either case), %.2f ms (case counts); memchr pass %.2f ms; search/memchr "
+      "%.1f (goal: search under 20 ms)\n",
+      document.tail->number + 1, document.nodeCount, static_cast<double>(bytes) / 1e6, folded * 1e3,
+      exact * 1e3, plain * 1e3, folded / plain);
+}
+
+BENCHMARK(SearchNothingFolded)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchNothingExact)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainMemchrPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchBesidePlainPass)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace drusel

@@ -1,0 +1,27 @@
+#pragma once
+// The forward list: the places that Left went back from, newest last, so that Alt-Right can
+// go to them again. It holds as many as the back history; a new jump forgets it.
+
+#include <array>
+
+#include "browser/view_state.h"
+
+namespace drusel {
+
+class ForwardHistory {
+ public:
+  // Left went back from view: it becomes the first place to go forward to. A full list
+  // drops the place farthest ahead.
+  void Push(const ViewState& view);
+  // Goes forward: the current view is saved on the back history, as a jump saves it, and
+  // the newest forward place is shown. False, with nothing changed, when the list is empty.
+  bool GoForward(History& history, ViewState& view);
+  void Clear() { depth_ = 0; }
+  int Depth() const { return depth_; }
+
+ private:
+  std::array<ViewState, kHistorySize> entries_{};
+  int depth_ = 0;
+};
+
+}  // namespace drusel

@@ -1,0 +1,15 @@
+#pragma once
+// The reader's additions that the user can switch on; all off is the plain browser.
+
+namespace drusel {
+
+struct ReaderOptions {
+  // The keys of less and info readers: q, /, n, N, Tab, Space, j, k, g, h ...
+  bool keys = false;
+  // Mouse reports: the wheel scrolls, a left click follows a link.
+  bool mouse = false;
+
+  bool Any() const { return keys || mouse; }
+};
+
+}  // namespace drusel
