@@ -40,9 +40,19 @@ void DrawBlankRow(TextScreen& screen, int row) {
 
 void DrawTextRow(TextScreen& screen, const Document& document, const ViewState& view,
                  const TextLine* line, int row) {
-  // Entries that no run covers keep the plain text colour rather than stale bytes.
   uint8_t attributes[kScreenColumns];
-  std::memset(attributes, attr::kText, sizeof(attributes));
+  char shown[kScreenColumns + 1];
+  ShowLine(document, view, line, shown, attributes);
+  PutStringAttrs(screen, shown, attributes, 0, static_cast<uint16_t>(row), attr::kText,
+                 kScreenColumns);
+}
+
+}  // namespace
+
+int ShowLine(const Document& document, const ViewState& view, const TextLine* line,
+             char shown[kScreenColumns + 1], uint8_t attributes[kScreenColumns]) {
+  // Entries that no run covers keep the plain text colour rather than stale bytes.
+  std::memset(attributes, attr::kText, kScreenColumns);
   DecodeRuns(attributes, line->runs);
 
   const int linkTotal = document.linkCount + 1;
@@ -57,29 +67,23 @@ void DrawTextRow(TextScreen& screen, const Document& document, const ViewState& 
   }
 
   // A row shows at most 80 characters; the rest of a longer line is not drawn.
-  char shown[kScreenColumns + 1];
-  size_t length = 0;
+  int length = 0;
   if (line->text != nullptr) {
-    while (length < kScreenColumns && line->text[length] != '\0') {
-      shown[length] = line->text[length];
-      ++length;
-    }
+    length = static_cast<int>(strnlen(line->text, kScreenColumns));
+    std::memcpy(shown, line->text, static_cast<size_t>(length));
   }
   shown[length] = '\0';
-  PutStringAttrs(screen, shown, attributes, 0, static_cast<uint16_t>(row), attr::kText,
-                 kScreenColumns);
+  return length;
 }
-
-}  // namespace
 
 int DecodeRuns(uint8_t attributes[kScreenColumns], const AttributeRun* runs) {
   int filled = 0;
   if (runs == nullptr) return filled;
   for (const AttributeRun* run = runs; run->attribute != 0 && run->count != 0; ++run) {
-    for (int i = 0; i < run->count; ++i) {
-      if (filled == kScreenColumns) return filled;
-      attributes[filled++] = run->attribute;
-    }
+    const int count = std::min<int>(run->count, kScreenColumns - filled);
+    std::memset(attributes + filled, run->attribute, static_cast<size_t>(count));
+    filled += count;
+    if (filled == kScreenColumns) return filled;
   }
   return filled;
 }

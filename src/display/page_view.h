@@ -18,6 +18,13 @@ extern const uint8_t kHeaderAttributes[kScreenColumns];
 void DrawPage(TextScreen& screen, const Document& document, const ViewState& view,
               const TextLine* topLine, uint8_t topRow, uint8_t bottomRow);
 
+// What a text row shows of line: its first 80 characters into shown (NUL-terminated), and
+// the attribute of each column, the selected link highlighted, into attributes (every
+// column, plain text past the characters). Returns the number of characters. The row is
+// drawn with these and blanks in the plain text colour after them.
+int ShowLine(const Document& document, const ViewState& view, const TextLine* line,
+             char shown[kScreenColumns + 1], uint8_t attributes[kScreenColumns]);
+
 // Expands a line's run list into one attribute per column, from entry 0, and returns the
 // number of entries filled: the sum of the run counts, at most 80. Stops at the first pair
 // whose attribute or count is 0; a null list fills nothing.

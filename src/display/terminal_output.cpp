@@ -4,16 +4,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "display/pc_palette.h"
+
 namespace drusel {
 
 namespace {
-
-// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown, grey) as ANSI
-// numbers, which swap blue with red and cyan with brown.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int ForegroundSgr(int pc) { return pc < 8 ? 30 + kPcToAnsi[pc] : 90 + kPcToAnsi[pc - 8]; }
-int BackgroundSgr(int pc) { return 40 + kPcToAnsi[pc & 7]; }
 
 constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
 constexpr std::string_view kLeaveAlternate = "\x1b[?1049l";
@@ -423,7 +418,7 @@ void TerminalOutput::MoveTo(int row, int column, std::string& out) {
 }
 
 void TerminalOutput::SetColours(const Cell& cell, std::string& out) {
-  const int foreground = cell.attribute & 0x0F;
+  const int foreground = ForegroundColour(cell.attribute);
   const int background = cell.attribute >> 4;
   const bool blank = cell.character == ' ';
   if (foreground_ < 0 || background_ < 0) {

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 
 #include "browser/view_state.h"
+#include "browser/window.h"
 #include "document/document.h"
 #include "document/failure.h"
 #include "document/findings.h"
 #include "document/markup.h"
 #include "shell/load_document.h"
+#include "shell/node_names.h"
 #include "shell/null_console.h"
 #include "shell/printable_text.h"
 #include "shell/utf8_reading.h"
-#include "browser/window.h"
 
 namespace drusel {
 
@@ -316,16 +316,9 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
       Add(line, "\"@endnode\" with no open node");
       break;
     case FindingKind::kNodeTableFull:
-      tableFull_ = true;
-      Add(line,
-          "more than 417 nodes: the browser refuses this document (\"Out of Node memory..\"); "
-          "the check ends here");
-      break;
     case FindingKind::kLinkTableFull:
       tableFull_ = true;
-      Add(line,
-          "more than 917 links: the browser refuses this document (\"Ran out of link "
-          "memory..\"); the check ends here");
+      Add(line, TableFullMessage(kind) + "; the check ends here");
       break;
   }
 }
@@ -337,23 +330,6 @@ std::string_view ShownText(const LinkEntry& link) {
   const size_t end = std::min<size_t>(static_cast<size_t>(link.endColumn), text.size());
   return text.substr(start, end > start ? end - start : 0);
 }
-
-// Node lookup as the browser makes it (by exact name, the earliest node of a name wins),
-// from a table built once: a large document has hundreds of names to look up.
-class NodeNames {
- public:
-  explicit NodeNames(const Document& document) {
-    for (int i = 0; i < document.nodeCount; ++i) first_.emplace(document.nodes[i].name, i);
-  }
-  // The index of the node that the browser opens for name, or -1.
-  int Find(std::string_view name) const {
-    auto found = first_.find(name);
-    return found != first_.end() ? found->second : -1;
-  }
-
- private:
-  std::unordered_map<std::string_view, int> first_;
-};
 
 // " (node "help" at line 9 differs in case)" when a node bears the name in other letter case.
 std::string CaseHint(const Document& document, const CheckSink& sink, std::string_view name) {
@@ -483,6 +459,13 @@ std::vector<CheckFinding> Check(Load load) {
 }
 
 }  // namespace
+
+std::string TableFullMessage(FindingKind kind) {
+  if (kind == FindingKind::kNodeTableFull) {
+    return "more than 417 nodes: the browser refuses this document (\"Out of Node memory..\")";
+  }
+  return "more than 917 links: the browser refuses this document (\"Ran out of link memory..\")";
+}
 
 std::vector<CheckFinding> CheckDocumentFile(const char* documentName) {
   return Check(

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/findings.h"
+
 namespace drusel {
 
 struct CheckFinding {
@@ -18,6 +20,10 @@ struct CheckFinding {
   std::string message;
   bool operator==(const CheckFinding&) const = default;
 };
+
+// What the browser does with a document whose node or link table runs out (kind is
+// kNodeTableFull or kLinkTableFull), as every author's mode says it.
+std::string TableFullMessage(FindingKind kind);
 
 // Every finding in the named file, in file order (findings on one line in the order the
 // line is read). A node or link table past its limit is a finding, and the check ends

@@ -1,14 +1,10 @@
 #include "shell/dump_document.h"
 
 #include "browser/navigation.h"
-#include "browser/view_state.h"
-#include "display/page_view.h"
-#include "display/text_screen.h"
 #include "document/failure.h"
-#include "shell/load_document.h"
-#include "shell/null_console.h"
+#include "shell/author_document.h"
+#include "shell/node_rows.h"
 #include "shell/printable_text.h"
-#include "browser/window.h"
 
 namespace drusel {
 
@@ -16,18 +12,8 @@ namespace {
 
 constexpr int kExitNoNode = 1;
 
-// The page is drawn into a band of the whole grid; a node longer than its text rows is
-// drawn again from the line after the last one shown, until its end.
-constexpr uint8_t kBottomRow = kMaxScreenRows - 1;
-constexpr int kTitleRow = 1;
-constexpr int kFirstTextRow = 3;
-
-// Where the page stops showing lines, as the page view decides it.
-bool EndsPage(const TextLine* line) { return line->next == nullptr || line->endMark == kEndMark; }
-
-void AppendRow(std::string& out, const TextScreen& screen, int row, Charset charset) {
+void AppendRow(std::string& out, const Cell* cells, Charset charset) {
   const size_t start = out.size();
-  const Cell* cells = screen.RowCells(row);
   for (int column = 0; column < kScreenColumns; ++column) {
     out += Cp437Glyph(cells[column].character, charset);
   }
@@ -40,24 +26,10 @@ void AppendRow(std::string& out, const TextScreen& screen, int row, Charset char
 }  // namespace
 
 std::string DumpNode(const Document& document, int16_t nodeIndex, Charset charset) {
-  ViewState view;
-  view.nodeIndex = nodeIndex;
-  view.selectedLink = static_cast<int16_t>(document.linkCount + 1);  // nothing highlighted
-
-  TextScreen screen(kMaxScreenRows);
   std::string out;
-  const TextLine* top = document.nodes[nodeIndex].firstLine;
-  for (bool first = true;; first = false) {
-    DrawPage(screen, document, view, top, 0, kBottomRow);
-    if (first) AppendRow(out, screen, kTitleRow, charset);
-    const TextLine* line = top;
-    for (int row = kFirstTextRow; row <= kBottomRow && !EndsPage(line); ++row) {
-      AppendRow(out, screen, row, charset);
-      line = line->next;
-    }
-    if (EndsPage(line)) break;
-    top = line;
-  }
+  ForEachNodeRow(document, nodeIndex, [&](const TextLine* /*line*/, const Cell* cells) {
+    AppendRow(out, cells, charset);
+  });
   return out;
 }
 
@@ -68,15 +40,13 @@ int RunDump(const char* documentName, const char* nodeName, std::FILE* out, std:
 int RunDump(const char* documentName, const char* nodeName, Charset charset, std::FILE* out,
             std::FILE* err) {
   const std::string name = PrintableFileName(documentName);
-  Document document;
-  History history;
-  NullConsole console;
-  Window window;
+  AuthorDocument loaded;
   try {
-    LoadDocument(documentName, document, history, console, window);
+    loaded.Load(documentName);
   } catch (const Failure& failure) {
     return ReportLoadFailure(failure, name, err);
   }
+  const Document& document = loaded.document;
 
   int status = 0;
   if (nodeName != nullptr) {
@@ -93,7 +63,6 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
       std::fputs(DumpNode(document, i, charset).c_str(), out);
     }
   }
-  ReleaseDocument(document, history);
   return status;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/check_document.h"
 #include "shell/command_line.h"
 #include "shell/dump_document.h"
+#include "shell/html_export.h"
 #include "shell/mode_output.h"
 #include "shell/options.h"
 #include "shell/printable_text.h"
@@ -62,6 +63,10 @@ std::optional<int> RunMode(int argc, const char* const* argv) {
   if (std::strcmp(mode, "--version") == 0) {
     PrintVersion(stdout);
     return 0;
+  }
+  if (std::strcmp(mode, "--html") == 0) {
+    if (argc != 4) return ReportUsageError(kHtmlForm, stderr);
+    return RunHtml(argv[2], argv[3], stderr);
   }
   const bool check = std::strcmp(mode, "--check") == 0;
   const bool dump = std::strcmp(mode, "--dump") == 0;

@@ -7,6 +7,7 @@ const char kUsageText[] =
     "       drusel DOCUMENT NODE [TOP [BOTTOM]]\n"
     "       drusel --check DOCUMENT\n"
     "       drusel --dump DOCUMENT [NODE]\n"
+    "       drusel --html DOCUMENT DIR\n"
     "       drusel --help | -h | --version\n"
     "\n"
     "Shows a hypertext document in the terminal, one node at a time.\n"
@@ -50,6 +51,8 @@ const char kUsageText[] =
     "  --dump DOCUMENT [NODE]\n"
     "                      prints the node's page as text: its title, then its\n"
     "                      lines; without NODE every node, a blank line between two\n"
+    "  --html DOCUMENT DIR writes a web page for every node into the folder DIR\n"
+    "                      (made when missing), with a style sheet and index.html\n"
     "  --help, -h          prints this text\n"
     "  --version           prints the version\n"
     "\n"
@@ -62,9 +65,11 @@ const char kUsageText[] =
     "  --check    0 no problem; 1 one or more; 2 the document cannot be opened\n"
     "  --dump     0 printed; 1 no node has that name; 2 the document cannot be\n"
     "             opened\n"
-    "  --check and --dump end with 2 also when their arguments do not fit the\n"
-    "  mode (a usage error); every mode ends with 2 when its output cannot be\n"
-    "  written\n";
+    "  --html     0 written; 2 the document cannot be opened or DIR cannot be\n"
+    "             made or written; 1 and 3 as when browsing\n"
+    "  --check, --dump and --html end with 2 also when their arguments do not\n"
+    "  fit the mode (a usage error); every mode ends with 2 when its output\n"
+    "  cannot be written\n";
 
 void PrintUsage(std::FILE* out) { std::fputs(kUsageText, out); }
 

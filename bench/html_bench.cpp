@@ -1,0 +1,115 @@
+// Web pages: exporting the largest document the limits allow (drusel --html: every node's
+// page, the style sheet and index.html, each written to a temporary file and renamed) beside
+// loading it, in one run, so that both see the same machine. Prints export time / load time
+// (goal: at most 3) for an export into an empty folder, the same for an export over the
+// pages of an earlier one (each replaced file is freed too) and for the whole mode over
+// them, load and export together; with the pages in memory and on the disk.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench_documents.h"
+#include "browser/view_state.h"
+#include "browser/window.h"
+#include "shell/html_export.h"
+#include "shell/load_document.h"
+#include "shell/null_console.h"
+
+namespace drusel {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Export {
+  double seconds = 0;
+  size_t files = 0;
+  uintmax_t bytes = 0;
+};
+
+// Exports into folder, best of rounds, with a load of the same document taken in turn.
+void HtmlRatios(benchmark::State& state, const fs::path& folder, const char* where) {
+  const bench::BenchFile& file = bench::Largest();
+  double bestLoad = 1e9;
+  double bestExport = 1e9;
+  double bestReexport = 1e9;
+  double bestWhole = 1e9;
+  for (auto _ : state) {
+    for (int round = 0; round < 20; ++round) {
+      Document document;
+      History history;
+      NullConsole console;
+      Window window;
+      auto start = Clock::now();
+      LoadDocument(file.path.c_str(), document, history, console, window);
+      bestLoad = std::min(bestLoad, Seconds(start));
+      // The file lives under a fixed name in TMPDIR, where another run may rewrite it.
+      if (document.nodeCount != bench::kMaxNodes) {
+        state.SkipWithError("the document changed under the benchmark");
+        ReleaseDocument(document, history);
+        return;
+      }
+
+      // Into an empty folder, then again over the pages it wrote.
+      fs::remove_all(folder);
+      start = Clock::now();
+      if (ExportHtml(document, folder.c_str(), stderr) != 0) std::abort();
+      bestExport = std::min(bestExport, Seconds(start));
+      start = Clock::now();
+      if (ExportHtml(document, folder.c_str(), stderr) != 0) std::abort();
+      bestReexport = std::min(bestReexport, Seconds(start));
+      ReleaseDocument(document, history);
+
+      start = Clock::now();
+      if (RunHtml(file.path.c_str(), folder.c_str(), stderr) != 0) std::abort();
+      bestWhole = std::min(bestWhole, Seconds(start));
+    }
+  }
+  Export written;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    ++written.files;
+    written.bytes += entry.file_size();
+  }
+  fs::remove_all(folder);
+  state.counters["export/load"] = bestExport / bestLoad;
+  state.counters["again/load"] = bestReexport / bestLoad;
+  state.counters["html/load"] = bestWhole / bestLoad;
+  std::printf(
+      "largest document, %.1f MB, pages %s: LoadDocument %.1f ms, export %.1f ms (%zu files, "
+      "%.1f MB), export over its own pages %.1f ms, whole --html over them %.1f ms; "
+      "export/load %.2f (goal <= 3), again/load %.2f, --html/load %.2f\n",
+      static_cast<double>(file.size) / 1e6, where, bestLoad * 1e3, bestExport * 1e3, written.files,
+      static_cast<double>(written.bytes) / 1e6, bestReexport * 1e3, bestWhole * 1e3,
+      bestExport / bestLoad, bestReexport / bestLoad, bestWhole / bestLoad);
+}
+
+// The pages in memory, where the time is drusel's own (when the machine has /dev/shm), and
+// beside the document under TMPDIR, where the file system's time for 419 new files counts.
+void HtmlRatiosInMemory(benchmark::State& state) {
+  const fs::path shm = "/dev/shm";
+  if (!fs::is_directory(shm)) {
+    state.SkipWithError("no /dev/shm");
+    return;
+  }
+  HtmlRatios(state, shm / "drusel_html_bench", "in /dev/shm");
+}
+
+void HtmlRatiosOnDisk(benchmark::State& state) {
+  HtmlRatios(state, fs::path(bench::Largest().path).parent_path() / "drusel_html_bench",
+             "under TMPDIR");
+}
+
+BENCHMARK(HtmlRatiosInMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HtmlRatiosOnDisk)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace drusel
