@@ -372,9 +372,13 @@ class WayOutTest(unittest.TestCase):
                 t.resize(*sizes[(i // 10) % len(sizes)])
         t.resize(80, 30)
         t.send("Home")
-        t.wait_for_text(29, "line 26 ")
-        self.assertTrue(t.text(0).startswith(HEADER[:30]))
-        self.assertTrue(t.text(3).startswith("line 0 "))
+        # One capture must hold the whole first page: a SIGWINCH of the storm that is acted on
+        # late redraws the page once more, and a capture taken while tmux is still reading that
+        # frame shows it half drawn.
+        def first_page(rows):
+            return (rows[0].startswith(HEADER[:30]) and rows[3].startswith("line 0 ")
+                    and "line 26 " in rows[29])
+        t.wait_for(lambda: first_page(t.screen_text()), what="the first page at 80x30")
         self.assertLess(cpu_seconds(pid), 30)
         t.send("Escape")
         self.assert_given_back(t, 0, pid)
