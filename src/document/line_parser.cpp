@@ -130,6 +130,14 @@ void ReportDirectiveLookalike(FindingSink& findings, const char* line) {
 }  // namespace
 
 void ParseLine(Document& document, const char* line) {
+  ParseLine(document, line, std::strlen(line), true);
+}
+
+void ParseLine(Document& document, const char* line, size_t length, bool holdsAt) {
+  if (!holdsAt) {
+    ParseTextLineWithoutMarkup(document, line, length);
+    return;
+  }
   if (line[0] == '@') {
     if (Begins(line, kRemark)) return;
     if (Begins(line, kIndex)) {
@@ -151,7 +159,7 @@ void ParseLine(Document& document, const char* line) {
     }
   }
   if (document.findings != nullptr) ReportDirectiveLookalike(*document.findings, line);
-  ParseTextLine(document, line);
+  ParseTextLine(document, line, length);
 }
 
 void CentreTitle(char* title) {

@@ -3,6 +3,8 @@
 // line, handles the directives (comments, contents and index names, start and end of nodes)
 // and hands every text line to ParseTextLine.
 
+#include <cstddef>
+
 #include "document/document.h"
 
 namespace drusel {
@@ -10,6 +12,9 @@ namespace drusel {
 // Parses one piece as the loader hands it over: NUL-terminated, its line end already a
 // blank. Throws the store's failures when a node or a record cannot be stored.
 void ParseLine(Document& document, const char* line);
+// The same for a line whose length is known: line[length] is its terminating NUL. holdsAt
+// false says the line holds no "@", so it is a text line without markup.
+void ParseLine(Document& document, const char* line, size_t length, bool holdsAt);
 
 // Rewrites a title of at most 80 characters in place, centred in 80 columns: (80 - n) / 2
 // blanks in front, none behind.

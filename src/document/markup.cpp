@@ -202,14 +202,67 @@ void ReportCount(FindingSink& findings, FindingKind kind, int count) {
   findings.Report(kind, std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
 }
 
+// What the findings say about the width of a text line of column characters, of which
+// text holds the length stored.
+void ReportWidth(FindingSink& findings, const char* text, int length, int column) {
+  if (column > kTextLineLimit) ReportCount(findings, FindingKind::kTextCut, column);
+  // Blanks past the last column look the same as the row's fill, so only a character that is
+  // not a blank makes the line too wide (every line ends with the blank that stands for its
+  // line end).
+  int shown = length;
+  while (shown > kRowColumns && text[shown - 1] == ' ') --shown;
+  if (shown > kRowColumns) ReportCount(findings, FindingKind::kLineTooWide, shown);
+}
+
+// Gives the current line its text (length characters, a NUL is added) and its run list
+// (runCount runs and the end pair), both copied into the arena, and appends the next line.
+void StoreTextLine(Document& document, const char* text, int length, const AttributeRun* runs,
+                   int runCount) {
+  size_t textSize = static_cast<size_t>(length) + 1;
+  size_t runsSize = sizeof(AttributeRun) * static_cast<size_t>(runCount + 1);
+  // Whatever the arena gave stays in it and goes back with the document.
+  auto* storedText = static_cast<char*>(TakeArenaBytes(document, textSize));
+  auto* storedRuns = static_cast<AttributeRun*>(TakeArenaBytes(document, runsSize));
+  if (storedText == nullptr || storedRuns == nullptr) throw LineMemoryFailure();
+  std::memcpy(storedText, text, static_cast<size_t>(length));
+  storedText[length] = '\0';
+  std::memcpy(storedRuns, runs, runsSize);
+  document.current->text = storedText;
+  document.current->runs = storedRuns;
+  AppendLine(document);
+}
+
 }  // namespace
 
 void ParseTextLine(Document& document, const char* line) {
+  ParseTextLine(document, line, std::strlen(line));
+}
+
+void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lineLength) {
   FindingSink* findings = document.findings;
-  const char* end = line + std::strlen(line);
   if (findings != nullptr && !findings->nodeOpen) {
-    findings->Report(FindingKind::kTextOutsideNode,
-                     std::string_view(line, static_cast<size_t>(end - line)));
+    findings->Report(FindingKind::kTextOutsideNode, std::string_view(line, lineLength));
+  }
+  int column = static_cast<int>(lineLength);
+  int length = column < kTextLineLimit ? column : kTextLineLimit;
+  AttributeRun runs[2];
+  RunWriter runWriter(runs);
+  runWriter.Add(document.currentAttribute, length);
+  if (findings != nullptr) ReportWidth(*findings, line, length, column);
+  StoreTextLine(document, line, length, runs, runWriter.Finish());
+}
+
+void ParseTextLine(Document& document, const char* line, size_t lineLength) {
+  const char* end = line + lineLength;
+  const char* at = FindChar(line, end, '@');
+  // Most lines hold no markup.
+  if (at == nullptr) {
+    ParseTextLineWithoutMarkup(document, line, lineLength);
+    return;
+  }
+  FindingSink* findings = document.findings;
+  if (findings != nullptr && !findings->nodeOpen) {
+    findings->Report(FindingKind::kTextOutsideNode, std::string_view(line, lineLength));
   }
 
   // The colour is kept in a local while the line is scanned: the stores into the text
@@ -217,57 +270,32 @@ void ParseTextLine(Document& document, const char* line) {
   uint8_t attribute = document.currentAttribute;
   LineWorkspace workspace;
   const char* p = line;
-  while (p < end) {
-    const char* at = FindChar(p, end, '@');
-    if (at == nullptr) {
-      workspace.StoreSpan(p, end, attribute);
-      break;
-    }
+  while (at != nullptr) {
     workspace.StoreSpan(p, at, attribute);
     p = at;
     if (p[1] != '{') {
       workspace.Store(*p++, attribute);
-      continue;
-    }
-    p = p[2] == '"' ? ParseLink(document, workspace, p, end)
-                    : ParseColourSwitch(document, attribute, p, end);
-    // The character after a markup is plain, whatever it is; a markup that ends the line
-    // leaves nothing to store.
-    if (p < end) {
-      if (findings != nullptr && p[0] == '@' && p[1] == '{') {
-        findings->Report(FindingKind::kMarkupAfterMarkup, MarkupText(p, end));
+    } else {
+      p = p[2] == '"' ? ParseLink(document, workspace, p, end)
+                      : ParseColourSwitch(document, attribute, p, end);
+      // The character after a markup is plain, whatever it is; a markup that ends the line
+      // leaves nothing to store.
+      if (p < end) {
+        if (findings != nullptr && p[0] == '@' && p[1] == '{') {
+          findings->Report(FindingKind::kMarkupAfterMarkup, MarkupText(p, end));
+        }
+        workspace.Store(*p++, attribute);
       }
-      workspace.Store(*p++, attribute);
     }
+    at = p < end ? FindChar(p, end, '@') : nullptr;
   }
+  workspace.StoreSpan(p, end, attribute);
   document.currentAttribute = attribute;
 
   int length = workspace.column < kTextLineLimit ? workspace.column : kTextLineLimit;
-  if (findings != nullptr) {
-    if (workspace.column > kTextLineLimit) {
-      ReportCount(*findings, FindingKind::kTextCut, workspace.column);
-    }
-    // Blanks past the last column look the same as the row's fill, so only a character
-    // that is not a blank makes the line too wide (every line ends with the blank that
-    // stands for its line end).
-    int shown = length;
-    while (shown > kRowColumns && workspace.text[shown - 1] == ' ') --shown;
-    if (shown > kRowColumns) ReportCount(*findings, FindingKind::kLineTooWide, shown);
-  }
-  workspace.text[length] = '\0';
+  if (findings != nullptr) ReportWidth(*findings, workspace.text, length, workspace.column);
   int runCount = workspace.runWriter.Finish();
-
-  size_t textSize = static_cast<size_t>(length) + 1;
-  size_t runsSize = sizeof(AttributeRun) * static_cast<size_t>(runCount + 1);
-  // Whatever the arena gave stays in it and goes back with the document.
-  auto* text = static_cast<char*>(TakeArenaBytes(document, textSize));
-  auto* runList = static_cast<AttributeRun*>(TakeArenaBytes(document, runsSize));
-  if (text == nullptr || runList == nullptr) throw LineMemoryFailure();
-  std::memcpy(text, workspace.text, textSize);
-  std::memcpy(runList, workspace.runs, runsSize);
-  document.current->text = text;
-  document.current->runs = runList;
-  AppendLine(document);
+  StoreTextLine(document, workspace.text, length, workspace.runs, runCount);
 }
 
 int EncodeRuns(AttributeRun* runs, const uint8_t* attributes) {

@@ -12,6 +12,9 @@ namespace drusel {
 namespace {
 
 constexpr size_t kChunkSize = 128 * 1024;
+// A chunk behind what is left of the one before (less than a piece), and the NUL behind the
+// last piece.
+constexpr size_t kBufferSize = kChunkSize + kPieceLimit + 1;
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 // Drops every carriage return of the bytes in place; returns the bytes left.
@@ -37,9 +40,9 @@ int OpenDocumentFile(const char* name) {
   return descriptor;
 }
 
-TextReader::TextReader(int descriptor) : descriptor_(descriptor), chunk_(new char[kChunkSize]) {}
+TextReader::TextReader(int descriptor) : descriptor_(descriptor), buffer_(new char[kBufferSize]) {}
 
-TextReader::TextReader(std::string_view bytes) : bytes_(bytes), chunk_(new char[kChunkSize]) {}
+TextReader::TextReader(std::string_view bytes) : bytes_(bytes), buffer_(new char[kBufferSize]) {}
 
 size_t TextReader::ReadSome(char* into, size_t room) {
   if (descriptor_ < 0) {
@@ -57,47 +60,73 @@ size_t TextReader::ReadSome(char* into, size_t room) {
   }
 }
 
-// Refills the empty chunk with the next bytes that are not carriage returns, up to the first
-// Ctrl-Z. False when nothing is left (or the read failed).
-bool TextReader::Fill() {
+// Moves the unread bytes to the buffer's front and reads one chunk behind them, keeping the
+// bytes that are not carriage returns, up to the first Ctrl-Z. A chunk of nothing but
+// carriage returns adds nothing; the end of the source (or a failed read) sets finished_.
+void TextReader::Refill() {
+  size_t kept = end_ - begin_;
+  if (begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
   begin_ = 0;
-  end_ = 0;
-  while (end_ == 0 && !finished_) {
-    size_t got = ReadSome(chunk_.get(), kChunkSize);
-    if (got == 0) {
-      finished_ = true;
-      break;
-    }
-    if (const void* stop = std::memchr(chunk_.get(), kEndOfFile, got); stop != nullptr) {
-      got = static_cast<size_t>(static_cast<const char*>(stop) - chunk_.get());
-      finished_ = true;
-    }
-    end_ = DropCarriageReturns(chunk_.get(), got);
+  end_ = kept;
+  nextAtKnown_ = false;
+  char* chunk = buffer_.get() + kept;
+  size_t got = ReadSome(chunk, kChunkSize);
+  if (got == 0) {
+    finished_ = true;
+    return;
   }
-  return end_ > 0;
+  if (const void* stop = std::memchr(chunk, kEndOfFile, got); stop != nullptr) {
+    got = static_cast<size_t>(static_cast<const char*>(stop) - chunk);
+    finished_ = true;
+  }
+  got = DropCarriageReturns(chunk, got);
+  if (!sawNul_ && std::memchr(chunk, '\0', got) != nullptr) sawNul_ = true;
+  end_ += got;
 }
 
-TextReader::Result TextReader::Next(char* piece, size_t& length) {
+TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
+  if (holding_) buffer_[begin_] = held_;
+  holding_ = false;
   length = 0;
-  while (length < kPieceLimit) {
-    if (begin_ == end_ && !Fill()) break;
+  for (;;) {
     size_t available = end_ - begin_;
-    size_t wanted = kPieceLimit - length;
-    size_t look = available < wanted ? available : wanted;
-    const char* from = chunk_.get() + begin_;
-    const auto* newline = static_cast<const char*>(std::memchr(from, '\n', look));
-    size_t take = newline != nullptr ? static_cast<size_t>(newline - from) + 1 : look;
-    std::memcpy(piece + length, from, take);
-    length += take;
-    begin_ += take;
-    if (newline != nullptr) break;
+    size_t look = available < kPieceLimit ? available : kPieceLimit;
+    const char* from = buffer_.get() + begin_;
+    if (const void* newline = std::memchr(from, '\n', look); newline != nullptr) {
+      length = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
+      break;
+    }
+    if (available >= kPieceLimit || finished_) {
+      length = look;
+      break;
+    }
+    Refill();
   }
   if (failed_) return Result::kError;
   if (length == 0) return Result::kEnd;
+  piece = buffer_.get() + begin_;
+  if (!nextAtKnown_ || nextAt_ < begin_) {
+    const void* at = std::memchr(piece, '@', end_ - begin_);
+    nextAt_ =
+        at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - buffer_.get()) : end_;
+    nextAtKnown_ = true;
+  }
+  pieceHoldsAt_ = nextAt_ < begin_ + length;
+  begin_ += length;
+  held_ = buffer_[begin_];
+  holding_ = true;
+  buffer_[begin_] = '\0';
   continues_ = !atLineStart_;
   if (atLineStart_) ++line_;
   atLineStart_ = piece[length - 1] == '\n';
   return Result::kPiece;
+}
+
+TextReader::Result TextReader::Next(char* piece, size_t& length) {
+  char* inPlace = nullptr;
+  Result result = NextInPlace(inPlace, length);
+  if (result == Result::kPiece) std::memcpy(piece, inPlace, length);
+  return result;
 }
 
 }  // namespace drusel
