@@ -245,11 +245,12 @@ void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lin
   }
   int column = static_cast<int>(lineLength);
   int length = column < kTextLineLimit ? column : kTextLineLimit;
-  AttributeRun runs[2];
-  RunWriter runWriter(runs);
-  runWriter.Add(document.currentAttribute, length);
   if (findings != nullptr) ReportWidth(*findings, line, length, column);
-  StoreTextLine(document, line, length, runs, runWriter.Finish());
+  // The stored characters are one run, as the run writer would write them: they fit in one
+  // count byte.
+  static_assert(kTextLineLimit <= kMaxRunCount);
+  AttributeRun runs[2] = {{document.currentAttribute, static_cast<uint8_t>(length)}, {0, 0}};
+  StoreTextLine(document, line, length, length > 0 ? runs : runs + 1, length > 0 ? 1 : 0);
 }
 
 void ParseTextLine(Document& document, const char* line, size_t lineLength) {

@@ -84,41 +84,52 @@ void TextReader::Refill() {
   end_ += got;
 }
 
+// The members are read into locals before the piece's NUL is written and set again after
+// it: a store through a char pointer could change any of them, as far as the compiler knows.
 TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
-  if (holding_) buffer_[begin_] = held_;
+  char* buffer = buffer_.get();
+  if (holding_) buffer[begin_] = held_;
   holding_ = false;
-  length = 0;
+  size_t begin = begin_;
+  size_t found = 0;
   for (;;) {
-    size_t available = end_ - begin_;
+    size_t available = end_ - begin;
     size_t look = available < kPieceLimit ? available : kPieceLimit;
-    const char* from = buffer_.get() + begin_;
+    const char* from = buffer + begin;
     if (const void* newline = std::memchr(from, '\n', look); newline != nullptr) {
-      length = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
+      found = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
       break;
     }
     if (available >= kPieceLimit || finished_) {
-      length = look;
+      found = look;
       break;
     }
     Refill();
+    begin = begin_;
   }
+  length = found;
   if (failed_) return Result::kError;
-  if (length == 0) return Result::kEnd;
-  piece = buffer_.get() + begin_;
-  if (!nextAtKnown_ || nextAt_ < begin_) {
-    const void* at = std::memchr(piece, '@', end_ - begin_);
-    nextAt_ =
-        at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - buffer_.get()) : end_;
+  if (found == 0) return Result::kEnd;
+
+  char* start = buffer + begin;
+  size_t nextAt = nextAt_;
+  if (!nextAtKnown_ || nextAt < begin) {
+    const void* at = std::memchr(start, '@', end_ - begin);
+    nextAt = at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - buffer) : end_;
+    nextAt_ = nextAt;
     nextAtKnown_ = true;
   }
-  pieceHoldsAt_ = nextAt_ < begin_ + length;
-  begin_ += length;
-  held_ = buffer_[begin_];
+  const bool atLineStart = atLineStart_;
+  const bool endsLine = start[found - 1] == '\n';
+  held_ = start[found];
+  start[found] = '\0';
   holding_ = true;
-  buffer_[begin_] = '\0';
-  continues_ = !atLineStart_;
-  if (atLineStart_) ++line_;
-  atLineStart_ = piece[length - 1] == '\n';
+  begin_ = begin + found;
+  pieceHoldsAt_ = nextAt < begin + found;
+  continues_ = !atLineStart;
+  if (atLineStart) ++line_;
+  atLineStart_ = endsLine;
+  piece = start;
   return Result::kPiece;
 }
 
