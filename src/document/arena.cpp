@@ -62,6 +62,7 @@ void ReleaseArena(Document& document) {
   document.arenaBlocks = nullptr;
   document.arenaLow = nullptr;
   document.arenaHigh = nullptr;
+  for (AttributeRun*& runs : document.plainRuns) runs = nullptr;
 }
 
 }  // namespace drusel

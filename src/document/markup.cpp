@@ -214,22 +214,29 @@ void ReportWidth(FindingSink& findings, const char* text, int length, int column
   if (shown > kRowColumns) ReportCount(findings, FindingKind::kLineTooWide, shown);
 }
 
-// Gives the current line its text (length characters, a NUL is added) and its run list
-// (runCount runs and the end pair), both copied into the arena, and appends the next line.
-void StoreTextLine(Document& document, const char* text, int length, const AttributeRun* runs,
-                   int runCount) {
-  size_t textSize = static_cast<size_t>(length) + 1;
-  size_t runsSize = sizeof(AttributeRun) * static_cast<size_t>(runCount + 1);
-  // Whatever the arena gave stays in it and goes back with the document.
-  auto* storedText = static_cast<char*>(TakeArenaBytes(document, textSize));
-  auto* storedRuns = static_cast<AttributeRun*>(TakeArenaBytes(document, runsSize));
+// runCount runs and the end pair, copied into the arena; null when it has no room left.
+AttributeRun* StoreRuns(Document& document, const AttributeRun* runs, int runCount) {
+  size_t size = sizeof(AttributeRun) * static_cast<size_t>(runCount + 1);
+  auto* stored = static_cast<AttributeRun*>(TakeArenaBytes(document, size));
+  if (stored != nullptr) std::memcpy(stored, runs, size);
+  return stored;
+}
+
+// Gives the current line its text (length characters of text, a NUL added, into
+// storedText) and its run list, then appends the next line. Both were asked of the arena
+// before either is tested; whatever it gave stays in it and goes back with the document.
+void StoreTextLine(Document& document, char* storedText, const char* text, int length,
+                   AttributeRun* storedRuns) {
   if (storedText == nullptr || storedRuns == nullptr) throw LineMemoryFailure();
   std::memcpy(storedText, text, static_cast<size_t>(length));
   storedText[length] = '\0';
-  std::memcpy(storedRuns, runs, runsSize);
   document.current->text = storedText;
   document.current->runs = storedRuns;
   AppendLine(document);
+}
+
+char* TakeText(Document& document, int length) {
+  return static_cast<char*>(TakeArenaBytes(document, static_cast<size_t>(length) + 1));
 }
 
 }  // namespace
@@ -246,11 +253,17 @@ void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lin
   int column = static_cast<int>(lineLength);
   int length = column < kTextLineLimit ? column : kTextLineLimit;
   if (findings != nullptr) ReportWidth(*findings, line, length, column);
-  // The stored characters are one run, as the run writer would write them: they fit in one
-  // count byte.
-  static_assert(kTextLineLimit <= kMaxRunCount);
-  AttributeRun runs[2] = {{document.currentAttribute, static_cast<uint8_t>(length)}, {0, 0}};
-  StoreTextLine(document, line, length, length > 0 ? runs : runs + 1, length > 0 ? 1 : 0);
+  char* storedText = TakeText(document, length);
+  const uint8_t attribute = document.currentAttribute;
+  AttributeRun*& shared = document.plainRuns[length];
+  if (shared == nullptr || (length > 0 && shared->attribute != attribute)) {
+    // The stored characters are one run, as the run writer would write them: they fit in
+    // one count byte.
+    static_assert(kTextLineLimit <= kMaxRunCount);
+    const AttributeRun runs[2] = {{attribute, static_cast<uint8_t>(length)}, {0, 0}};
+    shared = length > 0 ? StoreRuns(document, runs, 1) : StoreRuns(document, runs + 1, 0);
+  }
+  StoreTextLine(document, storedText, line, length, shared);
 }
 
 void ParseTextLine(Document& document, const char* line, size_t lineLength) {
@@ -295,8 +308,9 @@ void ParseTextLine(Document& document, const char* line, size_t lineLength) {
 
   int length = workspace.column < kTextLineLimit ? workspace.column : kTextLineLimit;
   if (findings != nullptr) ReportWidth(*findings, workspace.text, length, workspace.column);
-  int runCount = workspace.runWriter.Finish();
-  StoreTextLine(document, workspace.text, length, workspace.runs, runCount);
+  char* storedText = TakeText(document, length);
+  AttributeRun* storedRuns = StoreRuns(document, workspace.runs, workspace.runWriter.Finish());
+  StoreTextLine(document, storedText, workspace.text, length, storedRuns);
 }
 
 int EncodeRuns(AttributeRun* runs, const uint8_t* attributes) {
