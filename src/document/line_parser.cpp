@@ -129,12 +129,8 @@ void ReportDirectiveLookalike(FindingSink& findings, const char* line) {
 
 }  // namespace
 
-void ParseLine(Document& document, const char* line) {
-  ParseLine(document, line, std::strlen(line), true);
-}
-
-void ParseLine(Document& document, const char* line, size_t length, bool holdsAt) {
-  if (!holdsAt) {
+void ParseLine(Document& document, const char* line, size_t length, const char* firstAt) {
+  if (firstAt == nullptr) {
     ParseTextLineWithoutMarkup(document, line, length);
     return;
   }
@@ -159,7 +155,7 @@ void ParseLine(Document& document, const char* line, size_t length, bool holdsAt
     }
   }
   if (document.findings != nullptr) ReportDirectiveLookalike(*document.findings, line);
-  ParseTextLine(document, line, length);
+  ParseTextLineWithMarkup(document, line, length, firstAt);
 }
 
 void CentreTitle(char* title) {

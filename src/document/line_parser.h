@@ -9,12 +9,11 @@
 
 namespace drusel {
 
-// Parses one piece as the loader hands it over: NUL-terminated, its line end already a
-// blank. Throws the store's failures when a node or a record cannot be stored.
-void ParseLine(Document& document, const char* line);
-// The same for a line whose length is known: line[length] is its terminating NUL. holdsAt
-// false says the line holds no "@", so it is a text line without markup.
-void ParseLine(Document& document, const char* line, size_t length, bool holdsAt);
+// Parses one piece as the loader hands it over: its line end already a blank, line[length]
+// the NUL that ends it, and firstAt its first "@" (null when it holds none: it is then a
+// text line without markup). Throws the store's failures when a node or a record cannot be
+// stored.
+void ParseLine(Document& document, const char* line, size_t length, const char* firstAt);
 
 // Rewrites a title of at most 80 characters in place, centred in 80 columns: (80 - n) / 2
 // blanks in front, none behind.

@@ -242,7 +242,13 @@ char* TakeText(Document& document, int length) {
 }  // namespace
 
 void ParseTextLine(Document& document, const char* line) {
-  ParseTextLine(document, line, std::strlen(line));
+  const size_t length = std::strlen(line);
+  const char* at = FindChar(line, line + length, '@');
+  if (at == nullptr) {
+    ParseTextLineWithoutMarkup(document, line, length);
+  } else {
+    ParseTextLineWithMarkup(document, line, length, at);
+  }
 }
 
 void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lineLength) {
@@ -266,14 +272,10 @@ void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lin
   StoreTextLine(document, storedText, line, length, shared);
 }
 
-void ParseTextLine(Document& document, const char* line, size_t lineLength) {
+void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLength,
+                             const char* firstAt) {
   const char* end = line + lineLength;
-  const char* at = FindChar(line, end, '@');
-  // Most lines hold no markup.
-  if (at == nullptr) {
-    ParseTextLineWithoutMarkup(document, line, lineLength);
-    return;
-  }
+  const char* at = firstAt;
   FindingSink* findings = document.findings;
   if (findings != nullptr && !findings->nodeOpen) {
     findings->Report(FindingKind::kTextOutsideNode, std::string_view(line, lineLength));

@@ -16,9 +16,11 @@ inline constexpr char kLineMemoryMessage[] = "Cannot allocate line memory, exiti
 // links, and appends the next line. line is NUL-terminated and only read. Throws the line
 // memory failure, and the store's failures for the link table and the next record.
 void ParseTextLine(Document& document, const char* line);
-// The same for a line whose length is known: line[length] is its terminating NUL.
-void ParseTextLine(Document& document, const char* line, size_t length);
-// The same for a line known to hold no "@": its characters are stored as they stand.
+// The same for a line whose length is known (line[length] is its terminating NUL): one
+// whose first "@" stands at firstAt, and one known to hold no "@", whose characters are
+// stored as they stand.
+void ParseTextLineWithMarkup(Document& document, const char* line, size_t length,
+                             const char* firstAt);
 void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t length);
 
 // Writes the run list of attributes (one byte per character, ended by a 0) into runs, end

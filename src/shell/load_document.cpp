@@ -96,7 +96,9 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
       if (reader.Continues() && !splitReported) findings->Report(FindingKind::kLineSplit, {});
       splitReported = reader.Continues();
     }
-    ParseLine(document, piece, textLength, reader.PieceHoldsAt());
+    const char* firstAt = reader.FirstAt();
+    if (firstAt >= piece + textLength) firstAt = nullptr;  // behind the NUL that ends the text
+    ParseLine(document, piece, textLength, firstAt);
     if (progressCounter > kProgressEvery) {
       ShowProgress(document, console, window);
       progressCounter = 0;

@@ -125,7 +125,7 @@ TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
   start[found] = '\0';
   holding_ = true;
   begin_ = begin + found;
-  pieceHoldsAt_ = nextAt < begin + found;
+  firstAt_ = nextAt < begin + found ? buffer + nextAt : nullptr;
   continues_ = !atLineStart;
   if (atLineStart) ++line_;
   atLineStart_ = endsLine;

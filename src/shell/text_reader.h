@@ -42,9 +42,9 @@ class TextReader {
   // the length of its NUL-terminated text.
   bool MayHoldNul() const { return sawNul_; }
 
-  // Whether the last piece holds an "@". Most do not: one search runs on past them to the
-  // next "@", instead of one search in every piece.
-  bool PieceHoldsAt() const { return pieceHoldsAt_; }
+  // The first "@" of the last piece, or null when it holds none. Most pieces hold none: one
+  // search runs on past them to the next "@", instead of one search in every piece.
+  const char* FirstAt() const { return firstAt_; }
 
   // The file line of the last piece, counted from 1.
   int32_t Line() const { return line_; }
@@ -71,7 +71,7 @@ class TextReader {
   // there is none); found anew after a refill.
   size_t nextAt_ = 0;
   bool nextAtKnown_ = false;
-  bool pieceHoldsAt_ = false;
+  const char* firstAt_ = nullptr;
   int32_t line_ = 0;
   bool atLineStart_ = true;
   bool continues_ = false;

@@ -152,7 +152,8 @@ TEST(TextReader, PiecesInPlaceSayWhatTheyHold) {
       const std::string& want = expected[count++];
       ASSERT_EQ(std::string(piece, length), want);
       ASSERT_EQ(piece[length], '\0');
-      ASSERT_EQ(reader.PieceHoldsAt(), want.find('@') != std::string::npos);
+      const size_t at = want.find('@');
+      ASSERT_EQ(reader.FirstAt(), at != std::string::npos ? piece + at : nullptr);
       if (want.find('\0') != std::string::npos) {
         ASSERT_TRUE(reader.MayHoldNul());
       }
