@@ -62,7 +62,6 @@ void ReleaseArena(Document& document) {
   document.arenaBlocks = nullptr;
   document.arenaLow = nullptr;
   document.arenaHigh = nullptr;
-  for (AttributeRun*& runs : document.plainRuns) runs = nullptr;
 }
 
 }  // namespace drusel

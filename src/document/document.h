@@ -34,8 +34,6 @@ struct TextLine {
 
 inline constexpr uint8_t kEndMark = 255;
 
-inline constexpr int kTextLineLimit = 129;  // characters stored for one text line
-
 inline constexpr int kNodeNameSize = 50;  // 49 characters and a NUL
 inline constexpr int kTitleSize = 81;     // 80 characters and a NUL
 inline constexpr int kTargetSize = 51;    // 50 characters and a NUL
@@ -88,12 +86,6 @@ struct Document {
   ArenaBlock* arenaBlocks = nullptr;
   char* arenaLow = nullptr;
   char* arenaHigh = nullptr;
-
-  // For each length, the run list last stored for a line of that many characters without
-  // markup: a single run and the end pair. Later such lines of the same colour share it,
-  // since the lists are only read: most lines of a document have one of a few. Emptied with
-  // the arena it points into.
-  AttributeRun* plainRuns[kTextLineLimit + 1] = {};
 
   // The bytes of every block the document holds (tables, history, arena blocks), and the
   // most it may hold: a block that would take it past the ceiling fails the load.

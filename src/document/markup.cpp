@@ -214,6 +214,28 @@ void ReportWidth(FindingSink& findings, const char* text, int length, int column
   if (shown > kRowColumns) ReportCount(findings, FindingKind::kLineTooWide, shown);
 }
 
+// Copies length characters. Copies of fixed sizes, the last two of a size overlapping where
+// the length is not a multiple of it: a copy of a length the compiler knows to be small
+// would otherwise become a string instruction whose start costs more than a line's copy.
+void CopyText(char* to, const char* from, size_t length) {
+  for (; length >= 64; length -= 64, to += 64, from += 64) std::memcpy(to, from, 64);
+  if (length >= 32) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + length - 32, from + length - 32, 32);
+  } else if (length >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + length - 16, from + length - 16, 16);
+  } else if (length >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + length - 8, from + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + length - 4, from + length - 4, 4);
+  } else {
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+}
+
 // runCount runs and the end pair, copied into the arena; null when it has no room left.
 AttributeRun* StoreRuns(Document& document, const AttributeRun* runs, int runCount) {
   size_t size = sizeof(AttributeRun) * static_cast<size_t>(runCount + 1);
@@ -228,7 +250,7 @@ AttributeRun* StoreRuns(Document& document, const AttributeRun* runs, int runCou
 void StoreTextLine(Document& document, char* storedText, const char* text, int length,
                    AttributeRun* storedRuns) {
   if (storedText == nullptr || storedRuns == nullptr) throw LineMemoryFailure();
-  std::memcpy(storedText, text, static_cast<size_t>(length));
+  CopyText(storedText, text, static_cast<size_t>(length));
   storedText[length] = '\0';
   document.current->text = storedText;
   document.current->runs = storedRuns;
@@ -260,16 +282,13 @@ void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lin
   int length = column < kTextLineLimit ? column : kTextLineLimit;
   if (findings != nullptr) ReportWidth(*findings, line, length, column);
   char* storedText = TakeText(document, length);
-  const uint8_t attribute = document.currentAttribute;
-  AttributeRun*& shared = document.plainRuns[length];
-  if (shared == nullptr || (length > 0 && shared->attribute != attribute)) {
-    // The stored characters are one run, as the run writer would write them: they fit in
-    // one count byte.
-    static_assert(kTextLineLimit <= kMaxRunCount);
-    const AttributeRun runs[2] = {{attribute, static_cast<uint8_t>(length)}, {0, 0}};
-    shared = length > 0 ? StoreRuns(document, runs, 1) : StoreRuns(document, runs + 1, 0);
-  }
-  StoreTextLine(document, storedText, line, length, shared);
+  // The stored characters are one run, as the run writer would write them: they fit in one
+  // count byte.
+  static_assert(kTextLineLimit <= kMaxRunCount);
+  const AttributeRun runs[2] = {{document.currentAttribute, static_cast<uint8_t>(length)}, {0, 0}};
+  AttributeRun* storedRuns =
+      length > 0 ? StoreRuns(document, runs, 1) : StoreRuns(document, runs + 1, 0);
+  StoreTextLine(document, storedText, line, length, storedRuns);
 }
 
 void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLength,

@@ -9,6 +9,7 @@
 
 namespace drusel {
 
+inline constexpr int kTextLineLimit = 129;  // characters stored for one text line
 inline constexpr int kRunWorkspaceSize = 300;
 inline constexpr char kLineMemoryMessage[] = "Cannot allocate line memory, exiting..";
 

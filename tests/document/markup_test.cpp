@@ -96,31 +96,6 @@ TEST(Markup, ColourCarriesOverLinesAndNodes) {
   EXPECT_EQ(Colours(lines.Parse("@{u}e ")), "..");
 }
 
-// Lines without markup of one length and colour share one run list, since lists are only
-// read; a line of another colour gets its own, and a store released and filled again never
-// reuses a list of the old one.
-TEST(Markup, PlainLinesShareRunListsOnlyOfTheSameColour) {
-  Lines lines;
-  const TextLine& first = lines.Parse("abc ");
-  const TextLine& same = lines.Parse("xyz ");
-  lines.Parse("@{b}");
-  const TextLine& bold = lines.Parse("abc ");
-  const TextLine& shorter = lines.Parse("ab ");
-  lines.Parse("@{u}");
-  const TextLine& plainAgain = lines.Parse("abc ");
-  EXPECT_EQ(Colours(first), "....");
-  EXPECT_EQ(Colours(same), "....");
-  EXPECT_EQ(same.runs, first.runs);
-  EXPECT_EQ(Colours(bold), "bbbb");
-  EXPECT_EQ(Colours(shorter), "bbb");
-  EXPECT_EQ(Colours(plainAgain), "....");
-
-  ReleaseDocument(lines.document);
-  CreateTables(lines.document);
-  CreateFirstLine(lines.document);
-  EXPECT_EQ(Colours(lines.Parse("abc ")), "....");
-}
-
 // Unclosed markup never reads past the line's end; the scans stop there. A link is still
 // recorded: without a closing quote its shown text runs to the end, without "link " after
 // the quote its target is empty, and whatever follows an unclosed markup is hidden.
