@@ -97,7 +97,8 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
       splitReported = reader.Continues();
     }
     const char* firstAt = reader.FirstAt();
-    if (firstAt >= piece + textLength) firstAt = nullptr;  // behind the NUL that ends the text
+    // An "@" behind a NUL byte is no longer part of the text.
+    if (firstAt != nullptr && firstAt >= piece + textLength) firstAt = nullptr;
     ParseLine(document, piece, textLength, firstAt);
     if (progressCounter > kProgressEvery) {
       ShowProgress(document, console, window);
