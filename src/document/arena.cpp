@@ -34,34 +34,19 @@ bool TakeArenaBlock(Document& document, size_t size, size_t alignment) {
   return true;
 }
 
-bool FitsLow(const Document& document, size_t size) {
-  return document.arenaBlocks != nullptr &&
-         static_cast<size_t>(document.arenaHigh - document.arenaLow) >= size;
-}
-
-bool FitsHigh(const Document& document, size_t size, size_t alignment) {
-  if (document.arenaBlocks == nullptr ||
-      static_cast<size_t>(document.arenaHigh - document.arenaLow) < size) {
-    return false;
-  }
-  return AlignDown(document.arenaHigh - size, alignment) >= document.arenaLow;
-}
-
 }  // namespace
 
-void* TakeArenaBytes(Document& document, size_t size) {
-  if (!FitsLow(document, size) && !TakeArenaBlock(document, size, 1)) return nullptr;
+void* TakeArenaBytesFromNewBlock(Document& document, size_t size) {
+  if (!TakeArenaBlock(document, size, 1)) return nullptr;
   char* bytes = document.arenaLow;
   document.arenaLow += size;
   return bytes;
 }
 
-void* TakeArenaRecord(Document& document) {
+void* TakeArenaRecordFromNewBlock(Document& document) {
   constexpr size_t size = sizeof(TextLine);
   constexpr size_t alignment = alignof(TextLine);
-  if (!FitsHigh(document, size, alignment) && !TakeArenaBlock(document, size, alignment)) {
-    return nullptr;
-  }
+  if (!TakeArenaBlock(document, size, alignment)) return nullptr;
   char* record = AlignDown(document.arenaHigh - size, alignment);
   document.arenaHigh = record;
   return record;

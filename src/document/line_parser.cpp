@@ -129,7 +129,11 @@ void ReportDirectiveLookalike(FindingSink& findings, const char* line) {
 
 }  // namespace
 
-void ParseLine(Document& document, const char* line) {
+void ParseLine(Document& document, const char* line, size_t length, const char* firstAt) {
+  if (firstAt == nullptr) {
+    ParseTextLineWithoutMarkup(document, line, length);
+    return;
+  }
   if (line[0] == '@') {
     if (Begins(line, kRemark)) return;
     if (Begins(line, kIndex)) {
@@ -151,7 +155,7 @@ void ParseLine(Document& document, const char* line) {
     }
   }
   if (document.findings != nullptr) ReportDirectiveLookalike(*document.findings, line);
-  ParseTextLine(document, line);
+  ParseTextLineWithMarkup(document, line, length, firstAt);
 }
 
 void CentreTitle(char* title) {

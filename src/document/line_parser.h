@@ -3,13 +3,17 @@
 // line, handles the directives (comments, contents and index names, start and end of nodes)
 // and hands every text line to ParseTextLine.
 
+#include <cstddef>
+
 #include "document/document.h"
 
 namespace drusel {
 
-// Parses one piece as the loader hands it over: NUL-terminated, its line end already a
-// blank. Throws the store's failures when a node or a record cannot be stored.
-void ParseLine(Document& document, const char* line);
+// Parses one piece as the loader hands it over: its line end already a blank, line[length]
+// the NUL that ends it, and firstAt its first "@" (null when it holds none: it is then a
+// text line without markup). Throws the store's failures when a node or a record cannot be
+// stored.
+void ParseLine(Document& document, const char* line, size_t length, const char* firstAt);
 
 // Rewrites a title of at most 80 characters in place, centred in 80 columns: (80 - n) / 2
 // blanks in front, none behind.

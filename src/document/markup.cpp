@@ -202,14 +202,102 @@ void ReportCount(FindingSink& findings, FindingKind kind, int count) {
   findings.Report(kind, std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
 }
 
+// What the findings say about the width of a text line of column characters, of which
+// text holds the length stored.
+void ReportWidth(FindingSink& findings, const char* text, int length, int column) {
+  if (column > kTextLineLimit) ReportCount(findings, FindingKind::kTextCut, column);
+  // Blanks past the last column look the same as the row's fill, so only a character that is
+  // not a blank makes the line too wide (every line ends with the blank that stands for its
+  // line end).
+  int shown = length;
+  while (shown > kRowColumns && text[shown - 1] == ' ') --shown;
+  if (shown > kRowColumns) ReportCount(findings, FindingKind::kLineTooWide, shown);
+}
+
+// Copies length characters. Copies of fixed sizes, the last two of a size overlapping where
+// the length is not a multiple of it: a copy of a length the compiler knows to be small
+// would otherwise become a string instruction whose start costs more than a line's copy.
+void CopyText(char* to, const char* from, size_t length) {
+  for (; length >= 64; length -= 64, to += 64, from += 64) std::memcpy(to, from, 64);
+  if (length >= 32) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + length - 32, from + length - 32, 32);
+  } else if (length >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + length - 16, from + length - 16, 16);
+  } else if (length >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + length - 8, from + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + length - 4, from + length - 4, 4);
+  } else {
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+}
+
+// runCount runs and the end pair, copied into the arena; null when it has no room left.
+AttributeRun* StoreRuns(Document& document, const AttributeRun* runs, int runCount) {
+  size_t size = sizeof(AttributeRun) * static_cast<size_t>(runCount + 1);
+  auto* stored = static_cast<AttributeRun*>(TakeArenaBytes(document, size));
+  if (stored != nullptr) std::memcpy(stored, runs, size);
+  return stored;
+}
+
+// Gives the current line its text (length characters of text, a NUL added, into
+// storedText) and its run list, then appends the next line. Both were asked of the arena
+// before either is tested; whatever it gave stays in it and goes back with the document.
+void StoreTextLine(Document& document, char* storedText, const char* text, int length,
+                   AttributeRun* storedRuns) {
+  if (storedText == nullptr || storedRuns == nullptr) throw LineMemoryFailure();
+  CopyText(storedText, text, static_cast<size_t>(length));
+  storedText[length] = '\0';
+  document.current->text = storedText;
+  document.current->runs = storedRuns;
+  AppendLine(document);
+}
+
+char* TakeText(Document& document, int length) {
+  return static_cast<char*>(TakeArenaBytes(document, static_cast<size_t>(length) + 1));
+}
+
 }  // namespace
 
 void ParseTextLine(Document& document, const char* line) {
+  const size_t length = std::strlen(line);
+  const char* at = FindChar(line, line + length, '@');
+  if (at == nullptr) {
+    ParseTextLineWithoutMarkup(document, line, length);
+  } else {
+    ParseTextLineWithMarkup(document, line, length, at);
+  }
+}
+
+void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lineLength) {
   FindingSink* findings = document.findings;
-  const char* end = line + std::strlen(line);
   if (findings != nullptr && !findings->nodeOpen) {
-    findings->Report(FindingKind::kTextOutsideNode,
-                     std::string_view(line, static_cast<size_t>(end - line)));
+    findings->Report(FindingKind::kTextOutsideNode, std::string_view(line, lineLength));
+  }
+  int column = static_cast<int>(lineLength);
+  int length = column < kTextLineLimit ? column : kTextLineLimit;
+  if (findings != nullptr) ReportWidth(*findings, line, length, column);
+  char* storedText = TakeText(document, length);
+  // The stored characters are one run, as the run writer would write them: they fit in one
+  // count byte.
+  static_assert(kTextLineLimit <= kMaxRunCount);
+  const AttributeRun runs[2] = {{document.currentAttribute, static_cast<uint8_t>(length)}, {0, 0}};
+  AttributeRun* storedRuns =
+      length > 0 ? StoreRuns(document, runs, 1) : StoreRuns(document, runs + 1, 0);
+  StoreTextLine(document, storedText, line, length, storedRuns);
+}
+
+void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLength,
+                             const char* firstAt) {
+  const char* end = line + lineLength;
+  const char* at = firstAt;
+  FindingSink* findings = document.findings;
+  if (findings != nullptr && !findings->nodeOpen) {
+    findings->Report(FindingKind::kTextOutsideNode, std::string_view(line, lineLength));
   }
 
   // The colour is kept in a local while the line is scanned: the stores into the text
@@ -217,57 +305,33 @@ void ParseTextLine(Document& document, const char* line) {
   uint8_t attribute = document.currentAttribute;
   LineWorkspace workspace;
   const char* p = line;
-  while (p < end) {
-    const char* at = FindChar(p, end, '@');
-    if (at == nullptr) {
-      workspace.StoreSpan(p, end, attribute);
-      break;
-    }
+  while (at != nullptr) {
     workspace.StoreSpan(p, at, attribute);
     p = at;
     if (p[1] != '{') {
       workspace.Store(*p++, attribute);
-      continue;
-    }
-    p = p[2] == '"' ? ParseLink(document, workspace, p, end)
-                    : ParseColourSwitch(document, attribute, p, end);
-    // The character after a markup is plain, whatever it is; a markup that ends the line
-    // leaves nothing to store.
-    if (p < end) {
-      if (findings != nullptr && p[0] == '@' && p[1] == '{') {
-        findings->Report(FindingKind::kMarkupAfterMarkup, MarkupText(p, end));
+    } else {
+      p = p[2] == '"' ? ParseLink(document, workspace, p, end)
+                      : ParseColourSwitch(document, attribute, p, end);
+      // The character after a markup is plain, whatever it is; a markup that ends the line
+      // leaves nothing to store.
+      if (p < end) {
+        if (findings != nullptr && p[0] == '@' && p[1] == '{') {
+          findings->Report(FindingKind::kMarkupAfterMarkup, MarkupText(p, end));
+        }
+        workspace.Store(*p++, attribute);
       }
-      workspace.Store(*p++, attribute);
     }
+    at = p < end ? FindChar(p, end, '@') : nullptr;
   }
+  workspace.StoreSpan(p, end, attribute);
   document.currentAttribute = attribute;
 
   int length = workspace.column < kTextLineLimit ? workspace.column : kTextLineLimit;
-  if (findings != nullptr) {
-    if (workspace.column > kTextLineLimit) {
-      ReportCount(*findings, FindingKind::kTextCut, workspace.column);
-    }
-    // Blanks past the last column look the same as the row's fill, so only a character
-    // that is not a blank makes the line too wide (every line ends with the blank that
-    // stands for its line end).
-    int shown = length;
-    while (shown > kRowColumns && workspace.text[shown - 1] == ' ') --shown;
-    if (shown > kRowColumns) ReportCount(*findings, FindingKind::kLineTooWide, shown);
-  }
-  workspace.text[length] = '\0';
-  int runCount = workspace.runWriter.Finish();
-
-  size_t textSize = static_cast<size_t>(length) + 1;
-  size_t runsSize = sizeof(AttributeRun) * static_cast<size_t>(runCount + 1);
-  // Whatever the arena gave stays in it and goes back with the document.
-  auto* text = static_cast<char*>(TakeArenaBytes(document, textSize));
-  auto* runList = static_cast<AttributeRun*>(TakeArenaBytes(document, runsSize));
-  if (text == nullptr || runList == nullptr) throw LineMemoryFailure();
-  std::memcpy(text, workspace.text, textSize);
-  std::memcpy(runList, workspace.runs, runsSize);
-  document.current->text = text;
-  document.current->runs = runList;
-  AppendLine(document);
+  if (findings != nullptr) ReportWidth(*findings, workspace.text, length, workspace.column);
+  char* storedText = TakeText(document, length);
+  AttributeRun* storedRuns = StoreRuns(document, workspace.runs, workspace.runWriter.Finish());
+  StoreTextLine(document, storedText, workspace.text, length, storedRuns);
 }
 
 int EncodeRuns(AttributeRun* runs, const uint8_t* attributes) {

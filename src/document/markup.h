@@ -2,6 +2,7 @@
 // Text lines: their inline markup (links and colour switches), the characters they show with
 // the colour of each, and the run lists in which those colours are stored.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "document/document.h"
@@ -16,6 +17,12 @@ inline constexpr char kLineMemoryMessage[] = "Cannot allocate line memory, exiti
 // links, and appends the next line. line is NUL-terminated and only read. Throws the line
 // memory failure, and the store's failures for the link table and the next record.
 void ParseTextLine(Document& document, const char* line);
+// The same for a line whose length is known (line[length] is its terminating NUL): one
+// whose first "@" stands at firstAt, and one known to hold no "@", whose characters are
+// stored as they stand.
+void ParseTextLineWithMarkup(Document& document, const char* line, size_t length,
+                             const char* firstAt);
+void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t length);
 
 // Writes the run list of attributes (one byte per character, ended by a 0) into runs, end
 // pair included: every run as long as it can be, at most 255. runs needs room for

@@ -75,27 +75,31 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
                 Console& console, const Window& window) {
   CreateFirstLine(document);
   FindingSink* findings = document.findings;
-  char piece[kPieceLimit + 1];
+  char* piece = nullptr;
   size_t length = 0;
   int16_t progressCounter = 0;
   bool splitReported = false;
   for (;;) {
-    TextReader::Result result = reader.Next(piece, length);
+    TextReader::Result result = reader.NextInPlace(piece, length);
     if (result == TextReader::Result::kError) throw openFailure;
     if (result == TextReader::Result::kEnd) break;
     // Only the last character of a piece can be its newline: carriage returns are gone.
     if (piece[length - 1] == '\n') piece[length - 1] = ' ';
-    // A NUL byte ends the piece's text there, as for any NUL-terminated line.
-    piece[length] = '\0';
+    // A NUL byte ends the piece's text there, as for any NUL-terminated line; the reader has
+    // put one behind the piece.
+    size_t textLength = reader.MayHoldNul() ? std::strlen(piece) : length;
     if (findings != nullptr) {
       findings->StartPiece(reader.Line());
       findings->PieceBytes(std::string_view(piece, length));
-      if (std::memchr(piece, '\0', length) != nullptr) findings->Report(FindingKind::kNulByte, {});
+      if (textLength < length) findings->Report(FindingKind::kNulByte, {});
       // Once for each file line that is read as several pieces.
       if (reader.Continues() && !splitReported) findings->Report(FindingKind::kLineSplit, {});
       splitReported = reader.Continues();
     }
-    ParseLine(document, piece);
+    const char* firstAt = reader.FirstAt();
+    // An "@" behind a NUL byte is no longer part of the text.
+    if (firstAt != nullptr && firstAt >= piece + textLength) firstAt = nullptr;
+    ParseLine(document, piece, textLength, firstAt);
     if (progressCounter > kProgressEvery) {
       ShowProgress(document, console, window);
       progressCounter = 0;

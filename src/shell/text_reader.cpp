@@ -12,6 +12,9 @@ namespace drusel {
 namespace {
 
 constexpr size_t kChunkSize = 128 * 1024;
+// A chunk behind what is left of the one before (less than a piece), and the NUL behind the
+// last piece.
+constexpr size_t kBufferSize = kChunkSize + kPieceLimit + 1;
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 // Drops every carriage return of the bytes in place; returns the bytes left.
@@ -37,9 +40,9 @@ int OpenDocumentFile(const char* name) {
   return descriptor;
 }
 
-TextReader::TextReader(int descriptor) : descriptor_(descriptor), chunk_(new char[kChunkSize]) {}
+TextReader::TextReader(int descriptor) : descriptor_(descriptor), buffer_(new char[kBufferSize]) {}
 
-TextReader::TextReader(std::string_view bytes) : bytes_(bytes), chunk_(new char[kChunkSize]) {}
+TextReader::TextReader(std::string_view bytes) : bytes_(bytes), buffer_(new char[kBufferSize]) {}
 
 size_t TextReader::ReadSome(char* into, size_t room) {
   if (descriptor_ < 0) {
@@ -57,47 +60,84 @@ size_t TextReader::ReadSome(char* into, size_t room) {
   }
 }
 
-// Refills the empty chunk with the next bytes that are not carriage returns, up to the first
-// Ctrl-Z. False when nothing is left (or the read failed).
-bool TextReader::Fill() {
+// Moves the unread bytes to the buffer's front and reads one chunk behind them, keeping the
+// bytes that are not carriage returns, up to the first Ctrl-Z. A chunk of nothing but
+// carriage returns adds nothing; the end of the source (or a failed read) sets finished_.
+void TextReader::Refill() {
+  size_t kept = end_ - begin_;
+  if (begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
   begin_ = 0;
-  end_ = 0;
-  while (end_ == 0 && !finished_) {
-    size_t got = ReadSome(chunk_.get(), kChunkSize);
-    if (got == 0) {
-      finished_ = true;
+  end_ = kept;
+  nextAtKnown_ = false;
+  char* chunk = buffer_.get() + kept;
+  size_t got = ReadSome(chunk, kChunkSize);
+  if (got == 0) {
+    finished_ = true;
+    return;
+  }
+  if (const void* stop = std::memchr(chunk, kEndOfFile, got); stop != nullptr) {
+    got = static_cast<size_t>(static_cast<const char*>(stop) - chunk);
+    finished_ = true;
+  }
+  got = DropCarriageReturns(chunk, got);
+  if (!sawNul_ && std::memchr(chunk, '\0', got) != nullptr) sawNul_ = true;
+  end_ += got;
+}
+
+// The members are read into locals before the piece's NUL is written and set again after
+// it: a store through a char pointer could change any of them, as far as the compiler knows.
+TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
+  char* buffer = buffer_.get();
+  if (holding_) buffer[begin_] = held_;
+  holding_ = false;
+  size_t begin = begin_;
+  size_t found = 0;
+  for (;;) {
+    size_t available = end_ - begin;
+    size_t look = available < kPieceLimit ? available : kPieceLimit;
+    const char* from = buffer + begin;
+    if (const void* newline = std::memchr(from, '\n', look); newline != nullptr) {
+      found = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
       break;
     }
-    if (const void* stop = std::memchr(chunk_.get(), kEndOfFile, got); stop != nullptr) {
-      got = static_cast<size_t>(static_cast<const char*>(stop) - chunk_.get());
-      finished_ = true;
+    if (available >= kPieceLimit || finished_) {
+      found = look;
+      break;
     }
-    end_ = DropCarriageReturns(chunk_.get(), got);
+    Refill();
+    begin = begin_;
   }
-  return end_ > 0;
+  length = found;
+  if (failed_) return Result::kError;
+  if (found == 0) return Result::kEnd;
+
+  char* start = buffer + begin;
+  size_t nextAt = nextAt_;
+  if (!nextAtKnown_ || nextAt < begin) {
+    const void* at = std::memchr(start, '@', end_ - begin);
+    nextAt = at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - buffer) : end_;
+    nextAt_ = nextAt;
+    nextAtKnown_ = true;
+  }
+  const bool atLineStart = atLineStart_;
+  const bool endsLine = start[found - 1] == '\n';
+  held_ = start[found];
+  start[found] = '\0';
+  holding_ = true;
+  begin_ = begin + found;
+  firstAt_ = nextAt < begin + found ? buffer + nextAt : nullptr;
+  continues_ = !atLineStart;
+  if (atLineStart) ++line_;
+  atLineStart_ = endsLine;
+  piece = start;
+  return Result::kPiece;
 }
 
 TextReader::Result TextReader::Next(char* piece, size_t& length) {
-  length = 0;
-  while (length < kPieceLimit) {
-    if (begin_ == end_ && !Fill()) break;
-    size_t available = end_ - begin_;
-    size_t wanted = kPieceLimit - length;
-    size_t look = available < wanted ? available : wanted;
-    const char* from = chunk_.get() + begin_;
-    const auto* newline = static_cast<const char*>(std::memchr(from, '\n', look));
-    size_t take = newline != nullptr ? static_cast<size_t>(newline - from) + 1 : look;
-    std::memcpy(piece + length, from, take);
-    length += take;
-    begin_ += take;
-    if (newline != nullptr) break;
-  }
-  if (failed_) return Result::kError;
-  if (length == 0) return Result::kEnd;
-  continues_ = !atLineStart_;
-  if (atLineStart_) ++line_;
-  atLineStart_ = piece[length - 1] == '\n';
-  return Result::kPiece;
+  char* inPlace = nullptr;
+  Result result = NextInPlace(inPlace, length);
+  if (result == Result::kPiece) std::memcpy(piece, inPlace, length);
+  return result;
 }
 
 }  // namespace drusel

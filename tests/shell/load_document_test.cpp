@@ -109,6 +109,20 @@ TEST(LoadDocument, PiecesAsTheParserSeesThem) {
   }
 }
 
+// Markup behind a NUL byte is no part of the text: no colour switch, no link, and a
+// directive's "@" behind it makes no directive.
+TEST(LoadDocument, MarkupBehindANulIsNeverRead) {
+  const char bytes[] = "@node A\nab\0@{b}@{\"x\" link A}\ncd\n\0@endnode\n";
+  auto loaded = LoadText(std::string(bytes, sizeof bytes - 1));
+  const Document& document = loaded->document;
+  EXPECT_EQ(Records(document), "-;ab;cd ;;-;");
+  EXPECT_EQ(document.linkCount, -1);
+  const TextLine* cd = document.head->next->next;
+  ASSERT_STREQ(cd->text, "cd ");
+  EXPECT_EQ(cd->runs[0].attribute, 0x1F);
+  EXPECT_EQ(cd->runs[0].count, 3);
+}
+
 TEST(LoadDocument, EndOfLoadingLowersTheLinkCount) {
   EXPECT_EQ(LoadText("@node A\nno links\n@endnode\n")->document.linkCount, -1);
   auto three = LoadText("@node A\n@{\"1\" link A} @{\"2\" link A}\n@{\"3\" link A}\n@endnode\n");

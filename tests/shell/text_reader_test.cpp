@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +120,47 @@ TEST(TextReader, LargeFilesReadAsTheRulesSay) {
     if (round == 3) bytes[bytes.size() - 5000] = '\x1a';
     SCOPED_TRACE(round);
     EXPECT_EQ(Pieces(bytes), ReferencePieces(bytes));
+  }
+}
+
+// In place, over several chunks: each piece as the rules say and NUL-terminated, whatever the
+// caller wrote over the piece before; what the reader says a piece holds is what it holds.
+TEST(TextReader, PiecesInPlaceSayWhatTheyHold) {
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 3; ++round) {
+    std::string bytes;
+    while (bytes.size() < 400 * 1024) {
+      size_t length = random() % (round == 0 ? 80 : 400);
+      for (size_t i = 0; i < length; ++i) {
+        unsigned pick = random() % 300;
+        // Markup on a line now and then; NUL bytes only in the second half of a round.
+        bytes += pick == 0                                ? '\r'
+                 : pick == 1                              ? '@'
+                 : pick == 2 && bytes.size() > 200 * 1024 ? '\0'
+                                                          : static_cast<char>('a' + pick % 26);
+      }
+      bytes += "\n";
+    }
+    SCOPED_TRACE(round);
+    const std::vector<std::string> expected = ReferencePieces(bytes);
+    TextReader reader(bytes);
+    char* piece = nullptr;
+    size_t length = 0;
+    size_t count = 0;
+    while (reader.NextInPlace(piece, length) == TextReader::Result::kPiece) {
+      ASSERT_LT(count, expected.size());
+      const std::string& want = expected[count++];
+      ASSERT_EQ(std::string(piece, length), want);
+      ASSERT_EQ(piece[length], '\0');
+      const size_t at = want.find('@');
+      ASSERT_EQ(reader.FirstAt(), at != std::string::npos ? piece + at : nullptr);
+      if (want.find('\0') != std::string::npos) {
+        ASSERT_TRUE(reader.MayHoldNul());
+      }
+      std::fill(piece, piece + length, '@');
+    }
+    EXPECT_EQ(count, expected.size());
+    EXPECT_TRUE(reader.MayHoldNul());
   }
 }
 
