@@ -1,9 +1,25 @@
 #include "shell/utf8_reading.h"
 
+#include <cstring>
+
 namespace drusel {
 
 void Utf8Reading::Feed(std::string_view bytes, int32_t line) {
-  for (char c : bytes) Take(static_cast<uint8_t>(c), line);
+  const char* next = bytes.data();
+  const char* const end = next + bytes.size();
+  while (next < end && !broken_) {
+    if (remaining_ == 0) {
+      // Outside a sequence ASCII bytes decide nothing: pass over them eight at a time, as most
+      // documents are ASCII throughout.
+      for (uint64_t word; end - next >= 8; next += 8) {
+        std::memcpy(&word, next, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) break;
+      }
+      while (next < end && static_cast<uint8_t>(*next) < 0x80) ++next;
+      if (next == end) break;
+    }
+    Take(static_cast<uint8_t>(*next++), line);
+  }
 }
 
 void Utf8Reading::Take(uint8_t byte, int32_t line) {
