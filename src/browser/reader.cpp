@@ -15,11 +15,13 @@ namespace drusel {
 
 namespace {
 
-// Codes of the keys the plain loop knows, handed to it for the reader's aliases.
-constexpr uint16_t kLeftKey = 0x4B00;
-constexpr uint16_t kEnterKey = 0x1C0D;
-constexpr uint16_t kPageUpKey = 0x4900;
-constexpr uint16_t kPageDownKey = 0x5100;
+// Codes of the keys the plain loop knows, handed to it for the reader's aliases: the loop
+// tests their scan codes.
+constexpr uint16_t ScanKey(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
+constexpr uint16_t kLeftKey = ScanKey(key::kLeftScan);
+constexpr uint16_t kEnterKey = ScanKey(key::kEnterScan) | '\r';
+constexpr uint16_t kPageUpKey = ScanKey(key::kPageUpScan);
+constexpr uint16_t kPageDownKey = ScanKey(key::kPageDownScan);
 
 // Lines that one notch of the mouse wheel scrolls.
 constexpr int kWheelLines = 3;
