@@ -6,8 +6,8 @@
 
 #include "browser/browse.h"
 #include "browser/history.h"
+#include "browser/name_completion.h"
 #include "browser/navigation.h"
-#include "browser/node_names.h"
 #include "display/page_view.h"
 #include "display/reader_page.h"
 

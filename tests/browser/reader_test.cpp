@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/node_names.h"
+#include "browser/name_completion.h"
 #include "browser/session.h"
 #include "display/reader_page.h"
 

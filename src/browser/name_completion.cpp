@@ -1,4 +1,4 @@
-#include "browser/node_names.h"
+#include "browser/name_completion.h"
 
 #include <cstring>
 #include <optional>
