@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "browser/browse.h"
-#include "browser/navigation.h"
-#include "display/page_view.h"
-#include "browser/window.h"
+#include "page/navigation.h"
+#include "page/page_view.h"
+#include "page/window.h"
 
 namespace drusel {
 namespace {

@@ -12,11 +12,11 @@
 #include <random>
 #include <string>
 
-#include "browser/view_state.h"
-#include "shell/check_document.h"
-#include "shell/load_document.h"
-#include "shell/null_console.h"
-#include "browser/window.h"
+#include "author/check_document.h"
+#include "null_console.h"
+#include "page/position.h"
+#include "page/window.h"
+#include "program/screen_load.h"
 
 namespace drusel {
 namespace {

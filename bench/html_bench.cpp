@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <string>
 
+#include "author/html_export.h"
 #include "bench_documents.h"
-#include "browser/view_state.h"
-#include "browser/window.h"
-#include "shell/html_export.h"
-#include "shell/load_document.h"
-#include "shell/null_console.h"
+#include "null_console.h"
+#include "page/position.h"
+#include "page/window.h"
+#include "program/screen_load.h"
 
 namespace drusel {
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "bench_documents.h"
-#include "shell/load_document.h"
+#include "program/screen_load.h"
 
 namespace drusel {
 namespace {

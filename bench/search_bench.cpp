@@ -11,9 +11,9 @@
 #include <string>
 
 #include "browser/search.h"
-#include "browser/window.h"
-#include "shell/load_document.h"
-#include "shell/null_console.h"
+#include "null_console.h"
+#include "page/window.h"
+#include "program/screen_load.h"
 
 namespace drusel {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "browser/browse.h"
-#include "browser/navigation.h"
-#include "display/key_decoder.h"
-#include "display/page_view.h"
-#include "display/terminal_output.h"
-#include "shell/load_document.h"
-#include "shell/null_console.h"
-#include "browser/window.h"
+#include "null_console.h"
+#include "page/navigation.h"
+#include "page/page_view.h"
+#include "page/window.h"
+#include "program/screen_load.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_output.h"
 
 namespace drusel {
 namespace {

@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "browser/browse.h"
-#include "browser/navigation.h"
 #include "document/markup.h"
 #include "document/store.h"
 #include "fuzz_console.h"
 #include "hardening/invariants.h"
-#include "shell/command_line.h"
-#include "shell/load_document.h"
+#include "page/navigation.h"
+#include "program/command_line.h"
+#include "program/screen_load.h"
 
 namespace drusel::fuzzing {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/console.h"
+#include "terminal/console.h"
 
 namespace drusel::fuzzing {
 

@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "display/terminal_model.h"
-#include "display/terminal_output.h"
-#include "display/text_screen.h"
+#include "page/text_screen.h"
+#include "terminal/terminal_model.h"
+#include "terminal/terminal_output.h"
 
 namespace drusel::fuzzing {
 namespace {

@@ -1,8 +1,8 @@
 #include "browser/browse.h"
 
 #include "browser/history.h"
-#include "browser/navigation.h"
-#include "display/page_view.h"
+#include "page/navigation.h"
+#include "page/page_view.h"
 
 namespace drusel {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "browser/view_state.h"
-#include "browser/window.h"
-#include "display/console.h"
 #include "document/document.h"
+#include "page/position.h"
+#include "page/window.h"
+#include "terminal/console.h"
 
 namespace drusel {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "browser/view_state.h"
+#include "page/position.h"
 
 namespace drusel {
 

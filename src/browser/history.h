@@ -2,7 +2,7 @@
 // The back history: a stack of at most kHistorySize saved positions, oldest first, in the
 // block that is taken when the document loads. Neither operation allocates.
 
-#include "browser/view_state.h"
+#include "page/position.h"
 
 namespace drusel {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/console.h"
+#include "terminal/console.h"
 
 namespace drusel {
 

@@ -7,9 +7,9 @@
 #include "browser/browse.h"
 #include "browser/history.h"
 #include "browser/name_completion.h"
-#include "browser/navigation.h"
-#include "display/page_view.h"
-#include "display/reader_page.h"
+#include "page/navigation.h"
+#include "page/page_view.h"
+#include "page/reader_page.h"
 
 namespace drusel {
 

@@ -11,10 +11,10 @@
 #include "browser/line_editor.h"
 #include "browser/reader_options.h"
 #include "browser/search.h"
-#include "browser/view_state.h"
-#include "browser/window.h"
-#include "display/console.h"
 #include "document/document.h"
+#include "page/position.h"
+#include "page/window.h"
+#include "terminal/console.h"
 
 namespace drusel {
 

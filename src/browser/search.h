@@ -6,18 +6,11 @@
 #include <optional>
 #include <string_view>
 
-#include "browser/view_state.h"
 #include "document/document.h"
+#include "page/match.h"
+#include "page/position.h"
 
 namespace drusel {
-
-// Where a search found its text: the node whose line it is, the line, and the columns.
-struct Match {
-  int16_t nodeIndex = 0;
-  const TextLine* line = nullptr;
-  int16_t column = 0;
-  int16_t length = 0;
-};
 
 // A place in the document to search from: a line and a column on it.
 struct SearchPoint {

@@ -34,6 +34,9 @@ struct TextLine {
 
 inline constexpr uint8_t kEndMark = 255;
 
+// The node a document opens at unless another is named.
+inline constexpr const char* kDefaultStartNode = "Main";
+
 inline constexpr int kNodeNameSize = 50;  // 49 characters and a NUL
 inline constexpr int kTitleSize = 81;     // 80 characters and a NUL
 inline constexpr int kTargetSize = 51;    // 50 characters and a NUL
@@ -41,6 +44,12 @@ inline constexpr int kFirstTableCapacity = 18;
 inline constexpr int kTableGrowth = 100;
 inline constexpr int kNodeTableLimit = 418;  // at most 417 nodes are stored
 inline constexpr int kLinkTableLimit = 918;  // at most 917 links are stored
+
+// The history table that the load takes for the browser beside the node and link tables: 20
+// saved browsing positions of 32 bytes each. The browser fills it; the document only holds it.
+inline constexpr int kHistoryTableEntries = 20;
+inline constexpr size_t kHistoryEntryBytes = 32;
+inline constexpr size_t kHistoryTableBytes = kHistoryEntryBytes * kHistoryTableEntries;
 
 struct NodeEntry {
   char name[kNodeNameSize];
@@ -70,6 +79,9 @@ struct Document {
   // While loading: the links stored. After loading: the index of the last link (-1: none).
   int16_t linkCount = 0;
   int16_t linkCapacity = 0;
+
+  // kHistoryTableEntries zero-filled entries of kHistoryEntryBytes, taken with the tables.
+  void* historyTable = nullptr;
 
   char contentsNodeName[kTargetSize] = {};
   char indexNodeName[kTargetSize] = {};

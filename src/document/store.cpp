@@ -152,6 +152,9 @@ void ReleaseLines(Document& document) {
 
 void ReleaseDocument(Document& document) {
   ReleaseTables(document);
+  if (document.historyTable != nullptr)
+    GiveBlock(document, document.historyTable, kHistoryTableBytes);
+  document.historyTable = nullptr;
   ReleaseLines(document);
 }
 

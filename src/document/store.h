@@ -67,7 +67,8 @@ Entry* GrowTable(MemorySource& memory, Entry* table, int oldCapacity, int newCap
 void ReleaseTables(Document& document);
 // Gives back every line record, text and run list at once: the blocks of the arena.
 void ReleaseLines(Document& document);
-// Tables, then lines. The document is left empty, so releasing twice is harmless.
+// The tables, the history table, then the lines. The document is left empty, so releasing
+// twice is harmless.
 void ReleaseDocument(Document& document);
 
 }  // namespace drusel

@@ -8,7 +8,7 @@
 
 #include "browser/name_completion.h"
 #include "browser/session.h"
-#include "display/reader_page.h"
+#include "page/reader_page.h"
 
 namespace drusel::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "browser/browse.h"
-#include "browser/navigation.h"
+#include "page/navigation.h"
 #include "support/fake_console.h"
 #include "support/load_text.h"
 

@@ -13,7 +13,7 @@
 
 #include "document/markup.h"
 #include "document/store.h"
-#include "shell/load_document.h"
+#include "program/screen_load.h"
 #include "support/load_text.h"
 
 namespace drusel {

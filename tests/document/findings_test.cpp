@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/load_document.h"
+#include "program/screen_load.h"
 #include "support/fake_console.h"
 
 namespace drusel {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "shell/load_document.h"
+#include "program/screen_load.h"
 #include "support/limited_memory.h"
 #include "support/load_text.h"
 

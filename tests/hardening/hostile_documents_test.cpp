@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "browser/navigation.h"
 #include "document/store.h"
 #include "hardening/hostile_session.h"
+#include "page/navigation.h"
 
 namespace drusel::hardening {
 namespace {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "browser/browse.h"
-#include "browser/navigation.h"
 #include "browser/session.h"
-#include "display/page_view.h"
 #include "document/failure.h"
 #include "hardening/invariants.h"
-#include "shell/load_document.h"
+#include "page/navigation.h"
+#include "page/page_view.h"
+#include "program/screen_load.h"
 #include "support/fake_console.h"
 
 namespace drusel::hardening {

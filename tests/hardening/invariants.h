@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "browser/view_state.h"
-#include "display/page_view.h"
-#include "display/text_screen.h"
 #include "document/document.h"
-#include "browser/window.h"
+#include "page/page_view.h"
+#include "page/position.h"
+#include "page/text_screen.h"
+#include "page/window.h"
 
 namespace drusel::hardening {
 

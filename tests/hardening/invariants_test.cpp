@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/navigation.h"
+#include "page/navigation.h"
 #include "support/load_text.h"
 
 namespace drusel::hardening {

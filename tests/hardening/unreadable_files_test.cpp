@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_line.h"
-#include "shell/load_document.h"
-#include "shell/program.h"
+#include "program/command_line.h"
+#include "program/program.h"
+#include "program/screen_load.h"
 #include "support/fake_console.h"
 
 namespace drusel::hardening {

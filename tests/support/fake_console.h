@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/console.h"
+#include "terminal/console.h"
 
 namespace drusel::testing {
 

@@ -1,6 +1,6 @@
 #include "support/load_text.h"
 
-#include "shell/load_document.h"
+#include "program/screen_load.h"
 
 namespace drusel::testing {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "browser/view_state.h"
 #include "document/document.h"
-#include "browser/window.h"
+#include "page/position.h"
+#include "page/window.h"
 #include "support/fake_console.h"
 
 namespace drusel::testing {

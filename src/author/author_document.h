@@ -1,0 +1,23 @@
+#pragma once
+// A document loaded for an author's mode, with no terminal: the store is given back when it
+// goes away.
+
+#include "document/document.h"
+#include "document/load_document.h"
+
+namespace drusel {
+
+struct AuthorDocument {
+  AuthorDocument() = default;
+  ~AuthorDocument() { ReleaseDocument(document); }
+  AuthorDocument(const AuthorDocument&) = delete;
+  AuthorDocument& operator=(const AuthorDocument&) = delete;
+
+  // Loads the named file as the browser does; throws the load's Failure, with everything
+  // taken so far given back.
+  void Load(const char* documentName) { LoadDocument(documentName, document); }
+
+  Document document;
+};
+
+}  // namespace drusel

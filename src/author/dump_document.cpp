@@ -1,0 +1,69 @@
+#include "author/dump_document.h"
+
+#include "author/author_document.h"
+#include "document/failure.h"
+#include "page/navigation.h"
+#include "page/node_rows.h"
+#include "page/printable_text.h"
+
+namespace drusel {
+
+namespace {
+
+constexpr int kExitNoNode = 1;
+
+void AppendRow(std::string& out, const Cell* cells, Charset charset) {
+  const size_t start = out.size();
+  for (int column = 0; column < kScreenColumns; ++column) {
+    out += Cp437Glyph(cells[column].character, charset);
+  }
+  size_t end = out.size();
+  while (end > start && out[end - 1] == ' ') --end;
+  out.resize(end);
+  out += '\n';
+}
+
+}  // namespace
+
+std::string DumpNode(const Document& document, int16_t nodeIndex, Charset charset) {
+  std::string out;
+  ForEachNodeRow(document, nodeIndex, [&](const TextLine* /*line*/, const Cell* cells) {
+    AppendRow(out, cells, charset);
+  });
+  return out;
+}
+
+int RunDump(const char* documentName, const char* nodeName, std::FILE* out, std::FILE* err) {
+  return RunDump(documentName, nodeName, CharsetFromLocale(), out, err);
+}
+
+int RunDump(const char* documentName, const char* nodeName, Charset charset, std::FILE* out,
+            std::FILE* err) {
+  const std::string name = PrintableFileName(documentName);
+  AuthorDocument loaded;
+  try {
+    loaded.Load(documentName);
+  } catch (const Failure& failure) {
+    return ReportLoadFailure(failure, name, err);
+  }
+  const Document& document = loaded.document;
+
+  int status = 0;
+  if (nodeName != nullptr) {
+    int16_t index = -1;
+    if (FindNode(document, nodeName, index) == nullptr) {
+      std::fprintf(err, "drusel: %s\n", NoNodeNamed(documentName, nodeName).c_str());
+      status = kExitNoNode;
+    } else {
+      std::fputs(DumpNode(document, index, charset).c_str(), out);
+    }
+  } else {
+    for (int16_t i = 0; i < document.nodeCount; ++i) {
+      if (i > 0) std::fputc('\n', out);
+      std::fputs(DumpNode(document, i, charset).c_str(), out);
+    }
+  }
+  return status;
+}
+
+}  // namespace drusel

@@ -1,0 +1,41 @@
+#include "author/mode_output.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace drusel {
+
+namespace {
+
+// Whether fd is a pipe or socket that nobody reads any more. Asked of the descriptor rather
+// than of errno, which the failed write may have set long before the end.
+bool ReaderGone(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+    return false;
+  }
+  pollfd ready{fd, 0, 0};
+  return poll(&ready, 1, 0) > 0 && (ready.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+}  // namespace
+
+int FinishModeOutput(std::FILE* out, int status, std::FILE* err) {
+  errno = 0;
+  const bool flushed = std::fflush(out) == 0;
+  const int error = errno;
+  if (flushed && !std::ferror(out)) return status;
+  if (error == EPIPE || ReaderGone(fileno(out))) return 128 + SIGPIPE;
+  if (error != 0) {
+    std::fprintf(err, "drusel: cannot write the output: %s\n", std::strerror(error));
+  } else {
+    std::fputs("drusel: cannot write the output\n", err);
+  }
+  return kOutputFailed;
+}
+
+}  // namespace drusel

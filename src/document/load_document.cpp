@@ -1,0 +1,128 @@
+#include "document/load_document.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "document/attributes.h"
+#include "document/findings.h"
+#include "document/line_parser.h"
+#include "document/memory.h"
+#include "document/store.h"
+#include "document/text_reader.h"
+
+namespace drusel {
+
+namespace {
+
+constexpr int kExitOpen = 2;
+constexpr int kProgressEvery = 64;  // told when more lines than this were parsed since
+
+Failure OpenFailure(const char* documentName) {
+  return Failure{kOpenFailureMessage, attr::kOpenFailure, false, kExitOpen, documentName};
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// Step 1 of a load: the node and link tables and the history, all filled with zeros.
+void CreateTablesAndHistory(Document& document) {
+  MemorySource* memory = document.memory;
+  FindingSink* findings = document.findings;
+  const size_t memoryCeiling = document.memoryCeiling;
+  document = Document{};
+  document.memory = memory;
+  document.findings = findings;
+  document.memoryCeiling = memoryCeiling;
+  if (findings != nullptr) findings->nodeOpen = false;
+
+  CreateTables(document);
+  void* block = TakeBlock(document, kHistoryTableBytes);
+  if (block == nullptr) throw TableAllocationFailure();
+  std::memset(block, 0, kHistoryTableBytes);
+  document.historyTable = block;
+}
+
+// Steps 3 to 5: the first record, every piece to the parser, then the end of loading.
+// openFailure is what a read error is reported as.
+void ReadPieces(TextReader& reader, const Failure& openFailure, Document& document,
+                LoadProgress* progress) {
+  CreateFirstLine(document);
+  FindingSink* findings = document.findings;
+  char* piece = nullptr;
+  size_t length = 0;
+  int16_t progressCounter = 0;
+  bool splitReported = false;
+  for (;;) {
+    TextReader::Result result = reader.NextInPlace(piece, length);
+    if (result == TextReader::Result::kError) throw openFailure;
+    if (result == TextReader::Result::kEnd) break;
+    // Only the last character of a piece can be its newline: carriage returns are gone.
+    if (piece[length - 1] == '\n') piece[length - 1] = ' ';
+    // A NUL byte ends the piece's text there, as for any NUL-terminated line; the reader has
+    // put one behind the piece.
+    size_t textLength = reader.MayHoldNul() ? std::strlen(piece) : length;
+    if (findings != nullptr) {
+      findings->StartPiece(reader.Line());
+      findings->PieceBytes(std::string_view(piece, length));
+      if (textLength < length) findings->Report(FindingKind::kNulByte, {});
+      // Once for each file line that is read as several pieces.
+      if (reader.Continues() && !splitReported) findings->Report(FindingKind::kLineSplit, {});
+      splitReported = reader.Continues();
+    }
+    const char* firstAt = reader.FirstAt();
+    // An "@" behind a NUL byte is no longer part of the text.
+    if (firstAt != nullptr && firstAt >= piece + textLength) firstAt = nullptr;
+    ParseLine(document, piece, textLength, firstAt);
+    if (progressCounter > kProgressEvery) {
+      if (progress != nullptr) progress->LinesRead(document.current->number);
+      progressCounter = 0;
+    } else {
+      ++progressCounter;
+    }
+  }
+  ParseEndOfFile(document);
+  document.tail = document.current;
+  --document.linkCount;
+}
+
+}  // namespace
+
+void LoadDocument(const char* documentName, Document& document, LoadProgress* progress) {
+  try {
+    CreateTablesAndHistory(document);
+    Descriptor file(OpenDocumentFile(documentName));
+    if (file.Get() < 0) throw OpenFailure(documentName);
+    TextReader reader(file.Get());
+    ReadPieces(reader, OpenFailure(documentName), document, progress);
+  } catch (...) {
+    // A hard failure, or a run ended (a signal) while the progress was shown.
+    ReleaseDocument(document);
+    throw;
+  }
+}
+
+void LoadDocumentBytes(std::string_view bytes, Document& document, LoadProgress* progress) {
+  try {
+    CreateTablesAndHistory(document);
+    TextReader reader(bytes);
+    ReadPieces(reader, OpenFailure(""), document, progress);
+  } catch (...) {
+    // A hard failure, or a run ended (a signal) while the progress was shown.
+    ReleaseDocument(document);
+    throw;
+  }
+}
+
+}  // namespace drusel

@@ -1,0 +1,24 @@
+#pragma once
+// Opening a node and selecting a link: the operations that move the browsing position.
+
+#include <cstdint>
+
+#include "document/document.h"
+#include "document/node_lookup.h"
+#include "page/position.h"
+
+namespace drusel {
+
+// Makes the named node current: sets nodeIndex, firstLine, lastLine and selectedLink of view
+// and returns 0. Returns 1 with view unchanged when no node bears the name. Leaves topLine to
+// the caller.
+int GoToNode(const Document& document, ViewState& view, const char* name);
+
+// Makes the node at index current, as GoToNode does once the name is found.
+void OpenNode(const Document& document, ViewState& view, int16_t index);
+
+// The index of the first link that stands on line or below it, or the number of links (no
+// link selected) when there is none.
+int16_t FirstLinkFrom(const Document& document, const TextLine* line);
+
+}  // namespace drusel

@@ -1,0 +1,111 @@
+#include "page/page_view.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace drusel {
+
+constexpr char kHeaderText[kScreenColumns + 1] =
+    " Drusel Software Hypertext -   Browse:  < >  \x18 \x19  Index  Contents  ESC to quit  ";
+
+// The key letters stand out: both angle brackets, both arrows, the I of Index, the C of
+// Contents and the three letters of ESC.
+const uint8_t kHeaderAttributes[kScreenColumns] = {
+    // columns 0-39
+    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
+    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
+    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
+    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
+    // columns 40-49: < at 40, > at 42, up arrow at 45, down arrow at 47
+    0x13, 0x1F, 0x13, 0x1F, 0x1F, 0x13, 0x1F, 0x13, 0x1F, 0x1F,  //
+    // columns 50-59: I at 50, C at 57
+    0x13, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x13, 0x1F, 0x1F,  //
+    // columns 60-69: ESC at 67-69
+    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x13, 0x13, 0x13,  //
+    // columns 70-79
+    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
+};
+
+// The array is sized to the row, so a shorter text would be padded with NULs; count its
+// characters instead.
+static_assert(std::char_traits<char>::length(kHeaderText) == kScreenColumns,
+              "the header fills the row exactly");
+
+namespace {
+
+void DrawBlankRow(TextScreen& screen, int row) {
+  PutStringPadded(screen, " ", attr::kText, 0, static_cast<uint16_t>(row), kScreenColumns);
+}
+
+void DrawTextRow(TextScreen& screen, const Document& document, const ViewState& view,
+                 const TextLine* line, int row) {
+  uint8_t attributes[kScreenColumns];
+  char shown[kScreenColumns + 1];
+  ShowLine(document, view, line, shown, attributes);
+  PutStringAttrs(screen, shown, attributes, 0, static_cast<uint16_t>(row), attr::kText,
+                 kScreenColumns);
+}
+
+}  // namespace
+
+int ShowLine(const Document& document, const ViewState& view, const TextLine* line,
+             char shown[kScreenColumns + 1], uint8_t attributes[kScreenColumns]) {
+  // Entries that no run covers keep the plain text colour rather than stale bytes.
+  std::memset(attributes, attr::kText, kScreenColumns);
+  DecodeRuns(attributes, line->runs);
+
+  const int linkTotal = document.linkCount + 1;
+  if (view.selectedLink >= 0 && view.selectedLink < linkTotal) {
+    const LinkEntry& link = document.links[view.selectedLink];
+    if (link.line == line) {
+      const int end = std::min<int>(link.endColumn, kScreenColumns);
+      for (int c = std::max<int>(link.startColumn, 0); c < end; ++c) {
+        if (attributes[c] == attr::kLink) attributes[c] = attr::kSelectedLink;
+      }
+    }
+  }
+
+  // A row shows at most 80 characters; the rest of a longer line is not drawn.
+  int length = 0;
+  if (line->text != nullptr) {
+    length = static_cast<int>(strnlen(line->text, kScreenColumns));
+    std::memcpy(shown, line->text, static_cast<size_t>(length));
+  }
+  shown[length] = '\0';
+  return length;
+}
+
+int DecodeRuns(uint8_t attributes[kScreenColumns], const AttributeRun* runs) {
+  int filled = 0;
+  if (runs == nullptr) return filled;
+  for (const AttributeRun* run = runs; run->attribute != 0 && run->count != 0; ++run) {
+    const int count = std::min<int>(run->count, kScreenColumns - filled);
+    std::memset(attributes + filled, run->attribute, static_cast<size_t>(count));
+    filled += count;
+    if (filled == kScreenColumns) return filled;
+  }
+  return filled;
+}
+
+void DrawPage(TextScreen& screen, const Document& document, const ViewState& view,
+              const TextLine* topLine, uint8_t topRow, uint8_t bottomRow) {
+  PutStringAttrs(screen, kHeaderText, kHeaderAttributes, 0, topRow, attr::kText, kScreenColumns);
+  PutStringPadded(screen, document.nodes[view.nodeIndex].title, attr::kTitle, 0,
+                  static_cast<uint16_t>(topRow + 1), kScreenColumns);
+  DrawBlankRow(screen, topRow + 2);
+
+  // Rows count in int so that a band ending on row 255 still ends.
+  const TextLine* line = topLine;
+  for (int row = topRow + 3; row <= bottomRow; ++row) {
+    // The tail and the end-marked line close what may be shown: every later row is blank.
+    if (line->next == nullptr || line->endMark == kEndMark) {
+      DrawBlankRow(screen, row);
+      continue;
+    }
+    DrawTextRow(screen, document, view, line, row);
+    line = line->next;
+  }
+}
+
+}  // namespace drusel

@@ -1,0 +1,54 @@
+#pragma once
+// What the reader's keys add to the page: the position in the node, the search match, a
+// line on the window's bottom row (a prompt or a message), the cell the selection stands on,
+// and the page that lists the keys. They draw over a page that DrawPage has drawn.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "document/document.h"
+#include "page/match.h"
+#include "page/position.h"
+#include "page/text_screen.h"
+
+namespace drusel {
+
+namespace attr {
+inline constexpr uint8_t kSearchMatch = 0x60;  // black on brown: the matched characters
+inline constexpr uint8_t kBottomLine = 0x70;   // black on light grey: prompts and messages
+}  // namespace attr
+
+struct CellPosition {
+  uint16_t column = 0;
+  uint16_t row = 0;
+};
+
+// "12-33 of 71" at the right end of the row under the title: the node's lines on the page
+// (counted from 1) and the number of the node's lines.
+void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow);
+
+// Paints the matched characters where the page shows them; nothing when the match's line is
+// not on the page.
+void DrawMatch(TextScreen& screen, const ViewState& view, const Match& match, uint8_t topRow,
+               uint8_t bottomRow);
+
+// text across the window's bottom row, padded to 80 columns.
+void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow);
+
+// The line shown on a text row of the page, or null for a blank row or a row that is not a
+// text row.
+const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomRow, int row);
+
+// The text row that shows line, or -1 when the page does not show it.
+int RowOfLine(const ViewState& view, uint8_t topRow, uint8_t bottomRow, const TextLine* line);
+
+// The first character of the selected link when the page shows it, else the first text row's
+// first cell.
+CellPosition SelectionCell(const Document& document, const ViewState& view, uint8_t topRow,
+                           uint8_t bottomRow);
+
+// The page that lists every key, in the window's rows.
+void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow);
+
+}  // namespace drusel

@@ -1,0 +1,55 @@
+#include "program/command_line.h"
+
+#include <cctype>
+
+namespace drusel {
+
+namespace {
+constexpr int kMinimumWindowRows = 4;  // header, title, separator and one text row
+}
+
+uint8_t ParseRow(const char* text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (std::isspace(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = (*p++ == '-');
+  // Only the low eight bits count, so the value is kept modulo 256: no overflow, whatever
+  // the number of digits.
+  unsigned value = 0;
+  for (; std::isdigit(*p); ++p) value = (value * 10 + (*p - '0')) & 0xFF;
+  if (negative) value = (0x100 - value) & 0xFF;
+  return static_cast<uint8_t>(value);
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine commandLine;
+  const int given = argc - 1;
+  if (given >= 1) commandLine.documentName = argv[1];
+  if (given >= 2) {
+    // Two or three arguments take the defaults of the shorter forms for the rows not given.
+    commandLine.startNodeName = argv[2];
+    commandLine.wholeScreen = false;
+  }
+  if (given >= 3) commandLine.topRow = ParseRow(argv[3]);
+  if (given >= 4) commandLine.bottomRow = ParseRow(argv[4]);
+  return commandLine;
+}
+
+std::optional<WindowRows> ChooseRows(const CommandLine& commandLine, uint8_t lastRow,
+                                     std::string* reason) {
+  const WindowRows asked{commandLine.topRow.value_or(0), commandLine.bottomRow.value_or(lastRow)};
+  WindowRows rows = asked;
+  if (rows.bottomRow > lastRow) rows.bottomRow = lastRow;
+  if (rows.bottomRow < rows.topRow + kMinimumWindowRows - 1) {
+    if (reason != nullptr) {
+      *reason = "the window needs at least " + std::to_string(kMinimumWindowRows) +
+                " rows, from a top row to a bottom row within rows 0 to " +
+                std::to_string(lastRow) + " of this terminal (asked for rows " +
+                std::to_string(asked.topRow) + " to " + std::to_string(asked.bottomRow) + ")";
+    }
+    return std::nullopt;
+  }
+  return rows;
+}
+
+}  // namespace drusel

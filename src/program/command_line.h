@@ -1,0 +1,40 @@
+#pragma once
+// What the command line asks for: the document, the start node and the band of rows.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "document/document.h"
+
+namespace drusel {
+
+inline constexpr const char* kDefaultDocument = "DRUSEL.DOC";
+
+struct CommandLine {
+  const char* documentName = kDefaultDocument;
+  const char* startNodeName = kDefaultStartNode;
+  std::optional<uint8_t> topRow;     // absent: row 0
+  std::optional<uint8_t> bottomRow;  // absent: the screen's last row
+  // No argument or one: the program owns the whole screen and resets it at the end.
+  bool wholeScreen = true;
+};
+
+// argc and argv as the program receives them; arguments after the fourth are ignored.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// A row argument: a decimal integer in the standard way (leading blanks, one sign, stops at
+// the first non-digit, no digits gives 0), of which only the low eight bits count.
+uint8_t ParseRow(const char* text);
+
+struct WindowRows {
+  uint8_t topRow;
+  uint8_t bottomRow;
+};
+
+// The rows of the window on a screen whose last row is lastRow: a bottom row past the screen
+// is clamped to it. Returns the reason when the window has fewer than four rows.
+std::optional<WindowRows> ChooseRows(const CommandLine& commandLine, uint8_t lastRow,
+                                     std::string* reason);
+
+}  // namespace drusel

@@ -1,0 +1,99 @@
+// Program entry: an exact first argument picks one of the author's modes; any other command
+// line is the browser's, run on the terminal the program was started in.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "author/check_document.h"
+#include "author/dump_document.h"
+#include "author/html_export.h"
+#include "author/mode_output.h"
+#include "page/printable_text.h"
+#include "program/aborted_run.h"
+#include "program/command_line.h"
+#include "program/options.h"
+#include "program/program.h"
+#include "program/usage.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+using namespace drusel;
+
+int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions& options) {
+  const CommandLine commandLine = ParseCommandLine(argc, argv);
+  if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
+    std::fprintf(stderr, "drusel: %s\n", why->c_str());
+    return 1;
+  }
+  try {
+    TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
+    RunResult result;
+    try {
+      result = RunBrowser(console, commandLine, options);
+    } catch (const ConsoleClosed& closed) {
+      console.Close();
+      return closed.exitCode;
+    }
+    console.Close(result.failureLine);
+    if (result.failureCutShort) {
+      std::fprintf(stderr, "%s\n", PrintableText(result.failureLine, CharsetFromLocale()).c_str());
+    }
+    if (!result.refusal.empty()) std::fprintf(stderr, "drusel: %s\n", result.refusal.c_str());
+    if (!result.missingNode.empty()) {
+      std::fprintf(stderr, "drusel: %s\n", result.missingNode.c_str());
+    }
+    return result.exitCode;
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
+    return 1;
+  }
+}
+
+// The author's modes, or nothing when the first argument names none of them.
+std::optional<int> RunMode(int argc, const char* const* argv) {
+  if (argc < 2) return std::nullopt;
+  const char* mode = argv[1];
+  if (std::strcmp(mode, "--help") == 0 || std::strcmp(mode, "-h") == 0) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (std::strcmp(mode, "--version") == 0) {
+    PrintVersion(stdout);
+    return 0;
+  }
+  if (std::strcmp(mode, "--html") == 0) {
+    if (argc != 4) return ReportUsageError(kHtmlForm, stderr);
+    return RunHtml(argv[2], argv[3], stderr);
+  }
+  const bool check = std::strcmp(mode, "--check") == 0;
+  const bool dump = std::strcmp(mode, "--dump") == 0;
+  if (!check && !dump) return std::nullopt;
+  if (argc < 3 || (check && argc > 3) || (dump && argc > 4)) {
+    return ReportUsageError(check ? kCheckForm : kDumpForm, stderr);
+  }
+  if (check) return RunCheck(argv[2], stdout, stderr);
+  return RunDump(argv[2], argc > 3 ? argv[3] : nullptr, stdout, stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (std::optional<int> status = RunMode(argc, argv)) {
+      return FinishModeOutput(stdout, *status, stderr);
+    }
+    // The browser's options, read before the terminal is touched; the author's modes above
+    // ignore them.
+    const ParsedOptions parsed = ParseOptions(std::getenv(kOptionsVariable));
+    if (parsed.unknownWord) {
+      std::fprintf(stderr, "drusel: %s\n", UnknownOptionMessage(*parsed.unknownWord).c_str());
+      return kUsageErrorStatus;
+    }
+    return RunBrowserOnTerminal(argc, argv, parsed.options);
+  } catch (...) {
+    return ReportAbortedRun(std::current_exception(), stderr);
+  }
+}

@@ -1,0 +1,68 @@
+#include "program/program.h"
+
+#include "document/failure.h"
+#include "page/printable_text.h"
+#include "page/window.h"
+#include "program/screen_load.h"
+#include "program/view_document.h"
+
+namespace drusel {
+
+namespace {
+
+constexpr int kWholeScreenMode = 3;
+
+// The top row as a failure leaves it: the message, and the name from its column on.
+std::string FailureLine(const Failure& failure) {
+  std::string line = failure.message;
+  if (!failure.name.empty()) {
+    if (line.size() < kNameColumn) line.resize(kNameColumn, ' ');
+    line += failure.name;
+  }
+  return line;
+}
+
+}  // namespace
+
+RunResult RunBrowser(Console& console, const CommandLine& commandLine,
+                     const ReaderOptions& options) {
+  RunResult result;
+  const uint8_t lastRow = console.GetLastRow();
+  console.HideCursor();
+
+  std::optional<WindowRows> rows = ChooseRows(commandLine, lastRow, &result.refusal);
+  if (!rows) {
+    result.exitCode = 1;
+    return result;
+  }
+  Window window;
+  window.SetRows(rows->topRow, rows->bottomRow);
+  window.followsScreen = commandLine.wholeScreen;
+
+  int viewed = 0;
+  try {
+    viewed =
+        ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName, options);
+  } catch (const Failure& failure) {
+    result.exitCode = failure.exitCode;
+    result.failureLine = FailureLine(failure);
+    try {
+      ShowFailure(failure, console, window);
+    } catch (const ConsoleClosed& closed) {
+      result.exitCode = closed.exitCode;
+      result.failureCutShort = true;
+    }
+    return result;
+  }
+
+  console.SetCursorPos(0, console.GetLastRow());
+  console.ShowCursor();
+  if (commandLine.wholeScreen) console.SetVideoMode(kWholeScreenMode);
+  result.exitCode = viewed != 0 ? 1 : 0;
+  if (viewed != 0 && commandLine.wholeScreen) {
+    result.missingNode = NoNodeNamed(commandLine.documentName, commandLine.startNodeName);
+  }
+  return result;
+}
+
+}  // namespace drusel

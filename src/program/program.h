@@ -1,0 +1,36 @@
+#pragma once
+// The browser's run on a console, from the first screen call to the exit code.
+
+#include <string>
+
+#include "browser/reader_options.h"
+#include "program/command_line.h"
+#include "terminal/console.h"
+
+namespace drusel {
+
+struct RunResult {
+  int exitCode = 0;
+  // The hard failure's line as the top row shows it (empty after a normal end), so that the
+  // caller can leave it readable once the terminal is given back.
+  std::string failureLine;
+  // The run was ended (Ctrl-C, a signal) while the failure waited for its key: the terminal is
+  // given back already, without the line, so the caller prints it on standard error.
+  bool failureCutShort = false;
+  // The window was refused before anything was drawn; the reason for standard error.
+  std::string refusal;
+  // In the whole-screen forms, the start node that does not exist, named with its document
+  // for standard error: the screen given back shows nothing of the run.
+  std::string missingNode;
+};
+
+// Runs the browser as the command line asks: reads the screen's last row, hides the cursor,
+// views the document, then puts the cursor at column 0 of the last row, shows it, and resets
+// the screen in the whole-screen forms. A hard failure writes its message on the window's top
+// row, waits for a key where it says so, and skips the end steps; a run ended while it waits
+// returns the ending's exit code.
+// The reader's options (all off by default) change only how the keys are read.
+RunResult RunBrowser(Console& console, const CommandLine& commandLine,
+                     const ReaderOptions& options = {});
+
+}  // namespace drusel

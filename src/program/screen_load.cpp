@@ -1,0 +1,72 @@
+#include "program/screen_load.h"
+
+#include <charconv>
+
+#include "page/text_screen.h"
+
+namespace drusel {
+
+namespace {
+
+constexpr uint16_t kProgressColumn = 12;
+constexpr uint16_t kProgressWidth = 67;
+constexpr char kProgressLabel[] = "Lines read: ";
+
+class ScreenProgress final : public LoadProgress {
+ public:
+  ScreenProgress(Console& console, const Window& window) : console_(console), window_(window) {}
+
+  void LinesRead(int32_t number) override {
+    char text[16];
+    auto result = std::to_chars(text, text + sizeof text - 1, number);
+    *result.ptr = '\0';
+    PutMessage(console_.Screen(), kProgressLabel, attr::kProgress, 0, window_.topRow);
+    PutStringPadded(console_.Screen(), text, attr::kProgress, kProgressColumn, window_.topRow,
+                    kProgressWidth);
+    console_.Present();
+  }
+
+ private:
+  Console& console_;
+  const Window& window_;
+};
+
+}  // namespace
+
+void LoadDocument(const char* documentName, Document& document, History& history, Console& console,
+                  const Window& window) {
+  history = History{};
+  ScreenProgress progress(console, window);
+  LoadDocument(documentName, document, &progress);
+  history = HistoryOf(document);
+}
+
+void LoadDocumentBytes(std::string_view bytes, Document& document, History& history,
+                       Console& console, const Window& window) {
+  history = History{};
+  ScreenProgress progress(console, window);
+  LoadDocumentBytes(bytes, document, &progress);
+  history = HistoryOf(document);
+}
+
+void ReleaseDocument(Document& document, History& history) {
+  ReleaseDocument(document);
+  history = History{};
+}
+
+void ShowFailure(const Failure& failure, Console& console, const Window& window) {
+  PutMessage(console.Screen(), failure.message.c_str(), failure.attribute, 0, window.topRow);
+  if (!failure.name.empty()) {
+    PutMessage(console.Screen(), failure.name.c_str(), failure.attribute, kNameColumn,
+               window.topRow);
+  }
+  if (!failure.waitForKey) {
+    console.Present();
+    return;
+  }
+  // A changed screen is no answer to the message; only a real key ends the wait.
+  while (console.ReadKey() == key::kScreenChanged) {
+  }
+}
+
+}  // namespace drusel

@@ -1,0 +1,46 @@
+#include "program/view_document.h"
+
+#include "browser/browse.h"
+#include "browser/reader.h"
+#include "page/navigation.h"
+#include "page/position.h"
+#include "program/screen_load.h"
+
+namespace drusel {
+
+namespace {
+// Gives the document back however browsing ends (ESC, or a console that closes under it).
+class LoadedDocument {
+ public:
+  LoadedDocument(Document& document, History& history) : document_(document), history_(history) {}
+  ~LoadedDocument() { ReleaseDocument(document_, history_); }
+  LoadedDocument(const LoadedDocument&) = delete;
+  LoadedDocument& operator=(const LoadedDocument&) = delete;
+
+ private:
+  Document& document_;
+  History& history_;
+};
+}  // namespace
+
+int ViewDocument(Console& console, Window& window, const char* documentName,
+                 const char* startNodeName, const ReaderOptions& options) {
+  Document document;
+  History history;
+  LoadDocument(documentName, document, history, console, window);
+  LoadedDocument loaded(document, history);
+
+  ViewState view;
+  if (GoToNode(document, view, startNodeName) != 0) return 1;
+  view.topLine = view.firstLine;
+  view.selectedLink = FirstLinkFrom(document, view.firstLine);
+
+  if (options.Any()) {
+    Reader(document, view, history, window, console, options).Run();
+  } else {
+    Browse(document, view, history, window, console);
+  }
+  return 0;
+}
+
+}  // namespace drusel

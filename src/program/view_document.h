@@ -1,0 +1,18 @@
+#pragma once
+// The order of a run: load the document, open the start node, browse until ESC, release.
+
+#include "browser/reader_options.h"
+#include "page/window.h"
+#include "terminal/console.h"
+
+namespace drusel {
+
+// Loads documentName, makes startNodeName current and browses it in window. Returns 0 after
+// ESC, 1 when no node bears the start node's name (no page is drawn then). Hard failures are
+// thrown as Failure, a console that closes as ConsoleClosed; the document is released on
+// every way out. With any reader's option on, the reader's loop browses instead of the plain
+// one.
+int ViewDocument(Console& console, Window& window, const char* documentName,
+                 const char* startNodeName, const ReaderOptions& options = {});
+
+}  // namespace drusel

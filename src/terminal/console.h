@@ -1,0 +1,98 @@
+#pragma once
+// The one interface between the program and the device. The string writes go into the cell
+// grid (Screen()); the other operations are what the terminal does, or what a test fakes.
+
+#include <cstdint>
+
+#include "page/text_screen.h"
+
+namespace drusel {
+
+// Key codes as a PC BIOS returns them: scan code in the high byte, character in the low byte.
+namespace key {
+inline constexpr uint16_t kEscape = 0x011B;
+inline constexpr uint8_t kEnterScan = 0x1C;
+inline constexpr uint8_t kUpScan = 0x48;
+inline constexpr uint8_t kDownScan = 0x50;
+inline constexpr uint8_t kLeftScan = 0x4B;
+inline constexpr uint8_t kRightScan = 0x4D;
+inline constexpr uint8_t kHomeScan = 0x47;
+inline constexpr uint8_t kEndScan = 0x4F;
+inline constexpr uint8_t kPageUpScan = 0x49;
+inline constexpr uint8_t kPageDownScan = 0x51;
+inline constexpr uint8_t kIndexChar = 'i';
+inline constexpr uint8_t kContentsChar = 'c';
+// Not a key: the terminal changed size (or came back after a suspend) and the page must be
+// drawn again. It matches no command.
+inline constexpr uint16_t kScreenChanged = 0x0000;
+
+inline constexpr uint8_t Scan(uint16_t code) { return static_cast<uint8_t>(code >> 8); }
+inline constexpr uint8_t Char(uint16_t code) { return static_cast<uint8_t>(code & 0xFF); }
+}  // namespace key
+
+// A mouse report from the terminal: what was done and the cell it was done on (column and
+// row counted from 0, as the grid counts them). It is an event of its own, never a key code.
+struct MouseEvent {
+  enum class Kind : uint8_t {
+    kLeftPress,
+    kWheelUp,
+    kWheelDown,
+    kOther,  // releases, other buttons, motion, presses with a modifier
+  };
+  Kind kind = Kind::kOther;
+  uint16_t column = 0;
+  uint16_t row = 0;
+};
+
+// What the user did: a key, or a mouse report.
+struct Input {
+  bool isMouse = false;
+  uint16_t keyCode = 0;
+  MouseEvent mouse{};
+
+  static Input Key(uint16_t code) { return Input{false, code, {}}; }
+  static Input Mouse(MouseEvent event) { return Input{true, 0, event}; }
+};
+
+// Thrown by a console when the run has to end at once: a signal that ends the program, or a
+// terminal that went away. The shell gives the terminal back and exits with exitCode.
+struct ConsoleClosed {
+  int exitCode;
+};
+
+class Console {
+ public:
+  explicit Console(int rows) : screen_(rows) {}
+  virtual ~Console() = default;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  TextScreen& Screen() { return screen_; }
+  const TextScreen& Screen() const { return screen_; }
+
+  virtual void SetCursorPos(uint16_t column, uint16_t row) = 0;
+  virtual void HideCursor() = 0;
+  virtual void ShowCursor() = 0;
+  // Mode 3 gives the whole screen back cleared (the terminal leaves its alternate screen).
+  virtual void SetVideoMode(int mode) = 0;
+  // The number of the screen's last row (rows - 1), at most 255.
+  virtual uint8_t GetLastRow() = 0;
+  // Shows the grid and waits for the next key; returns its key code.
+  virtual uint16_t ReadKey() = 0;
+  // As ReadKey, but a mouse report comes as what it is. A console without a mouse only has
+  // keys.
+  virtual Input ReadInput() { return Input::Key(ReadKey()); }
+  // Asks the terminal for mouse reports while the page is shown (off on every way out).
+  virtual void SetMouseReports(bool /*on*/) {}
+  // While the cursor is hidden, leaves it on this cell after every frame, so that a screen
+  // reader or braille display that follows the cursor follows what it points at.
+  virtual void ParkCursor(uint16_t /*column*/, uint16_t /*row*/) {}
+  // Shows what the grid holds now; called while loading, so it may skip frames that come
+  // too close together.
+  virtual void Present() {}
+
+ protected:
+  TextScreen screen_;
+};
+
+}  // namespace drusel

@@ -1,0 +1,330 @@
+#include "author/check_document.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/author_files.h"
+
+namespace drusel {
+
+void PrintTo(const CheckFinding& finding, std::ostream* os) {
+  *os << finding.line << ": " << finding.message;
+}
+
+namespace {
+
+using testing::CapturedFile;
+using testing::TempDocument;
+
+const std::string k50(50, 'n');  // one character more than a node name holds
+const std::string k51(51, 't');  // one more than a target, contents or index name
+const std::string kNul(1, '\0');
+const std::string kUtf8Note =
+    "note: the document reads as UTF-8 (this is its first line with a character beyond ASCII), "
+    "but drusel shows code page 437, so each such character shows as two or more others: "
+    "convert it with iconv -f UTF-8 -t CP437";
+
+struct CheckCase {
+  const char* what;
+  std::string document;
+  std::vector<CheckFinding> findings;
+};
+
+// One document per finding; each is clean but for the fault it shows (and what follows from
+// that fault by the browser's own rules).
+const std::vector<CheckCase>& Cases() {
+  static const std::vector<CheckCase> cases = {
+      {"link target no node bears, with the node of other case named",
+       "@index Help\n@node Main\nSee @{\"it\" link help}.\n@endnode\n@node Help\nx\n@endnode\n",
+       {{3,
+         "link \"it\" leads to \"help\", but no node is named \"help\" (node \"Help\" at line 5 "
+         "differs in case)"}}},
+      {"contents name no node bears",
+       "@node Main\nx\n@endnode\n@toc Contnets\n",
+       {{4, "\"@toc\" names \"Contnets\": no node is named \"Contnets\""}}},
+      {"index name no node bears; the later directive decides",
+       "@index Main\n@node Main\nx\n@endnode\n@index Idx\n",
+       {{5, "\"@index\" names \"Idx\": no node is named \"Idx\""}}},
+      {"no Main, a node of other case named",
+       "@node main\nx\n@endnode\n",
+       {{1,
+         "no node is named \"Main\", the node the browser opens first (node \"main\" at line 1 "
+         "differs in case)"}}},
+      {"node name used twice",
+       "@node Main\n@{\"again\" link Main}\n@endnode\n@node Main\ny\n@endnode\n",
+       {{4, "node name \"Main\" is used again (first at line 1): this node can never be opened"}}},
+      {"node not reached: a link outside every node leads nowhere",
+       "@node Main\n@{\"a\" link A}\n@endnode\n@node A\n@{\"b\" link B}\n@endnode\n"
+       "@{\"c\" link C}\n@node B\nb\n@endnode\n@node C\nc\n@endnode\n",
+       {{7, "text outside every node: it is never shown"},
+        {7, "link to \"C\" outside every node: it is never shown"},
+        {11,
+         "node \"C\" is not reached from \"Main\": no link, \"@toc\" or \"@index\" leads to it"}}},
+      {"node not closed before the next node",
+       "@node Main\n@{\"b\" link B}\n@node B\nx\n@endnode\n",
+       {{1, "node \"Main\" has no \"@endnode\" before the next \"@node\" (line 3)"}}},
+      {"node not closed before the end of the file",
+       "@node Main\nx\n",
+       {{1, "node \"Main\" has no \"@endnode\" before the end of the file"}}},
+      {"@endnode with no open node",
+       "@node Main\nx\n@endnode\n@endnode\n",
+       {{4, "\"@endnode\" with no open node"}}},
+      {"text outside every node; blank lines there are no finding",
+       "Intro\n\n@node Main\nx\n@endnode\n \n",
+       {{1, "text outside every node: it is never shown"}}},
+      {"source line longer than 298 characters",
+       "@node Main\n" + std::string(300, 'x') + "\n@endnode\n",
+       {{2, "text line holds 298 characters: only the first 129 are kept"},
+        {2, "text line is 129 characters wide: a row shows 80, the rest never shows"},
+        {2, "line is longer than 298 characters: it is read as 2 separate lines"}}},
+      {"source line of three pieces is one finding about the split",
+       "@node Main\n" + std::string(600, 'x') + "\n" + std::string(300, ' ') + "\n@endnode\n",
+       {{2, "text line holds 298 characters: only the first 129 are kept"},
+        {2, "text line is 129 characters wide: a row shows 80, the rest never shows"},
+        {2, "line is longer than 298 characters: it is read as 3 separate lines"},
+        {2, "text line holds 298 characters: only the first 129 are kept"},
+        {2, "text line is 129 characters wide: a row shows 80, the rest never shows"},
+        {3, "text line holds 298 characters: only the first 129 are kept"},
+        {3, "line is longer than 298 characters: it is read as 2 separate lines"}}},
+      {"text line of more than 129 characters",
+       "@node Main\n" + std::string(120, 'x') + "@{\"twelve chars\" link Main}\n@endnode\n",
+       {{2, "text line holds 133 characters: only the first 129 are kept"},
+        {2, "text line is 129 characters wide: a row shows 80, the rest never shows"}}},
+      {"text line wider than a row; markup does not count",
+       "@node Main\n@{b}" + std::string(81, 'x') + "@{u}\n@endnode\n",
+       {{2, "text line is 81 characters wide: a row shows 80, the rest never shows"}}},
+      {"node name longer than its field",
+       "@node Main\nx\n@endnode\n@node " + k50 + "\ny\n@endnode\n",
+       {{4, "node name \"" + k50 + "\" is longer than 49 characters (50): it is cut"},
+        {4, "node \"" + k50.substr(0, 49) +
+                "\" is not reached from \"Main\": no link, \"@toc\" or \"@index\" leads to it"}}},
+      {"title longer than its field",
+       "@node Main \"" + std::string(81, 'T') + "\"\nx\n@endnode\n",
+       {{1,
+         "title \"" + std::string(81, 'T') + "\" is longer than 80 characters (81): it is cut"}}},
+      {"link target longer than its field",
+       "@node Main\n@{\"a\" link " + k51 + "}\n@endnode\n",
+       {{2, "link target \"" + k51 + "\" is longer than 50 characters (51): it is cut"},
+        {2, "link \"a\" leads to \"" + k51.substr(0, 50) + "\", but no node is named \"" +
+                k51.substr(0, 50) + "\""}}},
+      {"contents name longer than its field",
+       "@toc " + k51 + "\n@node Main\nx\n@endnode\n",
+       {{1, "\"@toc\" name \"" + k51 + "\" is longer than 50 characters (51): it is cut"},
+        {1, "\"@toc\" names \"" + k51.substr(0, 50) + "\": no node is named \"" +
+                k51.substr(0, 50) + "\""}}},
+      {"index name longer than its field",
+       "@index " + k51 + "\n@node Main\nx\n@endnode\n",
+       {{1, "\"@index\" name \"" + k51 + "\" is longer than 50 characters (51): it is cut"},
+        {1, "\"@index\" names \"" + k51.substr(0, 50) + "\": no node is named \"" +
+                k51.substr(0, 50) + "\""}}},
+      {"link without its closing quote",
+       "@node Main\nsee @{\"open\n@endnode\n",
+       {{2,
+         "link not closed: no double quote ends its shown text, so the rest of the line shows "
+         "as the link"},
+        {2, "link \"open \" has no target name"}}},
+      {"link without \"link \" after its quote",
+       "@node Main\n@{\"a\"} rest\n@endnode\n",
+       {{2,
+         "link not closed: no \"link \" follows its shown text, so the rest of the line is "
+         "hidden"},
+        {2, "link \"a\" has no target name"}}},
+      {"link without \"}\" after its target",
+       "@node Main\n@{\"a\" link Main\n@endnode\n",
+       {{2, "markup not closed: no \"}\" follows, so the rest of the line is hidden"}}},
+      {"colour switch without \"}\"",
+       "@node Main\nx @{b rest\n@endnode\n",
+       {{2, "markup not closed: no \"}\" follows, so the rest of the line is hidden"}}},
+      {"colour switch of another letter; only the first letter counts",
+       "@node Main\n@{bold}x @{B}y\n@endnode\n",
+       {{2,
+         "colour switch with the letter \"B\" changes nothing: only i, b and u switch the "
+         "colour"}}},
+      {"markup right after another",
+       "@node Main\n@{b}@{u}x\n@endnode\n",
+       {{2,
+         "markup \"@{u}\" directly follows another markup and is shown as text: put a "
+         "character between them"}}},
+      {"link without \"link \" of its own",
+       "@node Main\n@{\"a\"} and @{\"b\" link Main}\n@endnode\n",
+       {{2,
+         "link \"a\" has no \"link \" of its own: it takes the target of the next link on the "
+         "line and hides the text up to that link's \"}\""}}},
+      {"directive word in the wrong case",
+       "@node Main\n@Remark not a comment\n@endnode\n",
+       {{2,
+         "\"@Remark\" is shown as text: a directive is written in lower case (\"@remark\") at "
+         "the very start of the line"}}},
+      {"directive word behind a blank",
+       "@node Main\nx\n @endnode\n@endnode\n",
+       {{3,
+         "\"@endnode\" is shown as text: a directive must begin the line, with no blank "
+         "before it"}}},
+      {"@toc against the name",
+       "@tocMain\n@node Main\nx\n@endnode\n",
+       {{1,
+         "\"@toc\" is written against the name, so its first letter is lost and \"ain\" is "
+         "read: put a blank between them"},
+        {1, "\"@toc\" names \"ain\": no node is named \"ain\""}}},
+      {"@index against the name",
+       "@node Main\nx\n@endnode\n@indexMMain\n",
+       {{4,
+         "\"@index\" is written against the name, so its first letter is lost and \"Main\" "
+         "is read: put a blank between them"}}},
+      {"NUL byte hides the rest of its line, links included; told once for the line",
+       "@node Main\nshown" + kNul + " @{\"lost\" link Main}" + kNul + "\n@endnode\n",
+       {{2, "NUL byte: the rest of the line after it is not read, links included"}}},
+      {"NUL byte in a directive",
+       "@node Main\nx\n@endnode\n@toc" + kNul + " Main\n",
+       {{4, "NUL byte: the rest of the line after it is not read, links included"}}},
+      {"title quote against the node name",
+       "@node Main\n@{\"h\" link Help}\n@endnode\n@node Help\"The help\"\nx\n@endnode\n",
+       {{2, "link \"h\" leads to \"Help\", but no node is named \"Help\""},
+        {4,
+         "the title's double quote is written against the node name, so the node is named "
+         "\"Help\"The\": put a blank between the name and the title"},
+        {4,
+         "node \"Help\"The\" is not reached from \"Main\": no link, \"@toc\" or \"@index\" "
+         "leads to it"}}},
+      {"UTF-8 text: one note, at its first line beyond ASCII",
+       "@node Main\nplain\ncaf\xc3\xa9 \xe2\x86\x92\n\xf0\x9f\x98\x80\n@endnode\n",
+       {{3, kUtf8Note}}},
+  };
+  return cases;
+}
+
+TEST(CheckDocumentTest, EachFindingOnItsLine) {
+  for (const CheckCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CheckDocumentBytes(c.document), c.findings);
+  }
+}
+
+// A document that uses every form well: comments, contents and index, nodes reached by
+// links, by the contents key and by the index key, colour switches, an "@" that is no markup,
+// blank lines between nodes, a line of exactly 80 characters and one that ends in blanks
+// past the row.
+const char kCleanDocument[] =
+    "@remark a clean document\n"
+    "@toc Contents\n"
+    "@index Index\n"
+    "\n"
+    "@node Main \"Welcome\"\n"
+    "Press @{b}Enter@{u} on @{\"the help\" link Help}, mail me@home.\n"
+    "01234567890123456789012345678901234567890123456789012345678901234567890123456789\n"
+    "ends in blanks                                                                       \n"
+    "@endnode\n"
+    "\n"
+    "@node Help\n"
+    "@{i}Help@{u} text, and @{\"more\" link More}.\n"
+    "@endnode\n"
+    "@node More\n@endnode\n"
+    "@node Contents\nc\n@endnode\n"
+    "@node Index\ni\n@endnode\n";
+
+TEST(CheckDocumentTest, CleanDocumentHasNoFinding) {
+  EXPECT_EQ(CheckDocumentBytes(kCleanDocument), std::vector<CheckFinding>{});
+
+  TempDocument document(kCleanDocument);
+  CapturedFile out;
+  CapturedFile err;
+  EXPECT_EQ(RunCheck(document.Path(), out.Get(), err.Get()), 0);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(err.Text(), "");
+}
+
+// Bytes beyond ASCII that are not all well-formed UTF-8 are code page 437 as drusel reads
+// it: no note. A character split by the 298-character read is still one character.
+TEST(CheckDocumentTest, Utf8NoteOnlyWhenEveryByteBeyondAsciiIsUtf8) {
+  for (const char* text : {"caf\x82 \xc9\xcd\xbb",     // code page 437: e acute, a box corner
+                           "caf\xc3\xa9 and caf\x82",  // UTF-8, then one code page 437 byte
+                           "\xc3",                     // a sequence cut by the line end
+                           "\xc0\xaf",                 // overlong form of "/"
+                           "\xed\xa0\x80",             // a surrogate
+                           "\xf4\x90\x80\x80"}) {      // past U+10FFFF
+    const std::string document = "@node Main\n" + std::string(text) + "\n@endnode\n";
+    EXPECT_EQ(CheckDocumentBytes(document), std::vector<CheckFinding>{}) << text;
+  }
+  const std::vector<CheckFinding> split =
+      CheckDocumentBytes("@node Main\n" + std::string(297, ' ') + "\xc3\xa9\n@endnode\n");
+  ASSERT_FALSE(split.empty());
+  EXPECT_EQ(split.back(), (CheckFinding{2, kUtf8Note}));
+}
+
+TEST(CheckDocumentTest, PrintsFindingsInFileOrderAsDocLineMessage) {
+  // The node left open is told at its own line, before the findings of later lines that
+  // were read first.
+  TempDocument document("@node Main\n@{\"x\" link Gone}\n@node Main\n@endnode\n");
+  CapturedFile out;
+  CapturedFile err;
+  EXPECT_EQ(RunCheck(document.Path(), out.Get(), err.Get()), 1);
+  const std::string doc = document.Path();
+  EXPECT_EQ(out.Text(),
+            doc + ":1: node \"Main\" has no \"@endnode\" before the next \"@node\" (line 3)\n" +
+                doc + ":2: link \"x\" leads to \"Gone\", but no node is named \"Gone\"\n" + doc +
+                ":3: node name \"Main\" is used again (first at line 1): this node can never be "
+                "opened\n");
+  EXPECT_EQ(err.Text(), "");
+}
+
+TEST(CheckDocumentTest, FileThatCannotBeOpened) {
+  TempDocument document("");
+  const std::string missing = document.Missing();
+  CapturedFile out;
+  CapturedFile err;
+  EXPECT_EQ(RunCheck(missing.c_str(), out.Get(), err.Get()), 2);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(err.Text(), "drusel: cannot open " + missing + "\n");
+}
+
+TEST(CheckDocumentTest, LinesCountInTheFileNotInRecords) {
+  // Carriage returns, comments and directives store no record, yet every file line counts.
+  EXPECT_EQ(
+      CheckDocumentBytes("@remark\r\n@toc Main\r\n\r\n@node Main\r\n@{\"a\" link B}\r\n"
+                         "@endnode\r\n"),
+      (std::vector<CheckFinding>{{5, "link \"a\" leads to \"B\", but no node is named \"B\""}}));
+}
+
+TEST(CheckDocumentTest, NoControlByteOfTheDocumentIsPrinted) {
+  TempDocument document("@node Main\n@{\"a\" link \x1b[2J\x07}\n@endnode\n");
+  CapturedFile out;
+  CapturedFile err;
+  EXPECT_EQ(RunCheck(document.Path(), out.Get(), err.Get()), 1);
+  const std::string text = out.Text();
+  ASSERT_NE(text.find("leads to"), std::string::npos);
+  for (char c : text) {
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+  }
+}
+
+TEST(CheckDocumentTest, NodeTableFullEndsTheCheck) {
+  std::string document;
+  for (int i = 0; i < 418; ++i) document += "@node N" + std::to_string(i) + "\n@endnode\n";
+  EXPECT_EQ(CheckDocumentBytes(document),
+            (std::vector<CheckFinding>{
+                {835,
+                 "more than 417 nodes: the browser refuses this document (\"Out of Node "
+                 "memory..\"); the check ends here"}}));
+}
+
+TEST(CheckDocumentTest, LinkTableFullEndsTheCheck) {
+  std::string document = "@node Main\n";
+  for (int i = 0; i < 918; ++i) document += "@{\"a\" link Main}\n";
+  document += "@endnode\n";
+  EXPECT_EQ(CheckDocumentBytes(document),
+            (std::vector<CheckFinding>{
+                {919,
+                 "more than 917 links: the browser refuses this document (\"Ran out of link "
+                 "memory..\"); the check ends here"}}));
+}
+
+TEST(CheckDocumentTest, TheGuideChecksClean) {
+  EXPECT_EQ(CheckDocumentFile(DRUSEL_SOURCE_DIR "/examples/DRUSEL.DOC"),
+            std::vector<CheckFinding>{});
+}
+
+}  // namespace
+}  // namespace drusel

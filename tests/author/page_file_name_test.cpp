@@ -1,0 +1,97 @@
+#include "author/page_file_name.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace drusel {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(PageFileNameTest, HostileNames) {
+  const struct {
+    std::string name;
+    std::string file;
+  } kCases[] = {
+      {"keys", "keys.html"},
+      {"a-b_c9", "a-b_c9.html"},
+      {"Main", "~~Main.html"},
+      {"MAIN", "~~M~~A~~I~~N.html"},
+      {"The keys", "~~The~20keys.html"},
+      {"..", "~2E~2E.html"},
+      {"../up", "~2E~2E~2Fup.html"},
+      {"/etc/passwd", "~2Fetc~2Fpasswd.html"},
+      {"a\\b:c", "a~5Cb~3Ac.html"},
+      {"\0x"s, "~00x.html"},
+      {"\x1b[2J\x07", "~1B~5B2~~J~07.html"},
+      {"\x7f\x80\xff", "~7F~80~FF.html"},
+      {"~", "~7E.html"},
+      {"~41", "~7E41.html"},
+      {"%41", "~2541.html"},
+      {std::string(49, '~'),
+       [] {
+         std::string file;
+         for (int i = 0; i < 49; ++i) file += "~7E";
+         return file + ".html";
+       }()},
+      // Names that would clash with the way in or with a device name get a lone mark.
+      {"", "~.html"},
+      {"index", "~index.html"},
+      {"con", "~con.html"},
+      {"nul", "~nul.html"},
+      {"com1", "~com1.html"},
+      {"lpt9", "~lpt9.html"},
+      {"Index", "~~Index.html"},
+      {"index2", "index2.html"},
+      {"connect", "connect.html"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(PageFileName(c.name), c.file) << c.name;
+}
+
+std::string FoldCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Every name of up to two bytes, and the reserved names in every case, give files that
+// differ even on a system that folds case; none leaves the folder or hides itself.
+TEST(PageFileNameTest, NoTwoNamesShareAFileAndNoneLeavesTheFolder) {
+  std::set<std::string> names;
+  for (std::string name :
+       {"", "index", "con", "prn", "aux", "nul", "com0", "lpt1", "~index", "~~index", "~con"}) {
+    names.insert(name);
+    if (name.empty()) continue;
+    // Capitalised, and all in capitals.
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (name[i] >= 'a' && name[i] <= 'z') name[i] = static_cast<char>(name[i] - 'a' + 'A');
+      names.insert(name);
+    }
+  }
+  for (int a = 0; a < 256; ++a) {
+    names.insert(std::string(1, static_cast<char>(a)));
+    for (int b = 0; b < 256; ++b)
+      names.insert(std::string{static_cast<char>(a), static_cast<char>(b)});
+  }
+  std::set<std::string> files;
+  for (const std::string& name : names) {
+    const std::string file = PageFileName(name);
+    ASSERT_TRUE(files.insert(FoldCase(file)).second) << "clash: " << file;
+    ASSERT_NE(file[0], '.') << file;
+    ASSERT_EQ(file.find('.'), file.size() - 5) << file;
+    for (char c : file) {
+      ASSERT_TRUE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-' || c == '_' || c == '~' || c == '.')
+          << file;
+    }
+    ASSERT_NE(FoldCase(file), std::string(kIndexPageName));
+  }
+  // The longest name a node can have stays far below any file system's limit.
+  EXPECT_LE(PageFileName(std::string(49, '\xff')).size(), 255u);
+}
+
+}  // namespace
+}  // namespace drusel

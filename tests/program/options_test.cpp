@@ -1,0 +1,50 @@
+#include "program/options.h"
+
+#include <gtest/gtest.h>
+
+namespace drusel {
+namespace {
+
+TEST(Options, WordsSwitchOnTheirPartAndAnUnknownWordIsNamed) {
+  struct Case {
+    const char* text;
+    bool keys;
+    bool mouse;
+    const char* unknown;
+  } cases[] = {
+      {nullptr, false, false, nullptr},
+      {"", false, false, nullptr},
+      {" \t ", false, false, nullptr},
+      {"keys", true, false, nullptr},
+      {"mouse", false, true, nullptr},
+      {"  mouse\tkeys ", true, true, nullptr},
+      {"keys keys", true, false, nullptr},
+      // Words are exact: no other case, no prefix, no separator but blanks.
+      {"Keys", false, false, "Keys"},
+      {"key", false, false, "key"},
+      {"keys,mouse", false, false, "keys,mouse"},
+      {"keys colour mouse", false, false, "colour"},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = ParseOptions(c.text);
+    const char* label = c.text == nullptr ? "(unset)" : c.text;
+    EXPECT_EQ(parsed.options.keys, c.keys) << label;
+    EXPECT_EQ(parsed.options.mouse, c.mouse) << label;
+    if (c.unknown == nullptr) {
+      EXPECT_FALSE(parsed.unknownWord) << label;
+    } else {
+      ASSERT_TRUE(parsed.unknownWord) << label;
+      EXPECT_EQ(*parsed.unknownWord, c.unknown);
+    }
+  }
+}
+
+TEST(Options, TheMessageNamesTheWordPrintablyAndTheKnownWords) {
+  EXPECT_EQ(UnknownOptionMessage("colour"),
+            "DRUSEL_OPTIONS: unknown word \"colour\" (known words: keys, mouse)");
+  const std::string message = UnknownOptionMessage("a\x1b[2Jb");
+  EXPECT_EQ(message.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drusel

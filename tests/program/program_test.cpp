@@ -1,0 +1,136 @@
+#include "program/program.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/fake_console.h"
+
+namespace drusel {
+namespace {
+
+using testing::FakeConsole;
+
+class RunBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("drusel-program-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  RunResult Run(FakeConsole& console, std::vector<const char*> args) {
+    args.insert(args.begin(), "drusel");
+    return RunBrowser(console, ParseCommandLine(static_cast<int>(args.size()), args.data()));
+  }
+
+  std::filesystem::path folder_;
+};
+
+const char kDocument[] = "@node Main \"Welcome\"\nHello @{\"there\" link Main}\n@endnode\n";
+
+TEST_F(RunBrowserTest, WholeScreenRunEndsWithCursorShownAndScreenReset) {
+  std::string path = Write("doc", kDocument);
+  FakeConsole console(25, {key::kEscape});
+  RunResult result = Run(console, {path.c_str()});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.failureLine.empty());
+  const std::vector<std::string> expected = {"HideCursor", "ReadKey", "SetCursorPos(0,24)",
+                                             "ShowCursor", "SetVideoMode(3)"};
+  EXPECT_EQ(console.calls, expected);
+  EXPECT_EQ(console.RowText(1).substr(36, 7), "Welcome");
+}
+
+TEST_F(RunBrowserTest, BandRunKeepsThePageAndDrawsOnlyItsRows) {
+  std::string path = Write("doc", kDocument);
+  FakeConsole console(25, {0x5000, key::kEscape});
+  RunResult result = Run(console, {path.c_str(), "Main", "5", "20"});
+  EXPECT_EQ(result.exitCode, 0);
+  const std::vector<std::string> expected = {"HideCursor", "ReadKey", "ReadKey",
+                                             "SetCursorPos(0,24)", "ShowCursor"};
+  EXPECT_EQ(console.calls, expected);
+  EXPECT_EQ(console.RowText(5).substr(1, 6), "Drusel");
+  EXPECT_EQ(console.RowText(8).substr(0, 5), "Hello");
+  for (int row : {0, 4, 21, 24}) {
+    for (int c = 0; c < kScreenColumns; ++c) EXPECT_FALSE(console.Screen().Written(c, row));
+  }
+}
+
+TEST_F(RunBrowserTest, MissingStartNodeEndsWithOneAndNoPage) {
+  std::string path = Write("doc", kDocument);
+  FakeConsole console(25);
+  RunResult result = Run(console, {path.c_str(), "Elsewhere", "0", "24"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(console.keysRead, 0);
+  EXPECT_FALSE(console.Screen().Written(0, 0));
+
+  std::string empty = Write("empty", "");
+  FakeConsole other(25);
+  EXPECT_EQ(Run(other, {empty.c_str()}).exitCode, 1);
+  EXPECT_EQ(other.calls.back(), "SetVideoMode(3)");
+}
+
+TEST_F(RunBrowserTest, OpenFailureShowsTheNameAtColumn15OnTheTopRow) {
+  const std::string path = "no-such-folder/absent.doc";
+  FakeConsole console(25);
+  RunResult result = Run(console, {path.c_str(), "Main", "7", "20"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(console.keysRead, 0);  // the open failure does not wait
+  EXPECT_EQ(console.RowText(7).substr(0, 14), "Unable to open");
+  EXPECT_EQ(console.Screen().At(0, 7).attribute, attr::kOpenFailure);
+  EXPECT_EQ(console.RowText(7).substr(15, path.size()), path);
+  EXPECT_EQ(result.failureLine, "Unable to open " + path);
+  // The end steps are skipped: no cursor placed, no screen reset.
+  for (const std::string& call : console.calls)
+    EXPECT_EQ(call.find("SetVideoMode"), std::string::npos);
+}
+
+TEST_F(RunBrowserTest, WindowOfFewerThanFourRowsIsRefusedBeforeAnythingIsDrawn) {
+  std::string path = Write("doc", kDocument);
+  FakeConsole console(25);
+  RunResult result = Run(console, {path.c_str(), "Main", "22", "30"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.refusal.find("rows 0 to 24"), std::string::npos);
+  for (int row = 0; row < 25; ++row) EXPECT_FALSE(console.Screen().Written(0, row));
+}
+
+TEST_F(RunBrowserTest, BottomRowPastTheScreenIsClamped) {
+  std::string path = Write("doc", kDocument);
+  FakeConsole console(10, {key::kEscape});
+  RunResult result = Run(console, {path.c_str(), "Main", "2", "200"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(console.RowText(2).substr(1, 6), "Drusel");
+  EXPECT_EQ(console.Screen().At(0, 9).attribute, attr::kText);  // the last text row, row 9
+}
+
+TEST_F(RunBrowserTest, ConsoleClosedWhileLoadingGivesTheDocumentBack) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line\n";
+  std::string path = Write("long", "@node Main\n" + lines + "@endnode\n");
+  FakeConsole console(25);
+  console.closeOnPresent = 143;
+  try {
+    Run(console, {path.c_str()});
+    ADD_FAILURE() << "the run went on after the console closed";
+  } catch (const ConsoleClosed& closed) {
+    EXPECT_EQ(closed.exitCode, 143);
+  }
+  // LeakSanitizer reports at exit any record, block or table the load kept.
+  EXPECT_EQ(console.presents, 1);
+}
+
+}  // namespace
+}  // namespace drusel
