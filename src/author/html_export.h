@@ -1,24 +1,32 @@
 #pragma once
-// The author's web pages of a document (drusel --html DOC DIR): the document is loaded by
-// the browser's own loader, then every node's page, the style sheet and index.html are
-// written into the folder DIR, each file whole under a temporary name and then renamed.
+// The author's web pages of a document (drusel --html [--lang CODE] DOC DIR): the document is
+// loaded by the browser's own loader, then the style sheet, every node's page, the word
+// index, the single page, the list of every node and, last, index.html are written into the
+// folder DIR, each file under a temporary name and then renamed.
 
 #include <cstdio>
+#include <string_view>
 
 #include "document/document.h"
+#include "author/web_pages.h"
 
 namespace drusel {
 
-// Writes the pages of the loaded document into the folder, made when missing: each node's
-// page (none for a node whose name an earlier node bears), the style sheet, and index.html
-// last. Returns 0, or 2 when the folder cannot be made or a file cannot be written (the
-// message, with the path and the system's reason, on err). Files of the folder that it
-// does not name are left alone.
-int ExportHtml(const Document& document, const char* folderPath, std::FILE* err);
+// Writes the pages of the loaded document into the folder, made when missing: drusel.css,
+// each node's page (none for a node whose name an earlier node bears), the word index, the
+// single page, the list of every node, and index.html (the start node's page, or the list
+// without one) only once all the others are written. Returns 0; 2 when the folder cannot be
+// made or a file cannot be written, 3 when memory runs out: the message, with the path and
+// the system's reason, on err, and after a file has failed a line that says which files were
+// written and which not. Files of the folder that it does not name are left alone.
+int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
+               std::string_view language = kDefaultLanguage);
 
-// drusel --html DOC DIR: loads the document and exports it. Returns what ExportHtml returns;
-// when the document cannot be loaded nothing is written and the status is the one --check
+// drusel --html DOC DIR: loads the document and exports it, its pages' lang language (null:
+// "en"). Returns what ExportHtml returns; 2 with a message when language is no language tag.
+// When the document cannot be loaded nothing is written and the status is the one --check
 // gives: 2 when it cannot be opened, 1 when a table runs out, 3 when line memory does.
-int RunHtml(const char* documentName, const char* folderPath, std::FILE* err);
+int RunHtml(const char* documentName, const char* folderPath, std::FILE* err,
+            const char* language = nullptr);
 
 }  // namespace drusel

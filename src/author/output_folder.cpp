@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "page/printable_text.h"
@@ -17,19 +18,91 @@ namespace {
 
 constexpr int kTemporaryTries = 100;
 
-// While a temporary file exists the signals that end a run wait, so that an export that is
-// interrupted leaves no temporary file behind; they take effect between two files.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
-    sigprocmask(SIG_BLOCK, &ending, &before_);
+// The signals whose default action ends the process (with the real-time ones): each, while a
+// folder is open, removes the temporary file of the moment before it takes effect. SIGKILL
+// cannot be caught; SIGXFSZ is ignored instead, so that a file-size limit fails the write.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE, SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+    SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// The temporary file that exists at this moment, for the handlers. The flow below changes
+// these only with every signal held, so a handler never sees them half set.
+volatile sig_atomic_t gFolder = -1;
+char gTemporaryName[64];
+volatile sig_atomic_t gTemporaryExists = 0;
+bool gWatching = false;
+
+struct sigaction gPrevious[NSIG];
+bool gReplaced[NSIG];
+
+// Removes the temporary file, then lets the signal do what it would have done without this
+// handler: the action from before is put back and the signal raised again, to be delivered
+// as soon as the handler returns (at once for a fault, which comes back on the same
+// instruction).
+void OnEndingSignal(int signal) {
+  if (gTemporaryExists) {
+    unlinkat(gFolder, gTemporaryName, 0);
+    gTemporaryExists = 0;
   }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+  sigaction(signal, &gPrevious[signal], nullptr);
+  raise(signal);
+}
+
+void Replace(int signal, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (sigaction(signal, &action, &gPrevious[signal]) != 0) return;
+  gReplaced[signal] = true;
+  // A signal that was ignored when the program started (nohup) stays ignored: it ends
+  // nothing, so there is nothing to remove.
+  if (handler != SIG_IGN && gPrevious[signal].sa_handler == SIG_IGN) {
+    sigaction(signal, &gPrevious[signal], nullptr);
+    gReplaced[signal] = false;
+  }
+}
+
+void WatchSignals(int folder) {
+  gFolder = folder;
+  gTemporaryExists = 0;
+  for (int signal : kEndingSignals) Replace(signal, OnEndingSignal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Replace(signal, OnEndingSignal);
+  Replace(SIGXFSZ, SIG_IGN);
+  gWatching = true;
+}
+
+void StopWatchingSignals() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!gReplaced[signal]) continue;
+    sigaction(signal, &gPrevious[signal], nullptr);
+    gReplaced[signal] = false;
+  }
+  gFolder = -1;
+  gWatching = false;
+}
+
+// Every signal waits while the temporary file's name is noted or dropped together with the
+// file's making, renaming or removal; these take no time, so nothing waits for long.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
 
  private:
   sigset_t before_;
@@ -47,6 +120,26 @@ bool WriteAll(int descriptor, std::string_view bytes) {
   return true;
 }
 
+struct WriteFailed {
+  int error;
+};
+
+// Hands each spill of the buffer to the temporary file; a write that fails stops the maker.
+class FileSink final : public HtmlSink {
+ public:
+  explicit FileSink(int descriptor) : descriptor_(descriptor) {
+    text.reserve(kDefaultBound + kDefaultBound / 8);
+  }
+
+ protected:
+  void Take(std::string_view bytes) override {
+    if (!WriteAll(descriptor_, bytes)) throw WriteFailed{errno};
+  }
+
+ private:
+  int descriptor_;
+};
+
 }  // namespace
 
 std::optional<OutputFolder> OutputFolder::Open(const char* path, std::string* why) {
@@ -56,12 +149,25 @@ std::optional<OutputFolder> OutputFolder::Open(const char* path, std::string* wh
     *why = "cannot make the folder " + printable + ": " + std::strerror(error);
     return std::nullopt;
   }
-  const int descriptor = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A descriptor that only names the folder: files are made and renamed in it through this,
+  // which needs the right to write and search the folder but not to read it.
+#ifdef O_PATH
+  constexpr int kFolderOnly = O_PATH;
+#else
+  constexpr int kFolderOnly = O_RDONLY;
+#endif
+  const int descriptor = open(path, kFolderOnly | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) {
     const int error = errno;
     *why = "cannot open the folder " + printable + ": " + std::strerror(error);
     return std::nullopt;
   }
+  if (gWatching) {
+    close(descriptor);
+    *why = "cannot open the folder " + printable + ": another folder is open";
+    return std::nullopt;
+  }
+  WatchSignals(descriptor);
   return OutputFolder(descriptor, printable);
 }
 
@@ -77,46 +183,85 @@ OutputFolder::OutputFolder(OutputFolder&& other) noexcept
       temporaryCount_(other.temporaryCount_) {}
 
 OutputFolder::~OutputFolder() {
-  if (descriptor_ >= 0) close(descriptor_);
+  if (descriptor_ < 0) return;
+  StopWatchingSignals();
+  close(descriptor_);
+}
+
+std::string OutputFolder::PathOf(std::string_view name) const {
+  std::string path = printablePath_;
+  path += '/';
+  path += name;
+  return path;
 }
 
 std::string OutputFolder::Why(const char* what, std::string_view name, int error) const {
   std::string why = what;
   why += ' ';
-  why += printablePath_;
-  why += '/';
-  why += name;
+  why += PathOf(name);
   why += ": ";
   why += std::strerror(error);
   return why;
 }
 
 bool OutputFolder::Write(std::string_view name, std::string_view bytes, std::string* why) {
+  return Write(name, [bytes](HtmlSink& sink) { sink.text.append(bytes); }, why);
+}
+
+bool OutputFolder::Write(std::string_view name, const std::function<void(HtmlSink&)>& fill,
+                         std::string* why) {
   const std::string finalName(name);
-  EndingSignalsHeld held;
 
   // A name that nothing in the folder bears; O_EXCL never opens a file that is there.
   std::string temporary;
   int descriptor = -1;
-  for (int tries = 0; descriptor < 0 && tries < kTemporaryTries; ++tries) {
-    temporary = temporaryPrefix_ + std::to_string(temporaryCount_++) + ".tmp";
-    descriptor = openat(descriptor_, temporary.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (descriptor < 0 && errno != EEXIST) break;
+  int error = 0;
+  {
+    SignalsHeld held;
+    for (int tries = 0; descriptor < 0 && tries < kTemporaryTries; ++tries) {
+      temporary = temporaryPrefix_ + std::to_string(temporaryCount_++) + ".tmp";
+      descriptor = openat(descriptor_, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (descriptor < 0 && errno != EEXIST) break;
+    }
+    error = errno;
+    if (descriptor >= 0 && temporary.size() < sizeof gTemporaryName) {
+      std::memcpy(gTemporaryName, temporary.c_str(), temporary.size() + 1);
+      gTemporaryExists = 1;
+    }
   }
   if (descriptor < 0) {
-    *why = Why("cannot write", finalName, errno);
+    *why = Why("cannot write", finalName, error);
     return false;
   }
+  auto remove = [&] {
+    SignalsHeld held;
+    unlinkat(descriptor_, temporary.c_str(), 0);
+    gTemporaryExists = 0;
+  };
 
-  int error = 0;
-  if (!WriteAll(descriptor, bytes)) error = errno;
+  error = 0;
+  try {
+    FileSink sink(descriptor);
+    fill(sink);
+    sink.Finish();
+  } catch (const WriteFailed& failed) {
+    error = failed.error;
+  } catch (...) {
+    close(descriptor);
+    remove();
+    throw;
+  }
   if (close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && renameat(descriptor_, temporary.c_str(), descriptor_, finalName.c_str()) != 0) {
+  if (error == 0) {
+    SignalsHeld held;
+    if (renameat(descriptor_, temporary.c_str(), descriptor_, finalName.c_str()) == 0) {
+      gTemporaryExists = 0;
+      return true;
+    }
     error = errno;
   }
-  if (error == 0) return true;
-  unlinkat(descriptor_, temporary.c_str(), 0);
+  remove();
   *why = Why("cannot write", finalName, error);
   return false;
 }

@@ -3,17 +3,25 @@
 // folder and is renamed over its own name only once every byte is written, so a failed or
 // interrupted write never leaves a half-written file and a reader sees the old file or the
 // new one. Only the files it is asked to write are touched; an existing one is replaced.
+//
+// While the folder is open, a signal that would end the process first removes the temporary
+// file that exists at that moment and then ends it as it would have, and a file-size limit
+// (SIGXFSZ) is a write that fails with "File too large" instead of the end of the process.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "author/html_sink.h"
 
 namespace drusel {
 
 class OutputFolder {
  public:
-  // Makes the folder when it is missing (its parent must exist) and opens it. On failure
-  // returns nothing and says why in why (the path and the system's reason).
+  // Makes the folder when it is missing (its parent must exist) and opens it; a folder that
+  // can be written but not read (mode 0333) will do. On failure returns nothing and says why
+  // in why (the path and the system's reason). One folder is open at a time.
   static std::optional<OutputFolder> Open(const char* path, std::string* why);
 
   OutputFolder(OutputFolder&& other) noexcept;
@@ -22,9 +30,15 @@ class OutputFolder {
   OutputFolder& operator=(const OutputFolder&) = delete;
   ~OutputFolder();
 
-  // Writes the file name (a plain name, no '/') in the folder with the given bytes. Returns
-  // false, with the temporary file removed and the old file as it was, and says why.
+  // Writes the file name (a plain name, no '/') in the folder with what fill puts into the
+  // sink, which hands its buffer to the temporary file as it fills. Returns false, with the
+  // temporary file removed and the old file as it was, and says why. An exception from fill
+  // (memory that runs out) goes on to the caller, with the temporary file removed.
+  bool Write(std::string_view name, const std::function<void(HtmlSink&)>& fill, std::string* why);
   bool Write(std::string_view name, std::string_view bytes, std::string* why);
+
+  // "DIR/name" as messages show it.
+  std::string PathOf(std::string_view name) const;
 
  private:
   OutputFolder(int descriptor, std::string printablePath);

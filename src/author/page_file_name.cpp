@@ -52,4 +52,11 @@ std::string PageFileName(std::string_view name) {
   return out;
 }
 
+std::string WordIndexPageName(char initial) {
+  std::string name = "~words-";
+  name += initial;
+  name += ".html";
+  return name;
+}
+
 }  // namespace drusel

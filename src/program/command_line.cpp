@@ -1,6 +1,8 @@
 #include "program/command_line.h"
 
 #include <cctype>
+#include <cstring>
+#include <string_view>
 
 namespace drusel {
 
@@ -33,6 +35,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (given >= 3) commandLine.topRow = ParseRow(argv[3]);
   if (given >= 4) commandLine.bottomRow = ParseRow(argv[4]);
   return commandLine;
+}
+
+std::optional<HtmlArguments> ParseHtmlArguments(int argc, const char* const* argv) {
+  constexpr std::string_view kLang = "--lang";
+  if (argc == 4) return HtmlArguments{argv[2], argv[3], nullptr};
+  if (argc == 6 && argv[2] == kLang) return HtmlArguments{argv[4], argv[5], argv[3]};
+  if (argc == 5 && std::strncmp(argv[2], "--lang=", kLang.size() + 1) == 0) {
+    return HtmlArguments{argv[3], argv[4], argv[2] + kLang.size() + 1};
+  }
+  return std::nullopt;
 }
 
 std::optional<WindowRows> ChooseRows(const CommandLine& commandLine, uint8_t lastRow,

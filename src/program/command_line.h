@@ -23,6 +23,15 @@ struct CommandLine {
 // argc and argv as the program receives them; arguments after the fourth are ignored.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
+// drusel --html [--lang CODE | --lang=CODE] DOCUMENT DIR, argv[1] being "--html": nothing
+// when the arguments do not fit the form. language is null without --lang.
+struct HtmlArguments {
+  const char* documentName;
+  const char* folderPath;
+  const char* language;
+};
+std::optional<HtmlArguments> ParseHtmlArguments(int argc, const char* const* argv);
+
 // A row argument: a decimal integer in the standard way (leading blanks, one sign, stops at
 // the first non-digit, no digits gives 0), of which only the low eight bits count.
 uint8_t ParseRow(const char* text);

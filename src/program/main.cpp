@@ -65,8 +65,9 @@ std::optional<int> RunMode(int argc, const char* const* argv) {
     return 0;
   }
   if (std::strcmp(mode, "--html") == 0) {
-    if (argc != 4) return ReportUsageError(kHtmlForm, stderr);
-    return RunHtml(argv[2], argv[3], stderr);
+    const std::optional<HtmlArguments> html = ParseHtmlArguments(argc, argv);
+    if (!html) return ReportUsageError(kHtmlForm, stderr);
+    return RunHtml(html->documentName, html->folderPath, stderr, html->language);
   }
   const bool check = std::strcmp(mode, "--check") == 0;
   const bool dump = std::strcmp(mode, "--dump") == 0;

@@ -13,7 +13,7 @@ void PrintUsage(std::FILE* out);
 // The command line of each author's mode, after "drusel", as the usage text shows it.
 inline constexpr char kCheckForm[] = "--check DOCUMENT";
 inline constexpr char kDumpForm[] = "--dump DOCUMENT [NODE]";
-inline constexpr char kHtmlForm[] = "--html DOCUMENT DIR";
+inline constexpr char kHtmlForm[] = "--html [--lang CODE] DOCUMENT DIR";
 
 // The exit status of an author's mode given the wrong arguments.
 inline constexpr int kUsageErrorStatus = 2;

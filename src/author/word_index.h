@@ -1,0 +1,79 @@
+#pragma once
+// The word index of the web pages: every word of the pages' text and titles in alphabetical
+// order, each with links to the lines where it stands, so that a reader can search the whole
+// document from any browser, without a script and from file:// as well.
+//
+// A word is a run of letters and digits (the PC's accented letters among the letters) of at
+// least three characters, one of them a letter; case does not count, and the words are
+// sorted by their letters without accents. A line's words are the ones its row shows (the
+// first 80 characters), and a line is counted where it stands: under the last node whose
+// page begins at or before it. Each word links to at most kPlacesShown lines, in document
+// order, and says how many more there are.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/document.h"
+#include "author/html_sink.h"
+#include "author/web_pages.h"
+
+namespace drusel {
+
+class WordIndex {
+ public:
+  static constexpr size_t kPlacesShown = 50;
+  // An index that would pass this on one page gets one page per initial instead.
+  static constexpr size_t kOnePageBytes = 1000000;
+
+  // Reads every word of the pages. The pages must outlive the index.
+  WordIndex(const Document& document, const WebPages& pages,
+            size_t onePageBytes = kOnePageBytes);
+
+  // The index's files, kWordIndexName first: the whole index, or the page of the initials
+  // followed by one page per initial that begins a word.
+  const std::vector<std::string>& FileNames() const { return fileNames_; }
+  void WritePage(size_t file, HtmlSink& out) const;
+
+  size_t WordCount() const { return sorted_.size(); }
+
+ private:
+  struct Place {
+    int16_t node;
+    int32_t line;  // counted as on the page: the title is line 1
+    uint32_t next;
+  };
+  struct Entry {
+    const std::string* word;  // folded to lower case
+    uint32_t places = 0;      // lines it stands on, also those past the ones kept
+    uint32_t first = 0;       // the kept places, a chain through places_
+    uint32_t last = 0;
+    int32_t lastLine = 0;  // the place counted last
+    int16_t lastNode = -1;
+  };
+  struct Group {
+    char initial;  // 'a' to 'z', or '0'
+    size_t begin;  // a range of sorted_
+    size_t end;
+  };
+
+  void AddWords(const char* text, size_t length, int16_t node, int32_t line);
+  void AddPlace(std::string& word, int16_t node, int32_t line);
+  void AppendWords(HtmlSink& out, const Group& group) const;
+  void AppendInitials(std::string& out, bool onePage) const;
+  void WriteIndex(HtmlSink& out, bool onePage, const Group* only) const;
+
+  const WebPages& pages_;
+  std::vector<std::string> titles_;  // per node, as HTML
+  std::unordered_map<std::string, uint32_t> entryOf_;
+  std::vector<Entry> entries_;
+  std::vector<Place> places_;
+  std::vector<uint32_t> sorted_;  // entries in alphabetical order
+  std::vector<Group> groups_;
+  std::vector<std::string> fileNames_;
+  bool onePage_ = true;
+};
+
+}  // namespace drusel
