@@ -121,9 +121,7 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
   const WordIndex& words = *madeWords;
   const std::vector<int16_t>& nodes = pages.Pages();
 
-  auto single = [](std::string name) {
-    return [name](size_t, bool) { return name; };
-  };
+  auto single = [](std::string name) { return [name](size_t, bool) { return name; }; };
   std::vector<FileGroup> groups;
   // The style sheet first, so that every page written finds it; index.html last, so that it
   // never leads to pages that are not there.
@@ -136,8 +134,9 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
   nodePages.describe = [&](size_t count, bool rest) {
     const size_t total = nodes.size();
     if (rest) return "the pages of the other " + std::to_string(total - count) + " nodes";
-    if (count == total) return total == 1 ? std::string("the node's page")
-                                          : "the pages of all " + std::to_string(total) + " nodes";
+    if (count == total)
+      return total == 1 ? std::string("the node's page")
+                        : "the pages of all " + std::to_string(total) + " nodes";
     std::string names = Quoted(document.nodes[nodes[0]].name);
     if (count > 1) names += " to " + Quoted(document.nodes[nodes[count - 1]].name);
     return "the pages of the first " + std::to_string(count) + " of " + std::to_string(total) +
@@ -177,13 +176,13 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
       const std::string& name = group.names[file];
       int status = 0;
       try {
-        if (!folder->Write(name, [&](HtmlSink& out) { group.fill(file, out); }, &why)) {
+        if (!folder->Write(
+                name, [&](HtmlSink& out) { group.fill(file, out); }, &why)) {
           std::fprintf(err, "drusel: %s\n", why.c_str());
           status = kExitCannotWrite;
         }
       } catch (const std::bad_alloc&) {
-        std::fprintf(err, "drusel: out of memory while writing %s\n",
-                     folder->PathOf(name).c_str());
+        std::fprintf(err, "drusel: out of memory while writing %s\n", folder->PathOf(name).c_str());
         status = OutOfMemoryStatus();
       }
       if (status != 0) {

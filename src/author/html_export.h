@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "document/document.h"
 #include "author/web_pages.h"
+#include "document/document.h"
 
 namespace drusel {
 

@@ -22,9 +22,8 @@ constexpr int kTemporaryTries = 100;
 // folder is open, removes the temporary file of the moment before it takes effect. SIGKILL
 // cannot be caught; SIGXFSZ is ignored instead, so that a file-size limit fails the write.
 constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE, SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
-    SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -205,7 +204,8 @@ std::string OutputFolder::Why(const char* what, std::string_view name, int error
 }
 
 bool OutputFolder::Write(std::string_view name, std::string_view bytes, std::string* why) {
-  return Write(name, [bytes](HtmlSink& sink) { sink.text.append(bytes); }, why);
+  return Write(
+      name, [bytes](HtmlSink& sink) { sink.text.append(bytes); }, why);
 }
 
 bool OutputFolder::Write(std::string_view name, const std::function<void(HtmlSink&)>& fill,

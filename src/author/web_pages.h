@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "document/document.h"
 #include "author/html_sink.h"
+#include "document/document.h"
 #include "page/text_screen.h"
 
 namespace drusel {
@@ -94,8 +94,8 @@ class WebPages {
   std::string language_;
   std::vector<std::string> pageNames_;
   std::vector<int16_t> pages_;
-  std::vector<int> pageOrder_;        // per node: its place in pages_, -1 without a page
-  std::vector<LineRange> ranges_;     // per node
+  std::vector<int> pageOrder_;     // per node: its place in pages_, -1 without a page
+  std::vector<LineRange> ranges_;  // per node
   std::vector<std::vector<int16_t>> linkedFrom_;  // per node: the pages that link to it
   std::vector<int16_t> linkTargets_;  // per link: the node it leads to, -1 when none is named so
   std::vector<int> firstLinkOnLine_;  // per line number: its first link, -1 when it has none

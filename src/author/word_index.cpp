@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "page/text_screen.h"
-#include "document/attributes.h"
 #include "author/html_text.h"
 #include "author/page_file_name.h"
+#include "document/attributes.h"
+#include "page/text_screen.h"
 
 namespace drusel {
 

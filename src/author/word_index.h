@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/document.h"
 #include "author/html_sink.h"
 #include "author/web_pages.h"
+#include "document/document.h"
 
 namespace drusel {
 
@@ -29,8 +29,7 @@ class WordIndex {
   static constexpr size_t kOnePageBytes = 1000000;
 
   // Reads every word of the pages. The pages must outlive the index.
-  WordIndex(const Document& document, const WebPages& pages,
-            size_t onePageBytes = kOnePageBytes);
+  WordIndex(const Document& document, const WebPages& pages, size_t onePageBytes = kOnePageBytes);
 
   // The index's files, kWordIndexName first: the whole index, or the page of the initials
   // followed by one page per initial that begins a word.

@@ -78,10 +78,18 @@ TEST(HtmlExportTest, WritesEveryPageAndLeavesOtherFilesAlone) {
   // No temporary file is left; the old page is replaced; what drusel did not name stays.
   EXPECT_EQ(folder.Files(folder.Out()),
             (std::set<std::string>{"notes.txt", "~~Main.html", "~~Help.html", "drusel.css",
-                                   "index.html"}));
+                                   "index.html", "~nodes.html", "~all.html", "~words.html"}));
   EXPECT_EQ(ReadFile(folder.Out() / "notes.txt"), "mine");
   EXPECT_NE(ReadFile(folder.Out() / "~~Help.html").find("Help text."), std::string::npos);
-  EXPECT_NE(ReadFile(folder.Out() / "index.html").find("href=\"~~Main.html\""), std::string::npos);
+  // The way in is the start node's page; the list of every node has a page of its own.
+  EXPECT_EQ(ReadFile(folder.Out() / "index.html"), ReadFile(folder.Out() / "~~Main.html"));
+  EXPECT_NE(ReadFile(folder.Out() / "~nodes.html")
+                .find("<li><a class=\"light-cyan\" "
+                      "href=\"~~Help.html\">"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(folder.Out() / "~words.html").find("<dt>help</dt>"), std::string::npos);
+  EXPECT_NE(ReadFile(folder.Out() / "~all.html").find("<section id=\"~~Help\">"),
+            std::string::npos);
   struct stat info;
   ASSERT_EQ(stat((folder.Out() / "~~Main.html").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0444, 0444u) << "pages are for a web server to read";
@@ -115,7 +123,8 @@ TEST(HtmlExportTest, NothingIsWrittenOutsideTheFolder) {
 
   const Outcome run = Html(document.Path(), folder.Out());
   ASSERT_EQ(run.status, 0) << run.err;
-  std::set<std::string> expected = {"drusel.css", "index.html", PageFileName("")};
+  std::set<std::string> expected = {"drusel.css",  "index.html", "~nodes.html",
+                                    "~words.html", "~all.html",  PageFileName("")};
   for (const std::string& name : names) {
     // Names are single words: "a b" is the node "a".
     expected.insert(PageFileName(name == "a b" ? "a" : name));
@@ -146,13 +155,13 @@ TEST(HtmlExportTest, FolderThatCannotBeMadeOrWritten) {
     EXPECT_EQ(run.err, "drusel: cannot open the folder " + file.string() + ": Not a directory\n");
   }
   {
-    // A folder where a page must go: that page fails, and the export stops there.
-    fs::create_directories(folder.Out() / "~~Main.html");
+    // A folder where the style sheet must go: nothing is written.
+    fs::create_directories(folder.Out() / "drusel.css");
     const Outcome run = Html(document.Path(), folder.Out());
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err,
-              "drusel: cannot write " + folder.Out().string() + "/~~Main.html: Is a directory\n");
-    EXPECT_EQ(folder.Files(folder.Out()), std::set<std::string>{"~~Main.html"});
+    EXPECT_EQ(run.err, "drusel: cannot write " + folder.Out().string() +
+                           "/drusel.css: Is a directory\ndrusel: nothing is written\n");
+    EXPECT_EQ(folder.Files(folder.Out()), std::set<std::string>{"drusel.css"});
   }
   {
     // Control bytes in the folder's name are not sent to the terminal.
@@ -160,6 +169,68 @@ TEST(HtmlExportTest, FolderThatCannotBeMadeOrWritten) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   }
+}
+
+// An export that stops part-way names the file it was writing and says which files it wrote:
+// the style sheet first, the pages in document order, index.html only after all the others.
+TEST(HtmlExportTest, StopsPartWayAndSaysWhatIsWritten) {
+  std::string text = "@node Main \"Welcome\"\nwords here\n@endnode\n";
+  for (const char* name : {"Two", "Three", "Four", "Five"}) {
+    text += std::string("@node ") + name + "\ntext\n@endnode\n";
+  }
+  TempDocument document(text);
+  const struct {
+    std::string blocked;
+    std::set<std::string> written;
+    std::string said;
+  } kCases[] = {
+      {"~~Four.html",
+       {"drusel.css", "~~Main.html", "~~Two.html", "~~Three.html"},
+       "the export stopped part-way; written: drusel.css and the pages of the first 3 of 5 nodes "
+       "(\"Main\" to \"Three\"); not written: the pages of the other 2 nodes, the word index, "
+       "~all.html, ~nodes.html and index.html"},
+      {"~~Main.html",
+       {"drusel.css"},
+       "the export stopped part-way; written: drusel.css; not written: the pages of all 5 nodes, "
+       "the word index, ~all.html, ~nodes.html and index.html"},
+      {"~nodes.html",
+       {"drusel.css", "~~Main.html", "~~Two.html", "~~Three.html", "~~Four.html", "~~Five.html",
+        "~words.html", "~all.html"},
+       "the export stopped part-way; written: drusel.css, the pages of all 5 nodes, the word "
+       "index and ~all.html; not written: ~nodes.html and index.html"},
+  };
+  for (const auto& c : kCases) {
+    ExportFolder folder;
+    fs::create_directories(folder.Out() / c.blocked);
+    const Outcome run = Html(document.Path(), folder.Out());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "drusel: cannot write " + folder.Out().string() + "/" + c.blocked +
+                           ": Is a directory\ndrusel: " + c.said + "\n");
+    std::set<std::string> files = c.written;
+    files.insert(c.blocked);
+    EXPECT_EQ(folder.Files(folder.Out()), files) << c.blocked;
+  }
+}
+
+TEST(HtmlExportTest, LanguageOfThePages) {
+  TempDocument document(testing::kWorkedExample);
+  ExportFolder folder;
+  CapturedFile err;
+  EXPECT_EQ(RunHtml(document.Path(), folder.Out().c_str(), err.Get(), "de-CH"), 0);
+  EXPECT_EQ(err.Text(), "");
+  for (const char* file :
+       {"~~Main.html", "index.html", "~nodes.html", "~words.html", "~all.html"}) {
+    EXPECT_NE(ReadFile(folder.Out() / file).find("<html lang=\"de-CH\">"), std::string::npos)
+        << file;
+  }
+  // A tag that is none is refused before anything is read or written.
+  const fs::path other = folder.Root() / "other";
+  CapturedFile refused;
+  EXPECT_EQ(RunHtml(document.Path(), other.c_str(), refused.Get(), "en\"><script>"), 2);
+  EXPECT_EQ(refused.Text(),
+            "drusel: --lang en\"><script>: not a language tag (letters, digits and hyphens, as "
+            "en or pt-BR)\n");
+  EXPECT_FALSE(fs::exists(other));
 }
 
 TEST(HtmlExportTest, DocumentThatCannotBeLoadedWritesNothing) {

@@ -77,14 +77,17 @@ struct ShownCell {
 };
 
 uint8_t AttributeOfClasses(std::string_view classes, uint8_t outer) {
-  int foreground = -1;
+  int foreground = ForegroundColour(outer);
   int background = BackgroundColour(outer);
-  for (size_t i = 0; i < kPcPalette.size(); ++i) {
-    const std::string name(kPcPalette[i].name);
-    if (classes == name || classes.starts_with(name + " ")) foreground = static_cast<int>(i);
-    if (classes.ends_with(" on-" + name)) background = static_cast<int>(i);
+  while (!classes.empty()) {
+    const size_t space = classes.find(' ');
+    const std::string_view name = classes.substr(0, space);
+    classes = space == std::string_view::npos ? "" : classes.substr(space + 1);
+    for (size_t i = 0; i < kPcPalette.size(); ++i) {
+      if (name == kPcPalette[i].name) foreground = static_cast<int>(i);
+      if (name == "on-" + std::string(kPcPalette[i].name)) background = static_cast<int>(i);
+    }
   }
-  if (foreground < 0) foreground = ForegroundColour(outer);
   return static_cast<uint8_t>(background << 4 | foreground);
 }
 
@@ -100,7 +103,7 @@ std::vector<ShownCell> ReadRow(std::string_view html) {
       const std::string_view tag = html.substr(i, end - i);
       const size_t classAt = tag.find("class=\"");
       uint8_t attribute = open.back();
-      if (classAt != std::string_view::npos && !tag.starts_with("<span class=\"broken\"")) {
+      if (classAt != std::string_view::npos) {
         const size_t from = classAt + 7;
         attribute = AttributeOfClasses(tag.substr(from, tag.find('"', from) - from), attribute);
       }
@@ -148,6 +151,32 @@ std::vector<std::string> Split(const std::string& text) {
   }
   return lines;
 }
+// The rows of a page's <pre>, each without the span that holds the line: the line's number
+// (from its id, 0 where it has none) and the class of its indent.
+struct PageLine {
+  int number;
+  std::string indent;
+  std::string html;
+};
+
+std::vector<PageLine> PageLines(std::string_view pre) {
+  std::vector<PageLine> lines;
+  for (const std::string& row : Split(std::string(pre))) {
+    PageLine line{0, "", ""};
+    EXPECT_TRUE(row.starts_with("<span") && row.ends_with("</span>")) << row;
+    const size_t close = row.find('>');
+    const std::string open = row.substr(0, close);
+    if (const size_t id = open.find(" id=\"L"); id != std::string::npos) {
+      line.number = std::stoi(open.substr(id + 6));
+    }
+    if (const size_t indent = open.find(" class=\""); indent != std::string::npos) {
+      line.indent = open.substr(indent + 8, open.find('"', indent + 8) - indent - 8);
+    }
+    line.html = row.substr(close + 1, row.size() - close - 1 - 7);
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 constexpr char kColours[] =
     "@toc Main\n"
@@ -167,17 +196,17 @@ TEST(WebPagesTest, EachCharacterInItsColourFromTheRuns) {
   const Document& document = loaded->document;
   const WebPages pages(document);
   const std::string page = pages.NodePage(0);
-  const std::vector<std::string> rows = Split(Between(page, "<pre>\n", "</pre>"));
+  const std::vector<PageLine> rows = PageLines(Between(page, "<pre>", "</pre>"));
   const TextLine* line = document.nodes[0].firstLine;
   ASSERT_EQ(rows.size(), 4u) << page;
-  for (const std::string& row : rows) {
-    EXPECT_EQ(ReadRow(row), PageRow(line)) << row;
+  for (const PageLine& row : rows) {
+    EXPECT_EQ(ReadRow(row.html), PageRow(line)) << row.html;
     line = line->next;
   }
-  // The title row in the title colour, centred as on the page.
-  const std::vector<ShownCell> title = ReadRow(Between(page, "<h1>", "</h1>"));
-  ASSERT_EQ(title.size(), 31u + 18u);
-  EXPECT_EQ(title[31], (ShownCell{"C", attr::kTitle}));
+  // The title row in the title colour, without the blanks that centre it on the terminal.
+  const std::vector<ShownCell> title = ReadRow(Between(page, "<h1 id=\"L1\">", "</h1>"));
+  ASSERT_EQ(title.size(), 18u);
+  EXPECT_EQ(title[0], (ShownCell{"C", attr::kTitle}));
   EXPECT_EQ(title.back(), (ShownCell{"'", attr::kTitle}));
 }
 
@@ -190,54 +219,140 @@ TEST(WebPagesTest, LinksLeadToTheirTargetsPageOrAreMarkedBroken) {
       "@node Twin \"first\"\nOne.\n@endnode\n"
       "@node Twin \"second\"\nTwo.\n@endnode\n");
   const WebPages pages(loaded->document);
-  const std::string row = Between(pages.NodePage(0), "<pre>\n", "\n</pre>");
-  EXPECT_EQ(row,
-            "<a href=\"~~Help.html\"><span class=\"light-cyan\">help</span></a> "
-            "<span class=\"broken\" title=\"No node is named &quot;Nowhere&lt;&amp;&gt;&quot;\">"
-            "<span class=\"light-cyan\">lost</span></span> "
-            "<a href=\"~~Twin.html\"><span class=\"light-cyan\">twin</span></a>");
+  const std::vector<PageLine> rows = PageLines(Between(pages.NodePage(0), "<pre>", "</pre>"));
+  ASSERT_EQ(rows.size(), 1u);
+  // Each link carries its colour itself, so that its underline is drawn in that colour.
+  EXPECT_EQ(rows[0].html,
+            "<a href=\"~~Help.html\" class=\"light-cyan\">help</a> "
+            "<span class=\"broken light-cyan\" title=\"No node is named "
+            "&quot;Nowhere&lt;&amp;&gt;&quot;\">lost</span> "
+            "<a href=\"~~Twin.html\" class=\"light-cyan\">twin</a>");
   // The second Twin has no page: the first is the one every link reaches.
   EXPECT_EQ(pages.PageName(2), "~~Twin.html");
   EXPECT_EQ(pages.PageName(3), "");
-  const std::string index = pages.IndexPage();
-  EXPECT_NE(index.find("<li><a class=\"light-cyan\" href=\"~~Twin.html\">first</a></li>"),
+  EXPECT_EQ(pages.Pages(), (std::vector<int16_t>{0, 1, 2}));
+  const std::string list = pages.NodeList();
+  EXPECT_NE(list.find("<li><a class=\"light-cyan\" href=\"~~Twin.html\">first</a></li>"),
             std::string::npos);
-  EXPECT_EQ(index.find("second"), std::string::npos);
+  EXPECT_EQ(list.find("second"), std::string::npos);
 }
 
-TEST(WebPagesTest, HeadAndHeaderRow) {
-  auto loaded = LoadText(kColours);
-  const WebPages pages(loaded->document);
-  const std::string page = pages.NodePage(1);
-  EXPECT_TRUE(
-      page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"))
-      << page;
-  EXPECT_EQ(Between(page, "<title>", "</title>"), "Help");
-  EXPECT_EQ(Between(pages.NodePage(0), "<title>", "</title>"),
-            "Colours &lt;&amp;&gt; &#39;here&#39;");
-  EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"drusel.css\">"), std::string::npos);
-  EXPECT_EQ(page.find("<script"), std::string::npos);
-  // Start and Contents are there (both Main), Index is not (not named).
-  EXPECT_EQ(ShownText(Between(page, "<nav>", "</nav>")), "  Start  Contents  All nodes");
-  const std::string nav = Between(page, "<nav>", "</nav>");
-  EXPECT_NE(nav.find("href=\"~~Main.html\""), std::string::npos);
-  EXPECT_NE(nav.find("href=\"index.html\""), std::string::npos);
+// Every line has the id of its number as --dump counts the lines (the title row is 1), and a
+// line that begins with blanks the class of its indent, at most 20.
+TEST(WebPagesTest, LineIdsAndIndents) {
+  auto loaded = LoadText("@node Main\nfirst\n\n   three blanks\n" + std::string(30, ' ') +
+                         "deep\n" + std::string(5, ' ') + "\n\tno blank\n@endnode\n");
+  const std::string page = WebPages(loaded->document).NodePage(0);
+  const std::vector<PageLine> rows = PageLines(Between(page, "<pre>", "</pre>"));
+  ASSERT_EQ(rows.size(), 6u) << page;
+  const struct {
+    int number;
+    std::string_view indent;
+  } kExpected[] = {{2, ""}, {3, ""}, {4, "i3"}, {5, "i20"}, {6, ""}, {7, ""}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].number, kExpected[i].number) << rows[i].html;
+    EXPECT_EQ(rows[i].indent, kExpected[i].indent) << rows[i].html;
+  }
+  EXPECT_EQ(rows[3].html, std::string(30, ' ') + "deep");
+  // Every indent class the pages use has its rule.
+  const std::string css = StyleSheet();
+  for (int i = 1; i <= 20; ++i) {
+    const std::string indent = std::to_string(i + 2);
+    EXPECT_NE(css.find(".i" + std::to_string(i) + " { padding-left: " + indent +
+                       "ch; text-indent: -" + indent + "ch; }"),
+              std::string::npos)
+        << i;
+  }
+}
 
-  // An index name no node bears and no Main: only the way in.
+constexpr char kOrder[] =
+    "@toc Contents\n@index Index\n"
+    "@node First\n@{\"to main\" link Main} @{\"to main again\" link Main}\n@endnode\n"
+    "@node Main \"Welcome <home>\"\n@{\"contents\" link Contents} @{\"self\" link Main}\n@endnode\n"
+    "@node Twin\nfirst twin\n@endnode\n"
+    "@node Twin\nsecond twin: @{\"never shown\" link Contents}\n@endnode\n"
+    "@node Contents\n@{\"lost\" link Nowhere}\n"
+    "@node Index\nruns on from Contents: @{\"first\" link First}\n@endnode\n"
+    "@node Last\n@{\"main\" link Main}\n@endnode\n";
+
+TEST(WebPagesTest, HeadAndRowsOfLinksInReadingOrder) {
+  auto loaded = LoadText(kOrder);
+  const WebPages pages(loaded->document);
+  EXPECT_EQ(pages.DocumentTitle(), "Welcome <home>");
+  const std::string main = pages.NodePage(1);
+  EXPECT_TRUE(
+      main.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"))
+      << main;
+  EXPECT_EQ(Between(main, "<title>", "</title>"), "Welcome &lt;home&gt;");
+  EXPECT_EQ(main.find("<script"), std::string::npos);
+  // The second Twin has no page, so reading order skips it.
+  const std::string twin = pages.NodePage(2);
+  EXPECT_EQ(Between(twin, "<title>", "</title>"), "Twin - Welcome &lt;home&gt;");
+  EXPECT_EQ(Between(twin, "</title>\n", "</head>"),
+            "<link rel=\"stylesheet\" href=\"drusel.css\">\n"
+            "<link rel=\"prev\" href=\"~~Main.html\">\n"
+            "<link rel=\"next\" href=\"~~Contents.html\">\n"
+            "<link rel=\"start\" href=\"~~Main.html\">\n"
+            "<link rel=\"contents\" href=\"~~Contents.html\">\n"
+            "<link rel=\"index\" href=\"~~Index.html\">\n");
+  const std::string top = Between(twin, "<nav aria-label=\"Reading order\">", "</nav>");
+  EXPECT_EQ(ShownText(top), "Previous Next Start Contents Index All nodes Words Single page");
+  EXPECT_NE(top.find("<a href=\"~~Main.html\" rel=\"prev\">Previous</a>"), std::string::npos);
+  EXPECT_NE(top.find("<a href=\"~nodes.html\">All nodes</a> <a href=\"~words.html\">Words</a> "
+                     "<a href=\"~all.html\">Single page</a>"),
+            std::string::npos);
+  // The same row under the text; no letter is coloured like a key.
+  EXPECT_EQ(Between(twin, "<nav aria-label=\"Reading order, again\">", "</nav>"), top);
+  EXPECT_EQ(top.find("class="), std::string::npos);
+
+  // The first page has no previous one, the last no next; a page marks its own link.
+  const std::string first = pages.NodePage(0);
+  EXPECT_EQ(first.find("rel=\"prev\""), std::string::npos);
+  EXPECT_EQ(ShownText(Between(first, "<nav aria-label=\"Reading order\">", "</nav>")),
+            "Next Start Contents Index All nodes Words Single page");
+  EXPECT_EQ(pages.NodePage(6).find("rel=\"next\""), std::string::npos);
+  EXPECT_NE(main.find("<a href=\"~~Main.html\" aria-current=\"page\">Start</a>"),
+            std::string::npos);
+
+  // An index name that no node bears and no Main: only the export's own pages.
   auto bare = LoadText("@index Gone\n@node Other \"\"\nText.\n@endnode\n");
   const WebPages barePages(bare->document);
   const std::string other = barePages.NodePage(0);
-  EXPECT_EQ(ShownText(Between(other, "<nav>", "</nav>")), "  All nodes");
+  EXPECT_EQ(ShownText(Between(other, "<nav aria-label=\"Reading order\">", "</nav>")),
+            "All nodes Words Single page");
   EXPECT_EQ(Between(other, "<title>", "</title>"), "Other");
+  EXPECT_EQ(Between(other, "</title>\n", "</head>"),
+            "<link rel=\"stylesheet\" href=\"drusel.css\">\n");
 }
 
-TEST(WebPagesTest, IndexLeadsToMainFirstThenEveryNode) {
+// "Linked from:" names each node whose page shows a link to this one, once, in document
+// order: not the page itself, not a broken link, not a node without a page of its own, and
+// a node whose page runs on into the next node's lines for the links it shows there.
+TEST(WebPagesTest, LinkedFrom) {
+  auto loaded = LoadText(kOrder);
+  const WebPages pages(loaded->document);
+  auto linkedFrom = [&](int16_t node) {
+    const std::string page = pages.NodePage(node);
+    return ShownText(Between(page, "<footer>\n", "<nav"));
+  };
+  EXPECT_EQ(linkedFrom(1), "Linked from: First, Last\n");
+  EXPECT_EQ(linkedFrom(0), "Linked from: Contents, Index\n");
+  EXPECT_EQ(linkedFrom(4), "Linked from: Welcome <home>\n");
+  EXPECT_EQ(linkedFrom(6), "");
+  EXPECT_NE(pages.NodePage(1).find("Linked from: <a class=\"light-cyan\" href=\"~~First.html\">"
+                                   "First</a>, <a class=\"light-cyan\" href=\"~~Last.html\">"
+                                   "Last</a></p>"),
+            std::string::npos);
+}
+
+TEST(WebPagesTest, NodeListLeadsToMainFirstThenEveryNode) {
   auto loaded = LoadText(
       "@node First \"One & only\"\n@endnode\n@node Main \"Welcome\"\n@endnode\n"
       "@node Last\n@endnode\n");
-  const std::string index = WebPages(loaded->document).IndexPage();
-  EXPECT_EQ(Between(index, "<title>", "</title>"), "Welcome");
-  EXPECT_EQ(Between(index, "</h1>\n", "</main>"),
+  const std::string list = WebPages(loaded->document).NodeList();
+  EXPECT_EQ(Between(list, "<title>", "</title>"), "All nodes - Welcome");
+  EXPECT_EQ(Between(list, "<main>\n", "</main>"),
+            "<h1 class=\"light-green\">All nodes</h1>\n"
             "<p>Start: <a class=\"light-cyan\" href=\"~~Main.html\">Welcome</a></p>\n"
             "<ul>\n"
             "<li><a class=\"light-cyan\" href=\"~~First.html\">One &amp; only</a></li>\n"
@@ -248,28 +363,114 @@ TEST(WebPagesTest, IndexLeadsToMainFirstThenEveryNode) {
 
 // The page's text is the node's page as --dump prints it, line for line, for every node of
 // documents whose nodes run past one page, run on into the next node, start with an empty
-// line or have no line at all.
+// line or have no line at all; the title row without the blanks that centre it. The single
+// page shows each node's page the same, under its anchor.
 TEST(WebPagesTest, PageTextIsWhatTheBrowserShows) {
   std::string longNode = "@node Long\n";
   for (int i = 0; i < 300; ++i) longNode += "line " + std::to_string(i) + " @{b}x@{u}\n";
   longNode += "@endnode\n";
   for (const std::string& text :
-       {std::string(kColours), longNode,
+       {std::string(kColours), std::string(kOrder), longNode,
         std::string("@node Open\n\nfirst line empty\n@node Next\n  indented\t<tab>\n@endnode\n"
                     "@node Empty\n@endnode\n")}) {
     auto loaded = LoadText(text);
     const Document& document = loaded->document;
     const WebPages pages(document);
-    for (int16_t i = 0; i < document.nodeCount; ++i) {
+    const std::string single = pages.SinglePage();
+    for (int16_t i : pages.Pages()) {
+      std::string dump = DumpNode(document, i, Charset::kUtf8);
+      dump.erase(0, dump.find_first_not_of(' '));
       const std::string page = pages.NodePage(i);
-      const std::string shown = ShownText(Between(page, "<h1>", "</h1>")) + "\n" +
-                                ShownText(Between(page, "<pre>\n", "</pre>"));
-      EXPECT_EQ(shown, DumpNode(document, i, Charset::kUtf8)) << document.nodes[i].name;
+      const std::string shown = ShownText(Between(page, "<h1 id=\"L1\">", "</h1>")) + "\n" +
+                                ShownText(Between(page, "<pre>", "</pre>"));
+      EXPECT_EQ(shown, dump) << document.nodes[i].name;
+
+      const std::string anchor = "<section id=\"" +
+                                 pages.PageName(i).substr(0, pages.PageName(i).size() - 5) +
+                                 "\">\n<h2>";
+      const size_t at = single.find(anchor);
+      ASSERT_NE(at, std::string::npos) << anchor;
+      const std::string_view section = std::string_view(single).substr(at + anchor.size());
+      EXPECT_EQ(ShownText(Between(section, "", "</h2>")) + "\n" +
+                    ShownText(Between(section, "<pre>", "</pre>")),
+                dump)
+          << document.nodes[i].name;
     }
   }
 }
 
-TEST(WebPagesTest, StyleSheetHasEveryPaletteColour) {
+// On the single page the links lead to the anchors of the nodes on it.
+TEST(WebPagesTest, SinglePageLinksToItsAnchors) {
+  auto loaded = LoadText(kOrder);
+  const WebPages pages(loaded->document);
+  const std::string single = pages.SinglePage();
+  EXPECT_EQ(Between(single, "<title>", "</title>"), "Single page - Welcome &lt;home&gt;");
+  EXPECT_NE(single.find("<a href=\"#~~Main\" class=\"light-cyan\">to main</a>"), std::string::npos);
+  EXPECT_NE(single.find("<section id=\"~~Main\">"), std::string::npos);
+  EXPECT_EQ(single.find("href=\"~~Main.html\" class="), std::string::npos);
+  EXPECT_EQ(single.find("second twin"), std::string::npos);
+  EXPECT_EQ(single.find(" id=\"L"), std::string::npos);
+}
+
+// A page is handed on in pieces of about the sink's bound, each cut after a row, never whole.
+TEST(WebPagesTest, PagesAreHandedOnAsTheyAreMade) {
+  std::string text = "@node Main\n";
+  for (int i = 0; i < 3000; ++i) {
+    text += "a line of @{b}text@{u}";
+    if (i % 10 == 0) text += " with a @{\"link\" link Main}";
+    text += '\n';
+  }
+  text += "@endnode\n";
+  auto loaded = LoadText(text);
+  const WebPages pages(loaded->document);
+  constexpr size_t kBound = 4096;
+  StringSink sink(kBound);
+  pages.WriteNodePage(0, sink);
+  EXPECT_EQ(sink.whole, pages.NodePage(0));
+  EXPECT_GT(sink.whole.size(), 40 * kBound);
+  EXPECT_LT(sink.largestSpill, kBound + 512) << "a spill holds the bound and at most one row";
+  EXPECT_GE(sink.largestSpill, kBound);
+}
+
+TEST(WebPagesTest, LanguageTags) {
+  const struct {
+    std::string_view text;
+    bool tag;
+  } kCases[] = {{"en", true},      {"pt-BR", true},   {"zh-Hant-TW", true}, {"x-klingon", true},
+                {"de-1996", true}, {"EN", true},      {"", false},          {"-en", false},
+                {"en-", false},    {"en--us", false}, {"en_US", false},     {"1en", false},
+                {"en\"x", false},  {"en us", false},  {"abcdefghi", false}, {"é", false}};
+  for (const auto& c : kCases) EXPECT_EQ(IsLanguageTag(c.text), c.tag) << c.text;
+
+  auto loaded = LoadText(kColours);
+  const WebPages pages(loaded->document, "pt-BR");
+  EXPECT_NE(pages.NodePage(0).find("<html lang=\"pt-BR\">"), std::string::npos);
+  EXPECT_NE(pages.NodeList().find("<html lang=\"pt-BR\">"), std::string::npos);
+  EXPECT_NE(pages.SinglePage().find("<html lang=\"pt-BR\">"), std::string::npos);
+}
+
+// The value of a property in the rule that begins with selector, in the part of the sheet
+// from `from` on; empty when there is none.
+std::string RuleValue(std::string_view css, std::string_view selector, std::string_view property,
+                      size_t from = 0) {
+  const std::string open = std::string(selector) + " {";
+  size_t at = css.find(open, from);
+  while (at != std::string_view::npos && at > 0 && css[at - 1] != '\n' && css[at - 1] != ' ') {
+    at = css.find(open, at + 1);
+  }
+  if (at == std::string_view::npos) return "";
+  const std::string_view rule = css.substr(at, css.find('}', at) - at);
+  const size_t value = rule.find(std::string(property) + ": ");
+  if (value == std::string_view::npos) return "";
+  const size_t start = value + property.size() + 2;
+  return std::string(rule.substr(start, rule.find(';', start) - start));
+}
+
+uint32_t Hex(const std::string& value) {
+  return static_cast<uint32_t>(std::stoul(value.substr(1), nullptr, 16));
+}
+
+TEST(WebPagesTest, StyleSheetKeepsThePaletteAndReadsForEveryone) {
   const std::string css = StyleSheet();
   EXPECT_NE(css.find(".light-cyan { color: #55FFFF; }"), std::string::npos) << css;
   EXPECT_NE(css.find(".brown { color: #AA5500; }"), std::string::npos);
@@ -278,6 +479,44 @@ TEST(WebPagesTest, StyleSheetHasEveryPaletteColour) {
   for (const PcColour& colour : kPcPalette) {
     EXPECT_NE(css.find("." + std::string(colour.name) + " {"), std::string::npos) << colour.name;
   }
+  // Sizes follow the reader's font size; links are underlined; focus shows.
+  EXPECT_EQ(css.find("px"), std::string::npos);
+  EXPECT_NE(css.find("a { color: inherit; text-decoration: underline;"), std::string::npos);
+  EXPECT_NE(css.find("a:focus-visible, :target { outline: 0.15rem solid #FFFF55;"),
+            std::string::npos);
+
+  // The palette's light blue on the page's blue reads poorly (2.6:1); with more contrast
+  // asked for, every pair of a foreground and a background reads (4.5:1 at least), and the
+  // pairs that read already keep their colours.
+  EXPECT_NEAR(ContrastRatio(0x5555FF, 0x0000AA), 2.61, 0.01);
+  EXPECT_NEAR(ContrastRatio(0xFFFFFF, 0x000000), 21.0, 0.01);
+  const size_t more = css.find("@media (prefers-contrast: more) {");
+  ASSERT_NE(more, std::string::npos);
+  const size_t print = css.find("@media print {");
+  ASSERT_NE(print, std::string::npos);
+  const std::string_view moreRules = std::string_view(css).substr(0, print);
+  for (size_t fg = 0; fg < kPcPalette.size(); ++fg) {
+    const std::string name = "." + std::string(kPcPalette[fg].name);
+    for (size_t bg = 0; bg < kPcPalette.size() / 2; ++bg) {
+      const bool page = bg == 1;
+      const std::string selector = page ? name : name + ".on-" + std::string(kPcPalette[bg].name);
+      std::string colour = RuleValue(moreRules, selector, "color", more);
+      if (colour.empty() && !page) colour = RuleValue(moreRules, name, "color", more);
+      const uint32_t shown = colour.empty() ? kPcPalette[fg].rgb : Hex(colour);
+      EXPECT_GE(ContrastRatio(shown, kPcPalette[bg].rgb), 4.5) << selector << " " << colour;
+      if (ContrastRatio(kPcPalette[fg].rgb, kPcPalette[bg].rgb) >= 4.5) {
+        EXPECT_EQ(shown, kPcPalette[fg].rgb) << selector;
+      }
+    }
+  }
+  EXPECT_NE(css.find("  .light-blue {", more), std::string::npos);
+  // Print: dark on white, links underlined, no rows of links.
+  EXPECT_NE(css.find("html, body, body * { color: #000000 !important; background: #FFFFFF "
+                     "!important; }",
+                     print),
+            std::string::npos);
+  EXPECT_NE(css.find("a, a span { text-decoration: underline; }", print), std::string::npos);
+  EXPECT_NE(css.find("nav { display: none; }", print), std::string::npos);
 }
 
 }  // namespace

@@ -81,5 +81,34 @@ TEST(CommandLine, RowsAreClampedToTheScreenOrRefused) {
   EXPECT_NE(reason.find("asked for rows 30 to 44"), std::string::npos) << reason;
 }
 
+TEST(CommandLine, HtmlArgumentsTakeALanguageBeforeTheDocument) {
+  auto parse = [](std::vector<const char*> args) {
+    args.insert(args.begin(), {"drusel", "--html"});
+    return ParseHtmlArguments(static_cast<int>(args.size()), args.data());
+  };
+  const auto plain = parse({"DOC", "DIR"});
+  ASSERT_TRUE(plain);
+  EXPECT_STREQ(plain->documentName, "DOC");
+  EXPECT_STREQ(plain->folderPath, "DIR");
+  EXPECT_EQ(plain->language, nullptr);
+  for (const auto& form : {std::vector<const char*>{"--lang", "de", "DOC", "DIR"},
+                           std::vector<const char*>{"--lang=de", "DOC", "DIR"}}) {
+    const auto withLanguage = parse(form);
+    ASSERT_TRUE(withLanguage);
+    EXPECT_STREQ(withLanguage->language, "de");
+    EXPECT_STREQ(withLanguage->documentName, "DOC");
+    EXPECT_STREQ(withLanguage->folderPath, "DIR");
+  }
+  // A language after the folder, a missing one, or one argument too many or too few.
+  for (const auto& form : {std::vector<const char*>{},
+                           {"DOC"},
+                           {"DOC", "DIR", "x"},
+                           {"DOC", "DIR", "--lang", "de"},
+                           {"--lang", "DOC", "DIR"},
+                           {"--language=de", "DOC", "DIR"}}) {
+    EXPECT_FALSE(parse(form)) << form.size();
+  }
+}
+
 }  // namespace
 }  // namespace drusel
