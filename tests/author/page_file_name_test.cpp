@@ -58,7 +58,8 @@ std::string FoldCase(std::string text) {
 }
 
 // Every name of up to two bytes, and the reserved names in every case, give files that
-// differ even on a system that folds case; none leaves the folder or hides itself.
+// differ even on a system that folds case; none leaves the folder, hides itself or takes
+// the name of one of the export's own files.
 TEST(PageFileNameTest, NoTwoNamesShareAFileAndNoneLeavesTheFolder) {
   std::set<std::string> names;
   for (std::string name :
@@ -76,6 +77,16 @@ TEST(PageFileNameTest, NoTwoNamesShareAFileAndNoneLeavesTheFolder) {
     for (int b = 0; b < 256; ++b)
       names.insert(std::string{static_cast<char>(a), static_cast<char>(b)});
   }
+  // The export's own pages, which no node's page may take in any case.
+  std::set<std::string> ownPages = {std::string(kIndexPageName), std::string(kStyleSheetName),
+                                    std::string(kNodeListName),  std::string(kSinglePageName),
+                                    std::string(kWordIndexName), WordIndexPageName('0')};
+  for (char initial = 'a'; initial <= 'z'; ++initial) ownPages.insert(WordIndexPageName(initial));
+  for (std::string name : {"nodes", "all", "words", "words-a", "~nodes", "~all", "~words"}) {
+    names.insert(name);
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    names.insert(name);
+  }
   std::set<std::string> files;
   for (const std::string& name : names) {
     const std::string file = PageFileName(name);
@@ -87,7 +98,7 @@ TEST(PageFileNameTest, NoTwoNamesShareAFileAndNoneLeavesTheFolder) {
                   c == '-' || c == '_' || c == '~' || c == '.')
           << file;
     }
-    ASSERT_NE(FoldCase(file), std::string(kIndexPageName));
+    ASSERT_FALSE(ownPages.contains(FoldCase(file))) << file;
   }
   // The longest name a node can have stays far below any file system's limit.
   EXPECT_LE(PageFileName(std::string(49, '\xff')).size(), 255u);

@@ -1,21 +1,32 @@
 """drusel --html DOC DIR as an author runs it: the guide and a document of hostile names are
-exported, every page is read back (its text against --dump, every href against the files
-in DIR), and a few pages are loaded by a real browser, headless chromium, whose DOM must
-show the same. The browser part is skipped, with a message, when chromium is missing;
-CI installs it. Set CHROMIUM to use another binary."""
+exported, every file is read back (each page's text against --dump, every href and its
+#fragment against the files and ids in DIR, every file through html5lib's strict parser),
+and pages are loaded by a real browser, headless chromium, at a phone's width and a
+desktop's: no sideways scroll, every line there, links underlined, the rows of links in
+reading order, the line anchors and the word index's links working, screenshots taken. An
+export interrupted by any ending signal or stopped by a file-size limit leaves no temporary
+file. The browser part is skipped, with a message, when chromium is missing, and the strict
+parse when html5lib is; CI installs both. Set CHROMIUM to use another binary."""
 
+import html
 import html.parser
+import json
 import os
+import resource
 import shutil
 import signal
+import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 from harness import DRUSEL, SOURCE_DIR
 
 GUIDE = os.path.join(SOURCE_DIR, "examples", "DRUSEL.DOC")
+OWN_PAGES = ("index.html", "drusel.css", "~nodes.html", "~all.html")
 
 
 def find_chromium():
@@ -34,41 +45,64 @@ CHROMIUM = find_chromium()
 
 class Page(html.parser.HTMLParser):
     """What a reader sees of one page: its <title>, the title row (h1) and the text (pre)
-    as text, every href, and the marked broken links with their titles."""
+    as text, every href, the ids, the <link rel> of the head, the text of the first row of
+    links and of "Linked from:", and the marked broken links with their titles."""
 
-    def __init__(self, source, serialized_dom=False):
+    def __init__(self, source):
         super().__init__(convert_charrefs=True)
-        self.title = self.h1 = self.pre = ""
-        self.hrefs, self.broken, self.scripts = [], [], 0
-        self._in = None
+        self.title = self.h1 = self.pre = self.nav = self.linked_from = ""
+        self.hrefs, self.broken, self.ids, self.scripts = [], [], set(), 0
+        self.start, self.listed = None, []  # the list of every node: Start, then the list
+        self.rel = {}
+        self._in = []
+        self._navs = 0
         self.feed(source)
         self.close()
-        # A line break right after <pre> is not part of its text; a browser's DOM, written
-        # out, no longer has it.
-        if not serialized_dom and self.pre.startswith("\n"):
-            self.pre = self.pre[1:]
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
-        if tag in ("title", "h1", "pre"):
-            self._in = tag
+        if tag == "nav":
+            self._navs += 1
+        if tag in ("title", "h1", "pre", "p", "li") or (tag == "nav" and self._navs == 1):
+            self._in.append(tag)
         if tag == "script":
             self.scripts += 1
-        if "href" in attrs:
+        if tag == "link" and attrs.get("rel") != "stylesheet":
+            self.rel[attrs["rel"]] = attrs["href"]
+        elif "href" in attrs:
             self.hrefs.append(attrs["href"])
+            if self._in and self._in[-1] == "li":
+                self.listed.append(attrs["href"])
+            if self._in and self._in[-1] == "p" and self.start is None:
+                self.start = attrs["href"]
+        if "id" in attrs:
+            self.ids.add(attrs["id"])
         if "broken" in (attrs.get("class") or "").split():
             self.broken.append(attrs.get("title"))
 
     def handle_endtag(self, tag):
-        if tag == self._in:
-            self._in = None
+        if self._in and self._in[-1] == tag:
+            self._in.pop()
 
     def handle_data(self, data):
-        if self._in:
-            setattr(self, self._in, getattr(self, self._in) + data)
+        if not self._in:
+            return
+        where = self._in[-1]
+        if where == "li":
+            return
+        if where == "p":
+            if data.startswith("Linked from:") or self.linked_from:
+                self.linked_from += data
+        else:
+            setattr(self, where, getattr(self, where) + data)
 
     def shown(self):
         return self.h1 + "\n" + self.pre
+
+
+def read_page(out, name):
+    with open(os.path.join(out, name), encoding="utf-8") as f:
+        return Page(f.read())
 
 
 def node_names(document):
@@ -84,6 +118,13 @@ def node_names(document):
     return names
 
 
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n", path
+    return struct.unpack(">II", head[16:24])
+
+
 LONG_NODE = b"".join(b"line %d of a node longer than one page\n" % i for i in range(300))
 
 HOSTILE = (
@@ -94,6 +135,8 @@ HOSTILE = (
     b"Case: @{\"main\" link main} @{\"MAIN\" link MAIN} @{\"index\" link index} "
     b"@{\"con\" link con} @{\"long\" link Long}\n"
     b"Text <b>&amp;</b> \"q\" 'a' \x01\x1b\x07\x7f \x82\xc9\xcd\xbb @{b}green@{u}\n"
+    b"A row of eighty: " + b"\xcd" * 63 + b"\n"
+    b"      indented by six, and long enough to wrap on a phone's narrow screen of text\n"
     b"@endnode\n"
     b"@node ..\nup\n@endnode\n"
     b"@node /etc/passwd\nslash\n@endnode\n"
@@ -103,9 +146,47 @@ HOSTILE = (
     b"@node MAIN\nupper\n@endnode\n"
     b"@node index\nnot the way in\n@endnode\n"
     b"@node con\na device name elsewhere\n@endnode\n"
+    b"@node nodes\nthe name of the list of nodes, without its mark\n@endnode\n"
+    b"@node all\nthe name of the single page, without its mark\n@endnode\n"
     b"@node Main \"A second Main\"\nnever shown\n@endnode\n"
     b"@node Contents\n\nthe first line is empty, and no @endnode follows\n"
     b"@node Long\n" + LONG_NODE + b"@endnode\n")
+
+# Measures a page shown in a frame of the given size (the frame lets the width go below
+# the browser window's least) once it has loaded and gone to its #fragment, and writes what
+# it found into its own page, which --dump-dom prints.
+HARNESS = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>harness</title>
+<style>body { margin: 0; } iframe { border: 0; display: block; }</style></head>
+<body><iframe id="page" src="%(src)s" style="width: %(width)dpx; height: %(height)dpx"></iframe>
+<script>
+addEventListener('load', () => setTimeout(() => {
+  const w = document.getElementById('page').contentWindow, d = w.document;
+  const box = e => e.getBoundingClientRect();
+  const pre = d.querySelector('main pre');
+  const target = w.location.hash ? d.getElementById(decodeURIComponent(w.location.hash.slice(1))) : null;
+  const r = {
+    scrollWidth: d.documentElement.scrollWidth, innerWidth: w.innerWidth,
+    lineHeight: pre ? parseFloat(w.getComputedStyle(pre).lineHeight) : 0,
+    text: pre ? pre.innerText : '',
+    lines: Array.from(d.querySelectorAll('pre > span'), e =>
+        [e.id, box(e).height, box(e).right, e.textContent]),
+    notUnderlined: Array.from(d.querySelectorAll('a'), a => a).filter(
+        a => !w.getComputedStyle(a).textDecorationLine.includes('underline')).map(a => a.outerHTML),
+    nav: Array.from(d.querySelectorAll('nav'), n => [n.innerText, box(n).right]),
+    scrollY: w.scrollY,
+    target: target ? [box(target).top, target.textContent] : null,
+  };
+  const measured = document.createElement('pre');
+  measured.id = 'measured';
+  measured.textContent = JSON.stringify(r);
+  document.body.append(measured);
+}, 100));
+</script></body></html>
+"""
+
+PHONE = (390, 844)
+DESKTOP = (1280, 800)
 
 
 class HtmlExportTest(unittest.TestCase):
@@ -117,57 +198,144 @@ class HtmlExportTest(unittest.TestCase):
             self.env.pop(name, None)
         self.env["LC_ALL"] = "C.UTF-8"
 
-    def drusel(self, *args):
+    def drusel(self, *args, **kwargs):
         return subprocess.run([DRUSEL, *args], env=self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120)
+                              capture_output=True, timeout=120, **kwargs)
 
-    def export(self, document_path, name):
+    def export(self, document_path, name, *options):
         out = os.path.join(self.root, name)
-        done = self.drusel("--html", document_path, out)
+        done = self.drusel("--html", *options, document_path, out)
         self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
         return out
 
+    def write_document(self, name, content):
+        path = os.path.join(self.root, name)
+        with open(path, "wb") as f:
+            f.write(content)
+        return path
+
     def check_export(self, document_path, out):
-        """Every node's page shows what --dump prints for it, every href names a file of
-        the export, and the export holds nothing else. Returns the pages by node name."""
+        """Every node's page shows what --dump prints for it (the title without the blanks
+        that centre it), every href names a file of the export and every #fragment an id
+        of that file, index.html is the start node's page, and the export holds nothing
+        else. Returns the pages by node name."""
         with open(document_path, "rb") as f:
             names = node_names(f.read())
-        with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
-            index = Page(f.read())
+        listed = read_page(out, "~nodes.html")
         files = set(os.listdir(out))
-        # The way in: Main first when there is one, then every page in document order.
-        page_of = dict(zip(names, index.hrefs[-len(names):]))
-        self.assertEqual(files, {"index.html", "drusel.css", *page_of.values()})
-        pages = {}
+        # The list of every node: Main first when there is one, then every page in order.
+        self.assertEqual(len(listed.listed), len(names))
+        page_of = dict(zip(names, listed.listed))
+        words = {name for name in files if name.startswith("~words")}
+        self.assertIn("~words.html", words)
+        self.assertEqual(files, {*OWN_PAGES, *words, *page_of.values()})
+        pages, ids = {}, {}
+        for name in files - {"drusel.css"}:
+            ids[name] = read_page(out, name).ids
         for name, file in page_of.items():
             with self.subTest(node=name):
-                with open(os.path.join(out, file), encoding="utf-8") as f:
-                    page = Page(f.read())
+                page = read_page(out, file)
                 dump = self.drusel("--dump", document_path, name)
                 self.assertEqual(dump.returncode, 0, dump.stderr)
-                self.assertEqual(page.shown(), dump.stdout.decode("utf-8"))
+                self.assertEqual(page.shown(), dump.stdout.decode("utf-8").lstrip(" "))
                 self.assertEqual(page.scripts, 0)
-                for href in page.hrefs:
-                    self.assertIn(href, files)
+                lines = dump.stdout.count(b"\n")
+                self.assertEqual({i for i in page.ids if i.startswith("L")},
+                                 {"L%d" % n for n in range(1, lines + 1)})
                 pages[name] = (file, page)
-        for href in index.hrefs:
-            self.assertIn(href, files)
+        for name in files - {"drusel.css"}:
+            for href in read_page(out, name).hrefs:
+                file, _, fragment = href.partition("#")
+                file = file or name
+                self.assertIn(file, files, (name, href))
+                if fragment:
+                    self.assertIn(urllib.parse.unquote(fragment), ids[file], (name, href))
         if b"Main" in page_of:
-            self.assertEqual(index.hrefs[-len(names) - 1], page_of[b"Main"])
+            self.assertEqual(listed.start, page_of[b"Main"])
+            with open(os.path.join(out, "index.html"), "rb") as a, \
+                    open(os.path.join(out, page_of[b"Main"]), "rb") as b:
+                self.assertEqual(a.read(), b.read())
+        self.check_html5(out)
         return pages
 
-    def browser_dom(self, path):
+    def check_html5(self, out):
+        """Every page parses without a single error in html5lib's strict mode: here, or in
+        the system's python3 when the one running the tests lacks html5lib (Debian's
+        python3-html5lib installs it for /usr/bin/python3)."""
+        files = sorted(os.path.join(out, name) for name in os.listdir(out)
+                       if name.endswith(".html"))
+        script = ("import html5lib, sys\n"
+                  "for path in sys.argv[1:]:\n"
+                  "    try:\n"
+                  "        html5lib.HTMLParser(strict=True).parse(open(path, 'rb').read())\n"
+                  "    except Exception as error:\n"
+                  "        print(path, repr(error))\n")
+        for python in (sys.executable, "/usr/bin/python3"):
+            if python and os.path.exists(python) and subprocess.run(
+                    [python, "-c", "import html5lib"], capture_output=True).returncode == 0:
+                done = subprocess.run([python, "-c", script, *files], capture_output=True,
+                                      timeout=300)
+                self.assertEqual((done.returncode, done.stdout.decode(), done.stderr.decode()),
+                                 (0, "", ""))
+                return
+        print("html5lib is not installed: the pages were not parsed strictly")
+
+    def chromium(self, *args):
         profile = tempfile.mkdtemp(prefix="chromium-", dir=self.root)
         command = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                    "--disable-background-networking", "--disable-component-update",
-                   "--disable-sync", "--user-data-dir=" + profile]
+                   "--disable-sync", "--hide-scrollbars", "--allow-file-access-from-files",
+                   "--user-data-dir=" + profile]
         if os.geteuid() == 0:
             command.append("--no-sandbox")  # chromium refuses to run its sandbox as root
-        command += ["--dump-dom", "file://" + os.path.abspath(path)]
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=120)
+        done = subprocess.run(command + list(args), stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120)
         self.assertEqual(done.returncode, 0, done.stderr[-2000:])
-        return Page(done.stdout.decode("utf-8"), serialized_dom=True)
+        return done.stdout
+
+    def harness(self, out, page, size, fragment=""):
+        path = os.path.join(self.root, "harness-%d.html" % size[0])
+        src = "file://" + urllib.parse.quote(os.path.join(os.path.abspath(out), page))
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(HARNESS % {"src": src + fragment, "width": size[0], "height": size[1]})
+        return path
+
+    def measure(self, out, page, size, fragment=""):
+        """What the browser shows of a page in a frame of size (width, height)."""
+        harness = self.harness(out, page, size, fragment)
+        dom = self.chromium("--window-size=%d,%d" % (size[0] + 20, size[1] + 20),
+                            "--virtual-time-budget=3000", "--dump-dom", "file://" + harness)
+        dom = dom.decode("utf-8")
+        start = dom.rindex('<pre id="measured">') + len('<pre id="measured">')
+        return json.loads(html.unescape(dom[start:dom.index("</pre>", start)]))
+
+    def screenshot(self, out, page, size, path):
+        harness = self.harness(out, page, size)
+        self.chromium("--window-size=%d,%d" % size, "--virtual-time-budget=3000",
+                      "--screenshot=" + path, "file://" + harness)
+        return png_size(path)
+
+    def check_in_browser(self, out, pages, names):
+        """At a phone's width and a desktop's: no sideways scroll, every line's text there
+        (all of it, on the screen), each link underlined, the first row of links inside
+        the screen; at the desktop's width no line of 80 columns or fewer wraps."""
+        for size in (PHONE, DESKTOP):
+            for name in names:
+                file, page = pages[name]
+                with self.subTest(page=file, width=size[0]):
+                    seen = self.measure(out, file, size)
+                    self.assertLessEqual(seen["scrollWidth"], seen["innerWidth"])
+                    self.assertEqual(seen["text"], page.pre)
+                    self.assertEqual([line[3] for line in seen["lines"]],
+                                     page.pre.split("\n")[:-1])
+                    for line in seen["lines"]:
+                        self.assertLessEqual(line[2], seen["innerWidth"], line)
+                        if size == DESKTOP and line[3]:
+                            self.assertAlmostEqual(line[1], seen["lineHeight"], delta=1,
+                                                   msg=line)
+                    self.assertEqual(seen["notUnderlined"], [])
+                    self.assertLessEqual(seen["nav"][0][1], seen["innerWidth"])
+                    self.assertEqual(seen["nav"][0][0].split(), page.nav.split())
 
     def test_guide(self):
         out = self.export(GUIDE, "guide")
@@ -175,31 +343,59 @@ class HtmlExportTest(unittest.TestCase):
         main_file, main = pages[b"Main"]
         self.assertEqual(main.title, "Welcome to drusel")
         self.assertEqual(main.broken, [])
+        keys_file, keys = pages[b"Keys"]
+        self.assertEqual(keys.title, "The keys - Welcome to drusel")
+        self.assertEqual(keys.rel["start"], main_file)
+        self.assertIn("prev", keys.rel)
+        self.assertIn("next", keys.rel)
+        self.assertTrue(keys.linked_from.startswith("Linked from: Welcome to drusel"))
+        self.assertEqual(main.nav.split(), ["Next", "Start", "Contents", "Index", "All",
+                                            "nodes", "Words", "Single", "page"])
         if CHROMIUM is None:
             self.skipTest("chromium is not installed: the pages were not loaded in a browser")
-        for path, page in ((os.path.join(out, main_file), main),
-                           (os.path.join(out, "index.html"), None)):
-            with self.subTest(page=path):
-                seen = self.browser_dom(path)
-                if page is None:
-                    with open(path, encoding="utf-8") as f:
-                        page = Page(f.read())
-                self.assertEqual((seen.title, seen.shown(), seen.hrefs),
-                                 (page.title, page.shown(), page.hrefs))
+        self.check_in_browser(out, pages, [b"Main", b"Keys"])
+
+        # A line's anchor brings it to the top of the page.
+        seen = self.measure(out, keys_file, PHONE, "#L40")
+        self.assertGreater(seen["scrollY"], 0)
+        self.assertAlmostEqual(seen["target"][0], 0, delta=2)
+        # A word of the index leads to a line that holds it.
+        words = read_page(out, "~words.html")
+        link = next(href for href in words.hrefs if href.startswith(keys_file + "#L"))
+        file, _, fragment = link.partition("#")
+        seen = self.measure(out, file, DESKTOP, "#" + fragment)
+        self.assertIsNotNone(seen["target"])
+        self.assertIn(fragment, keys.ids)
+        with open(os.path.join(out, "~words.html"), encoding="utf-8") as f:
+            source = f.read()
+        word = source[source.rindex("<dt>", 0, source.index('"%s"' % link)) + 4:]
+        word = word[:word.index("</dt>")]
+        self.assertIn(word, seen["target"][1].lower())
+        # The word index and the single page show without sideways scroll as well.
+        for special in ("~words.html", "~all.html"):
+            with self.subTest(page=special):
+                seen = self.measure(out, special, PHONE)
+                self.assertLessEqual(seen["scrollWidth"], seen["innerWidth"])
+                self.assertEqual(seen["notUnderlined"], [])
+        for size in (PHONE, DESKTOP):
+            shot = os.path.join(self.root, "main-%d.png" % size[0])
+            self.assertEqual(self.screenshot(out, main_file, size, shot), size)
 
     def test_hostile_names(self):
-        document = os.path.join(self.root, "HOSTILE.DOC")
-        with open(document, "wb") as f:
-            f.write(HOSTILE)
-        out = self.export(document, "out")
+        document = self.write_document("HOSTILE.DOC", HOSTILE)
+        out = self.export(document, "out", "--lang", "de-CH")
         # Nothing is written beside the folder, whatever a name holds.
         self.assertEqual(sorted(os.listdir(self.root)), ["HOSTILE.DOC", "out"])
         pages = self.check_export(document, out)
-        self.assertEqual(len(pages), 11)  # the second Main has no page of its own
+        self.assertEqual(len(pages), 13)  # the second Main has no page of its own
+        self.assertEqual(pages[b"nodes"][0], "nodes.html")
+        self.assertEqual(pages[b"all"][0], "all.html")
 
         main_file, main = pages[b"Main"]
         self.assertEqual(main.title, "Hostile <names> & 'quotes'")
         self.assertEqual(main.broken, ['No node is named "Nowhere<&>"'])
+        with open(os.path.join(out, main_file), encoding="utf-8") as f:
+            self.assertIn('<html lang="de-CH">', f.read())
         # Links reach the page of the node they name, case and all.
         for name in (b"..", b"/etc/passwd", b"a\x01b", b"~" * 49, b"main", b"MAIN", b"index",
                      b"con", b"Long"):
@@ -207,15 +403,11 @@ class HtmlExportTest(unittest.TestCase):
         self.assertIn("Text <b>&amp;</b> \"q\" 'a' \u263a\u2190\u2022\u2302 \u00e9\u2554\u2550\u2557 green",
                       main.pre)
         self.assertEqual(len(pages[b"Long"][1].pre.splitlines()), 300)
+        self.assertEqual(pages[b"Contents"][1].linked_from, "")
 
         if CHROMIUM is None:
             self.skipTest("chromium is not installed: the pages were not loaded in a browser")
-        for name in (b"Main", b"Contents"):
-            with self.subTest(node=name):
-                file, page = pages[name]
-                seen = self.browser_dom(os.path.join(out, file))
-                self.assertEqual((seen.title, seen.shown(), seen.hrefs, seen.broken),
-                                 (page.title, page.shown(), page.hrefs, page.broken))
+        self.check_in_browser(out, pages, [b"Main", b"Contents"])
 
     def test_an_interrupted_export_leaves_only_whole_pages(self):
         document = os.path.join(self.root, "BIG.DOC")
@@ -232,7 +424,7 @@ class HtmlExportTest(unittest.TestCase):
         # As soon as the first page stands, the export is stopped.
         deadline = time.monotonic() + 60
         while program.poll() is None and time.monotonic() < deadline:
-            if os.path.isdir(out) and any(name.endswith(".html") for name in os.listdir(out)):
+            if os.path.isdir(out) and any(name.startswith("N") for name in os.listdir(out)):
                 program.send_signal(signal.SIGTERM)
                 break
             time.sleep(0.001)
@@ -247,19 +439,70 @@ class HtmlExportTest(unittest.TestCase):
                 content = f.read()
             self.assertTrue(content.endswith(b"</html>\n") or name == "drusel.css", name)
 
+    def one_long_node(self):
+        """A document of one node of 60,000 lines: its page takes a while to write."""
+        return self.write_document("LONG.DOC", b"@node Main\n" + b"".join(
+            b"line %d with @{b}a word in colour@{u} and a @{\"link\" link Main} on it\n" % i
+            if i % 100 == 0 else b"line %d of a long node, with plain words on it\n" % i
+            for i in range(60000)) + b"@endnode\n")
+
+    def test_every_ending_signal_leaves_no_temporary_file(self):
+        document = self.one_long_node()
+        for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                       signal.SIGPROF, signal.SIGPIPE, signal.SIGINT, signal.SIGTERM,
+                       signal.SIGHUP, signal.SIGQUIT, signal.SIGXCPU, signal.SIGRTMIN):
+            with self.subTest(signal=signal.Signals(number).name):
+                out = os.path.join(self.root, "out-%d" % number)
+                program = subprocess.Popen([DRUSEL, "--html", document, out], env=self.env,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+                # Once the page's temporary file has grown, the signal arrives in mid-write.
+                deadline = time.monotonic() + 60
+                while program.poll() is None and time.monotonic() < deadline:
+                    temporary = [e for e in os.scandir(out) if e.name.startswith(".drusel-")] \
+                        if os.path.isdir(out) else []
+                    if any(e.stat().st_size > 100000 for e in temporary):
+                        program.send_signal(number)
+                        break
+                    time.sleep(0.001)
+                status = program.wait(timeout=60)
+                self.assertEqual(status, -number)
+                self.assertEqual(sorted(os.listdir(out)), ["drusel.css"])
+
+    def test_a_file_size_limit_is_a_write_error(self):
+        document = self.one_long_node()
+        out = os.path.join(self.root, "out")
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, resource.RLIM_INFINITY))
+
+        done = self.drusel("--html", document, out, preexec_fn=limit)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr.decode(), (
+            "drusel: cannot write %s/~~Main.html: File too large\n"
+            "drusel: the export stopped part-way; written: drusel.css; not written: the "
+            "node's page, the word index, ~all.html, ~nodes.html and index.html\n") % out)
+        self.assertEqual(os.listdir(out), ["drusel.css"])
+
     def test_usage_and_failures(self):
-        for args in (("--html",), ("--html", GUIDE), ("--html", GUIDE, "a", "b")):
+        for args in (("--html",), ("--html", GUIDE), ("--html", GUIDE, "a", "b"),
+                     ("--html", GUIDE, "a", "--lang", "de"), ("--html", "--lang", GUIDE, "a")):
             with self.subTest(args=args):
                 done = self.drusel(*args)
                 self.assertEqual(done.returncode, 2)
                 self.assertEqual(done.stdout, b"")
-                self.assertEqual(done.stderr, b"drusel: usage: drusel --html DOCUMENT DIR "
-                                              b"(drusel --help tells more)\n")
-        self.assertIn(b"\n       drusel --html DOCUMENT DIR\n", self.drusel("--help").stdout)
+                self.assertEqual(done.stderr, b"drusel: usage: drusel --html [--lang CODE] "
+                                              b"DOCUMENT DIR (drusel --help tells more)\n")
+        self.assertIn(b"\n       drusel --html [--lang CODE] DOCUMENT DIR\n",
+                      self.drusel("--help").stdout)
         missing = os.path.join(self.root, "NONE.DOC")
         done = self.drusel("--html", missing, os.path.join(self.root, "out"))
         self.assertEqual((done.returncode, done.stderr),
                          (2, b"drusel: cannot open " + missing.encode() + b"\n"))
+        done = self.drusel("--html", "--lang=en_GB", GUIDE, os.path.join(self.root, "out"))
+        self.assertEqual((done.returncode, done.stderr),
+                         (2, b"drusel: --lang en_GB: not a language tag (letters, digits and "
+                             b"hyphens, as en or pt-BR)\n"))
         self.assertEqual(os.listdir(self.root), [])
 
 
