@@ -93,7 +93,10 @@ std::string WrittenSoFar(const std::vector<FileGroup>& groups, size_t failed, si
 }
 
 std::string Quoted(const char* name) {
-  return "\"" + PrintableText(name, CharsetFromLocale()) + "\"";
+  std::string quoted(1, '"');
+  quoted += PrintableText(name, CharsetFromLocale());
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace

@@ -40,6 +40,18 @@ struct Letters {
                                                          {0x90, 0x82}, {0x92, 0x91}, {0x99, 0x94},
                                                          {0x9A, 0x81}, {0xA5, 0xA4}};
     for (auto [capital, small] : kCapitals) fold[capital] = small;
+    MakeWordTable();
+  }
+  // Per character: 0 outside words, else its folded form, with kLetterBit set for a letter.
+  std::array<uint16_t, 256> word{};
+  static constexpr uint16_t kLetterBit = 0x100;
+  void MakeWordTable() {
+    for (int c = 0; c < 256; ++c) {
+      const char b = base[static_cast<size_t>(c)];
+      if (b == 0) continue;
+      word[static_cast<size_t>(c)] = static_cast<uint16_t>(fold[static_cast<size_t>(c)] |
+                                                           (b >= 'a' && b <= 'z' ? kLetterBit : 0));
+    }
   }
   bool InWord(char c) const { return base[static_cast<uint8_t>(c)] != 0; }
   bool IsLetter(char c) const {
@@ -51,7 +63,7 @@ struct Letters {
 const Letters kLetters;
 
 // Alphabetical order: by the letters without their accents, then by the words themselves.
-bool Before(const std::string& a, const std::string& b) {
+bool Before(std::string_view a, std::string_view b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
     const char x = kLetters.base[static_cast<uint8_t>(a[i])];
@@ -62,7 +74,7 @@ bool Before(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-char InitialOf(const std::string& word) {
+char InitialOf(std::string_view word) {
   const char b = kLetters.base[static_cast<uint8_t>(word[0])];
   return b >= 'a' && b <= 'z' ? b : '0';
 }
@@ -102,10 +114,10 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
   sorted_.resize(entries_.size());
   for (uint32_t i = 0; i < sorted_.size(); ++i) sorted_[i] = i;
   std::sort(sorted_.begin(), sorted_.end(), [this](uint32_t a, uint32_t b) {
-    return Before(*entries_[a].word, *entries_[b].word);
+    return Before(WordOf(entries_[a]), WordOf(entries_[b]));
   });
   for (size_t i = 0; i < sorted_.size(); ++i) {
-    const char initial = InitialOf(*entries_[sorted_[i]].word);
+    const char initial = InitialOf(WordOf(entries_[sorted_[i]]));
     if (groups_.empty() || groups_.back().initial != initial) {
       groups_.push_back({initial, i, i});
     }
@@ -122,31 +134,86 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
   }
 }
 
+// The hash of a word from its first 16 characters, taken as two numbers (zeros past its
+// end), and the rest; the two numbers tell most words apart without comparing characters.
+uint64_t WordIndex::HashOf(const Key& key, std::string_view word) {
+  uint64_t hash =
+      (key.head[0] * 0x9E3779B97F4A7C15u) ^ (key.head[1] * 0xC2B2AE3D27D4EB4Fu) ^ word.size();
+  for (size_t i = sizeof key.head; i < word.size(); ++i) {
+    hash = (hash ^ static_cast<uint8_t>(word[i])) * 0x100000001B3u;
+  }
+  return hash ^ (hash >> 29);
+}
+
+// Takes the words apart as it reads, folding each character and gathering the first 16 in
+// two numbers on the way, so that a word costs one look into the table.
 void WordIndex::AddWords(const char* text, size_t length, int16_t node, int32_t line) {
-  std::string word;
+  char word[kScreenColumns];
   for (size_t i = 0; i < length;) {
-    if (!kLetters.InWord(text[i])) {
+    uint16_t shown = kLetters.word[static_cast<uint8_t>(text[i])];
+    if (shown == 0) {
       ++i;
       continue;
     }
-    word.clear();
-    bool letter = false;
-    for (; i < length && kLetters.InWord(text[i]); ++i) {
-      letter = letter || kLetters.IsLetter(text[i]);
-      word += static_cast<char>(kLetters.fold[static_cast<uint8_t>(text[i])]);
+    size_t size = 0;
+    uint16_t letters = 0;
+    Key key;
+    do {
+      letters |= shown;
+      const uint64_t folded = shown & 0xFF;
+      if (size < 8) {
+        key.head[0] |= folded << (8 * size);
+      } else if (size < 16) {
+        key.head[1] |= folded << (8 * (size - 8));
+      }
+      word[size++] = static_cast<char>(folded);
+      ++i;
+    } while (i < length && (shown = kLetters.word[static_cast<uint8_t>(text[i])]) != 0);
+    if ((letters & Letters::kLetterBit) != 0 && size >= kShortestWord) {
+      const std::string_view found(word, size);
+      key.hash = HashOf(key, found);
+      AddPlace(found, key, node, line);
     }
-    if (letter && word.size() >= kShortestWord) AddPlace(word, node, line);
   }
 }
 
-void WordIndex::AddPlace(std::string& word, int16_t node, int32_t line) {
-  auto [found, added] = entryOf_.try_emplace(word, static_cast<uint32_t>(entries_.size()));
-  if (added) {
-    Entry entry;
-    entry.word = &found->first;
-    entries_.push_back(entry);
+uint32_t WordIndex::FindOrAdd(std::string_view word, const Key& key) {
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = static_cast<size_t>(key.hash) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t at = slots_[slot];
+    if (at == 0) {
+      Entry entry;
+      entry.key = key;
+      entry.wordAt = static_cast<uint32_t>(words_.size());
+      entry.wordSize = static_cast<uint8_t>(word.size());
+      words_ += word;
+      entries_.push_back(entry);
+      slots_[slot] = static_cast<uint32_t>(entries_.size());
+      return static_cast<uint32_t>(entries_.size() - 1);
+    }
+    const Entry& entry = entries_[at - 1];
+    if (entry.key.hash == key.hash && entry.key.head[0] == key.head[0] &&
+        entry.key.head[1] == key.head[1] && entry.wordSize == word.size() &&
+        (word.size() <= 16 || WordOf(entry) == word)) {
+      return at - 1;
+    }
   }
-  Entry& entry = entries_[found->second];
+}
+
+void WordIndex::Grow() {
+  std::vector<uint32_t> slots(std::max<size_t>(slots_.size() * 2, 1024), 0);
+  const size_t mask = slots.size() - 1;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    size_t slot = static_cast<size_t>(entries_[i].key.hash) & mask;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = static_cast<uint32_t>(i + 1);
+  }
+  slots_ = std::move(slots);
+}
+
+void WordIndex::AddPlace(std::string_view word, const Key& key, int16_t node, int32_t line) {
+  Entry& entry = entries_[FindOrAdd(word, key)];
   // A word twice on one line is one place.
   if (entry.places > 0 && entry.lastNode == node && entry.lastLine == line) return;
   entry.lastNode = node;
@@ -174,7 +241,7 @@ void WordIndex::AppendWords(HtmlSink& out, const Group& group) const {
   for (size_t i = group.begin; i < group.end; ++i) {
     const Entry& entry = entries_[sorted_[i]];
     text += "<dt>";
-    AppendHtmlText(text, *entry.word);
+    AppendHtmlText(text, WordOf(entry));
     text += "</dt><dd>";
     const size_t shown = std::min<size_t>(entry.places, kPlacesShown);
     int16_t lastNode = -1;

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "author/html_sink.h"
@@ -44,10 +44,16 @@ class WordIndex {
     int32_t line;  // counted as on the page: the title is line 1
     uint32_t next;
   };
+  struct Key {
+    uint64_t hash = 0;
+    uint64_t head[2] = {0, 0};  // the word's first 16 characters, zeros past its end
+  };
   struct Entry {
-    const std::string* word;  // folded to lower case
-    uint32_t places = 0;      // lines it stands on, also those past the ones kept
-    uint32_t first = 0;       // the kept places, a chain through places_
+    Key key;
+    uint32_t wordAt = 0;  // the word, folded to lower case, in words_
+    uint8_t wordSize = 0;
+    uint32_t places = 0;  // lines it stands on, also those past the ones kept
+    uint32_t first = 0;   // the kept places, a chain through places_
     uint32_t last = 0;
     int32_t lastLine = 0;  // the place counted last
     int16_t lastNode = -1;
@@ -58,15 +64,22 @@ class WordIndex {
     size_t end;
   };
 
+  static uint64_t HashOf(const Key& key, std::string_view word);
   void AddWords(const char* text, size_t length, int16_t node, int32_t line);
-  void AddPlace(std::string& word, int16_t node, int32_t line);
+  void AddPlace(std::string_view word, const Key& key, int16_t node, int32_t line);
+  uint32_t FindOrAdd(std::string_view word, const Key& key);
+  void Grow();
+  std::string_view WordOf(const Entry& entry) const {
+    return std::string_view(words_).substr(entry.wordAt, entry.wordSize);
+  }
   void AppendWords(HtmlSink& out, const Group& group) const;
   void AppendInitials(std::string& out, bool onePage) const;
   void WriteIndex(HtmlSink& out, bool onePage, const Group* only) const;
 
   const WebPages& pages_;
   std::vector<std::string> titles_;  // per node, as HTML
-  std::unordered_map<std::string, uint32_t> entryOf_;
+  std::string words_;                // every word once, one after the other
+  std::vector<uint32_t> slots_;      // the table of words: an entry's index + 1, 0 when free
   std::vector<Entry> entries_;
   std::vector<Place> places_;
   std::vector<uint32_t> sorted_;  // entries in alphabetical order
