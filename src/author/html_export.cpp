@@ -1,6 +1,11 @@
 #include "author/html_export.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <functional>
+#include <future>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -10,6 +15,7 @@
 #include "author/check_document.h"
 #include "author/output_folder.h"
 #include "author/page_file_name.h"
+#include "author/page_pipeline.h"
 #include "author/web_pages.h"
 #include "author/word_index.h"
 #include "document/failure.h"
@@ -51,11 +57,10 @@ int32_t TableFullLine(const char* documentName) {
   return 0;
 }
 
-// Files of one kind, written one after the other: their names, how each is made, and how a
-// message names all of them, the first `count` of them, or the ones after those.
+// Files of one kind, written one after the other: their names, and how a message names all
+// of them, the first `count` of them, or the ones after those (rest).
 struct FileGroup {
   std::vector<std::string> names;
-  std::function<void(size_t file, HtmlSink& out)> fill;
   std::function<std::string(size_t count, bool rest)> describe;
 };
 
@@ -101,98 +106,179 @@ std::string Quoted(const char* name) {
 
 }  // namespace
 
+// The word index, made in a thread of its own while the pages are written, since it needs
+// only the document and the pages' names. The thread takes no signal: every signal reaches
+// the thread that writes the files, whose handlers remove its temporary files. Where no
+// thread can be had, the index is made when it is first asked for.
+std::shared_future<std::shared_ptr<const WordIndex>> WordIndexBeside(const Document& document,
+                                                                     const WebPages& pages) {
+  auto make = [&document, &pages] {
+    return std::shared_ptr<const WordIndex>(std::make_shared<WordIndex>(document, pages));
+  };
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::shared_future<std::shared_ptr<const WordIndex>> made;
+  try {
+    made = std::async(std::launch::async, make).share();
+  } catch (const std::system_error&) {
+    made = std::async(std::launch::deferred, make).share();
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return made;
+}
+
 int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
-               std::string_view language) {
+               std::string_view language, size_t pageWorkers) {
   std::string why;
   std::optional<OutputFolder> folder = OutputFolder::Open(folderPath, &why);
   if (!folder) {
     std::fprintf(err, "drusel: %s\n", why.c_str());
     return kExitCannotWrite;
   }
-
-  // Everything that takes memory beyond a page's buffer is made before the first file.
   std::optional<WebPages> made;
-  std::optional<WordIndex> madeWords;
   try {
     made.emplace(document, language);
-    madeWords.emplace(document, *made);
   } catch (const std::bad_alloc&) {
     std::fputs("drusel: out of memory; no page is written\n", err);
     return OutOfMemoryStatus();
   }
   const WebPages& pages = *made;
-  const WordIndex& words = *madeWords;
   const std::vector<int16_t>& nodes = pages.Pages();
+  const auto words = WordIndexBeside(document, pages);
 
-  auto single = [](std::string name) { return [name](size_t, bool) { return name; }; };
-  std::vector<FileGroup> groups;
-  // The style sheet first, so that every page written finds it; index.html last, so that it
-  // never leads to pages that are not there.
-  groups.push_back({{std::string(kStyleSheetName)},
-                    [](size_t, HtmlSink& out) { out.text += StyleSheet(); },
-                    single(std::string(kStyleSheetName))});
-  FileGroup nodePages;
-  for (int16_t node : nodes) nodePages.names.push_back(pages.PageName(node));
-  nodePages.fill = [&](size_t file, HtmlSink& out) { pages.WriteNodePage(nodes[file], out); };
-  nodePages.describe = [&](size_t count, bool rest) {
+  // The files in the order they are written: the style sheet first, so that every page
+  // written finds it; the single page beside the node pages, from the same rows; index.html
+  // last, so that it never leads to pages that are not there.
+  enum Group : size_t { kStyle, kNodes, kSingle, kWords, kList, kIndex };
+  auto named = [](std::string_view name) {
+    return FileGroup{{std::string(name)}, [name](size_t, bool) { return std::string(name); }};
+  };
+  std::vector<FileGroup> groups = {named(kStyleSheetName), {},
+                                   named(kSinglePageName), {},
+                                   named(kNodeListName),   named(kIndexPageName)};
+  for (int16_t node : nodes) groups[kNodes].names.push_back(pages.PageName(node));
+  groups[kNodes].describe = [&](size_t count, bool rest) {
     const size_t total = nodes.size();
     if (rest) return "the pages of the other " + std::to_string(total - count) + " nodes";
-    if (count == total)
+    if (count == total) {
       return total == 1 ? std::string("the node's page")
                         : "the pages of all " + std::to_string(total) + " nodes";
+    }
     std::string names = Quoted(document.nodes[nodes[0]].name);
     if (count > 1) names += " to " + Quoted(document.nodes[nodes[count - 1]].name);
     return "the pages of the first " + std::to_string(count) + " of " + std::to_string(total) +
            " nodes (" + names + ")";
   };
-  groups.push_back(std::move(nodePages));
-  FileGroup wordPages;
-  wordPages.names = words.FileNames();
-  wordPages.fill = [&](size_t file, HtmlSink& out) { words.WritePage(file, out); };
-  wordPages.describe = [&](size_t count, bool rest) {
-    const size_t total = words.FileNames().size();
+  groups[kWords].describe = [&](size_t count, bool rest) {
+    const size_t total = groups[kWords].names.size();
     if (total == 1) return std::string("the word index");
     if (rest) return "the other " + std::to_string(total - count) + " pages of the word index";
     if (count == total) return "the word index's " + std::to_string(total) + " pages";
     return std::to_string(count) + " of the word index's " + std::to_string(total) + " pages";
   };
-  groups.push_back(std::move(wordPages));
-  groups.push_back({{std::string(kSinglePageName)},
-                    [&](size_t, HtmlSink& out) { pages.WriteSinglePage(out); },
-                    single(std::string(kSinglePageName))});
-  groups.push_back({{std::string(kNodeListName)},
-                    [&](size_t, HtmlSink& out) { pages.WriteNodeList(out); },
-                    single(std::string(kNodeListName))});
-  groups.push_back({{std::string(kIndexPageName)},
-                    [&](size_t, HtmlSink& out) {
-                      if (pages.Start() >= 0) {
-                        pages.WriteNodePage(pages.Start(), out);
-                      } else {
-                        pages.WriteNodeList(out);
-                      }
-                    },
-                    single(std::string(kIndexPageName))});
 
-  for (size_t g = 0; g < groups.size(); ++g) {
-    const FileGroup& group = groups[g];
-    for (size_t file = 0; file < group.names.size(); ++file) {
-      const std::string& name = group.names[file];
-      int status = 0;
+  size_t group = kStyle;  // where the export is: the group and the file in it
+  size_t file = 0;
+  std::string_view writing = kStyleSheetName;
+  // Says what stopped the export and what it wrote, and returns the status.
+  auto stop = [&](const std::string& what, int status) {
+    std::fprintf(err, "drusel: %s\n", what.c_str());
+    if (groups[kWords].names.empty()) {
       try {
-        if (!folder->Write(
-                name, [&](HtmlSink& out) { group.fill(file, out); }, &why)) {
-          std::fprintf(err, "drusel: %s\n", why.c_str());
-          status = kExitCannotWrite;
-        }
+        groups[kWords].names = words.get()->FileNames();
       } catch (const std::bad_alloc&) {
-        std::fprintf(err, "drusel: out of memory while writing %s\n", folder->PathOf(name).c_str());
-        status = OutOfMemoryStatus();
-      }
-      if (status != 0) {
-        std::fprintf(err, "drusel: %s\n", WrittenSoFar(groups, g, file).c_str());
-        return status;
+        groups[kWords].names = {std::string(kWordIndexName)};
       }
     }
+    std::fprintf(err, "drusel: %s\n", WrittenSoFar(groups, group, file).c_str());
+    return status;
+  };
+  auto write = [&](std::string_view name, const std::function<void(HtmlSink&)>& fill) {
+    writing = name;
+    return folder->Write(name, fill, &why);
+  };
+
+  try {
+    if (!write(kStyleSheetName, [](HtmlSink& out) { out.text += StyleSheet(); })) {
+      return stop(why, kExitCannotWrite);
+    }
+
+    group = kNodes;
+    writing = kSinglePageName;
+    std::optional<OutputFolder::File> single = folder->Begin(kSinglePageName, &why);
+    if (!single) return stop(why, kExitCannotWrite);
+    pages.BeginSinglePage(single->Sink());
+    // Each page as the workers make it, or made here where there are none.
+    PagePipeline pipeline(pages, pageWorkers == kWorkersForThisMachine
+                                     ? PagePipeline::WorkersForThisMachine()
+                                     : pageWorkers);
+    auto writePiped = [&](std::string_view name) {
+      writing = name;
+      std::optional<OutputFolder::File> page = folder->Begin(name, &why);
+      if (!page) return false;
+      try {
+        for (;;) {
+          PagePipeline::Piece piece = pipeline.Next(file);
+          if (piece.kind == PagePipeline::Piece::Kind::kEnd) break;
+          if (piece.kind == PagePipeline::Piece::Kind::kFailed) {
+            std::rethrow_exception(piece.failure);
+          }
+          (piece.kind == PagePipeline::Piece::Kind::kPage ? *page : *single).Append(piece.bytes);
+        }
+      } catch (const OutputFolder::WriteFailed& failed) {
+        if (failed.sink != &page->Sink()) throw;
+        why = page->Why(failed.error);
+        return false;
+      }
+      return page->Commit(&why);
+    };
+    try {
+      for (; file < nodes.size(); ++file) {
+        const std::string& name = pages.PageName(nodes[file]);
+        if (pipeline.Started()) {
+          if (!writePiped(name)) return stop(why, kExitCannotWrite);
+          continue;
+        }
+        auto fill = [&](HtmlSink& out) { pages.WriteNodePage(nodes[file], out, &single->Sink()); };
+        if (!write(name, fill)) return stop(why, kExitCannotWrite);
+      }
+      group = kSingle;
+      file = 0;
+      writing = kSinglePageName;
+      pages.EndSinglePage(single->Sink());
+    } catch (const OutputFolder::WriteFailed& failed) {
+      return stop(single->Why(failed.error), kExitCannotWrite);
+    }
+    if (!single->Commit(&why)) return stop(why, kExitCannotWrite);
+    single.reset();
+
+    group = kWords;
+    writing = kWordIndexName;
+    const std::shared_ptr<const WordIndex> index = words.get();
+    groups[kWords].names = index->FileNames();
+    for (; file < groups[kWords].names.size(); ++file) {
+      auto fill = [&](HtmlSink& out) { index->WritePage(file, out); };
+      if (!write(groups[kWords].names[file], fill)) return stop(why, kExitCannotWrite);
+    }
+
+    group = kList;
+    file = 0;
+    if (!write(kNodeListName, [&](HtmlSink& out) { pages.WriteNodeList(out); })) {
+      return stop(why, kExitCannotWrite);
+    }
+    group = kIndex;
+    auto way = [&](HtmlSink& out) {
+      if (pages.Start() >= 0) {
+        pages.WriteNodePage(pages.Start(), out);
+      } else {
+        pages.WriteNodeList(out);
+      }
+    };
+    if (!write(kIndexPageName, way)) return stop(why, kExitCannotWrite);
+  } catch (const std::bad_alloc&) {
+    return stop("out of memory while writing " + folder->PathOf(writing), OutOfMemoryStatus());
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 // index, the single page, the list of every node and, last, index.html are written into the
 // folder DIR, each file under a temporary name and then renamed.
 
+#include <cstddef>
 #include <cstdio>
 #include <string_view>
 
@@ -19,8 +20,13 @@ namespace drusel {
 // made or a file cannot be written, 3 when memory runs out: the message, with the path and
 // the system's reason, on err, and after a file has failed a line that says which files were
 // written and which not. Files of the folder that it does not name are left alone.
+// The node pages are made by pageWorkers threads beside the one that writes the files (by
+// default as many as the machine runs at once, up to 4; 0: all in this thread), to the same
+// bytes.
+inline constexpr size_t kWorkersForThisMachine = static_cast<size_t>(-1);
 int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
-               std::string_view language = kDefaultLanguage);
+               std::string_view language = kDefaultLanguage,
+               size_t pageWorkers = kWorkersForThisMachine);
 
 // drusel --html DOC DIR: loads the document and exports it, its pages' lang language (null:
 // "en"). Returns what ExportHtml returns; 2 with a message when language is no language tag.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -32,11 +33,12 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// The temporary file that exists at this moment, for the handlers. The flow below changes
+// The temporary files that exist at this moment, for the handlers. The flow below changes
 // these only with every signal held, so a handler never sees them half set.
+constexpr int kOpenFiles = 2;
 volatile sig_atomic_t gFolder = -1;
-char gTemporaryName[64];
-volatile sig_atomic_t gTemporaryExists = 0;
+char gTemporaryName[kOpenFiles][64];
+volatile sig_atomic_t gTemporaryExists[kOpenFiles] = {};
 bool gWatching = false;
 
 struct sigaction gPrevious[NSIG];
@@ -47,9 +49,10 @@ bool gReplaced[NSIG];
 // as soon as the handler returns (at once for a fault, which comes back on the same
 // instruction).
 void OnEndingSignal(int signal) {
-  if (gTemporaryExists) {
-    unlinkat(gFolder, gTemporaryName, 0);
-    gTemporaryExists = 0;
+  for (int slot = 0; slot < kOpenFiles; ++slot) {
+    if (!gTemporaryExists[slot]) continue;
+    unlinkat(gFolder, gTemporaryName[slot], 0);
+    gTemporaryExists[slot] = 0;
   }
   sigaction(signal, &gPrevious[signal], nullptr);
   raise(signal);
@@ -73,7 +76,7 @@ void Replace(int signal, void (*handler)(int)) {
 
 void WatchSignals(int folder) {
   gFolder = folder;
-  gTemporaryExists = 0;
+  for (auto& exists : gTemporaryExists) exists = 0;
   for (int signal : kEndingSignals) Replace(signal, OnEndingSignal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Replace(signal, OnEndingSignal);
   Replace(SIGXFSZ, SIG_IGN);
@@ -119,10 +122,6 @@ bool WriteAll(int descriptor, std::string_view bytes) {
   return true;
 }
 
-struct WriteFailed {
-  int error;
-};
-
 // Hands each spill of the buffer to the temporary file; a write that fails stops the maker.
 class FileSink final : public HtmlSink {
  public:
@@ -132,7 +131,7 @@ class FileSink final : public HtmlSink {
 
  protected:
   void Take(std::string_view bytes) override {
-    if (!WriteAll(descriptor_, bytes)) throw WriteFailed{errno};
+    if (!WriteAll(descriptor_, bytes)) throw OutputFolder::WriteFailed{errno, this};
   }
 
  private:
@@ -203,21 +202,82 @@ std::string OutputFolder::Why(const char* what, std::string_view name, int error
   return why;
 }
 
-bool OutputFolder::Write(std::string_view name, std::string_view bytes, std::string* why) {
-  return Write(
-      name, [bytes](HtmlSink& sink) { sink.text.append(bytes); }, why);
+OutputFolder::File::File(OutputFolder& folder, std::string name, std::string temporary,
+                         int descriptor, int slot)
+    : folder_(&folder),
+      name_(std::move(name)),
+      temporary_(std::move(temporary)),
+      descriptor_(descriptor),
+      slot_(slot),
+      sink_(std::make_unique<FileSink>(descriptor)) {}
+
+OutputFolder::File::File(File&& other) noexcept
+    : folder_(other.folder_),
+      name_(std::move(other.name_)),
+      temporary_(std::move(other.temporary_)),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      slot_(std::exchange(other.slot_, -1)),
+      sink_(std::move(other.sink_)) {}
+
+OutputFolder::File::~File() { Remove(); }
+
+void OutputFolder::File::Append(std::string_view bytes) {
+  sink_->Finish();
+  if (!WriteAll(descriptor_, bytes)) throw WriteFailed{errno, sink_.get()};
 }
 
-bool OutputFolder::Write(std::string_view name, const std::function<void(HtmlSink&)>& fill,
-                         std::string* why) {
-  const std::string finalName(name);
+std::string OutputFolder::File::Why(int error) const {
+  return folder_->Why("cannot write", name_, error);
+}
 
+void OutputFolder::File::Remove() {
+  if (slot_ < 0) return;
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  SignalsHeld held;
+  unlinkat(folder_->descriptor_, temporary_.c_str(), 0);
+  gTemporaryExists[slot_] = 0;
+  slot_ = -1;
+}
+
+bool OutputFolder::File::Commit(std::string* why) {
+  int error = 0;
+  try {
+    sink_->Finish();
+  } catch (const WriteFailed& failed) {
+    if (failed.sink != sink_.get()) throw;
+    error = failed.error;
+  }
+  const int descriptor = std::exchange(descriptor_, -1);
+  if (close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0) {
+    SignalsHeld held;
+    if (renameat(folder_->descriptor_, temporary_.c_str(), folder_->descriptor_, name_.c_str()) ==
+        0) {
+      gTemporaryExists[slot_] = 0;
+      slot_ = -1;
+      return true;
+    }
+    error = errno;
+  }
+  Remove();
+  *why = Why(error);
+  return false;
+}
+
+std::optional<OutputFolder::File> OutputFolder::Begin(std::string_view name, std::string* why) {
   // A name that nothing in the folder bears; O_EXCL never opens a file that is there.
   std::string temporary;
   int descriptor = -1;
   int error = 0;
+  int slot = 0;
   {
     SignalsHeld held;
+    while (slot < kOpenFiles && gTemporaryExists[slot]) ++slot;
+    if (slot == kOpenFiles) {
+      *why = Why("cannot write", name, EMFILE);
+      return std::nullopt;
+    }
     for (int tries = 0; descriptor < 0 && tries < kTemporaryTries; ++tries) {
       temporary = temporaryPrefix_ + std::to_string(temporaryCount_++) + ".tmp";
       descriptor = openat(descriptor_, temporary.c_str(),
@@ -225,45 +285,37 @@ bool OutputFolder::Write(std::string_view name, const std::function<void(HtmlSin
       if (descriptor < 0 && errno != EEXIST) break;
     }
     error = errno;
-    if (descriptor >= 0 && temporary.size() < sizeof gTemporaryName) {
-      std::memcpy(gTemporaryName, temporary.c_str(), temporary.size() + 1);
-      gTemporaryExists = 1;
+    if (descriptor >= 0) {
+      std::memcpy(gTemporaryName[slot], temporary.c_str(),
+                  std::min(temporary.size() + 1, sizeof gTemporaryName[slot]));
+      gTemporaryName[slot][sizeof gTemporaryName[slot] - 1] = '\0';
+      gTemporaryExists[slot] = 1;
     }
   }
   if (descriptor < 0) {
-    *why = Why("cannot write", finalName, error);
-    return false;
+    *why = Why("cannot write", name, error);
+    return std::nullopt;
   }
-  auto remove = [&] {
-    SignalsHeld held;
-    unlinkat(descriptor_, temporary.c_str(), 0);
-    gTemporaryExists = 0;
-  };
+  return File(*this, std::string(name), std::move(temporary), descriptor, slot);
+}
 
-  error = 0;
+bool OutputFolder::Write(std::string_view name, std::string_view bytes, std::string* why) {
+  return Write(
+      name, [bytes](HtmlSink& sink) { sink.text.append(bytes); }, why);
+}
+
+bool OutputFolder::Write(std::string_view name, const std::function<void(HtmlSink&)>& fill,
+                         std::string* why) {
+  std::optional<File> file = Begin(name, why);
+  if (!file) return false;
   try {
-    FileSink sink(descriptor);
-    fill(sink);
-    sink.Finish();
+    fill(file->Sink());
   } catch (const WriteFailed& failed) {
-    error = failed.error;
-  } catch (...) {
-    close(descriptor);
-    remove();
-    throw;
+    if (failed.sink != &file->Sink()) throw;
+    *why = file->Why(failed.error);
+    return false;  // the file goes, and its temporary file with it
   }
-  if (close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0) {
-    SignalsHeld held;
-    if (renameat(descriptor_, temporary.c_str(), descriptor_, finalName.c_str()) == 0) {
-      gTemporaryExists = 0;
-      return true;
-    }
-    error = errno;
-  }
-  remove();
-  *why = Why("cannot write", finalName, error);
-  return false;
+  return file->Commit(why);
 }
 
 }  // namespace drusel

@@ -9,6 +9,7 @@
 // (SIGXFSZ) is a write that fails with "File too large" instead of the end of the process.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +31,56 @@ class OutputFolder {
   OutputFolder& operator=(const OutputFolder&) = delete;
   ~OutputFolder();
 
-  // Writes the file name (a plain name, no '/') in the folder with what fill puts into the
-  // sink, which hands its buffer to the temporary file as it fills. Returns false, with the
-  // temporary file removed and the old file as it was, and says why. An exception from fill
-  // (memory that runs out) goes on to the caller, with the temporary file removed.
+  // What a file's sink throws when a write to its temporary file fails: the system's error
+  // and the sink, so that a file written inside another's making is told apart.
+  struct WriteFailed {
+    int error;
+    const HtmlSink* sink;
+  };
+
+  // A file being written: a temporary file in the folder that its sink hands the bytes to as
+  // they are made, renamed over the file's name by Commit and removed when it goes away
+  // otherwise. Two may be open at a time, one written inside the other's making.
+  class File {
+   public:
+    File(File&& other) noexcept;
+    File& operator=(File&&) = delete;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    HtmlSink& Sink() { return *sink_; }
+    // Writes bytes after what the sink holds, at once; a failure throws WriteFailed as the
+    // sink's own writes do.
+    void Append(std::string_view bytes);
+    // Hands on what is left, closes and renames: false, with the temporary file removed and
+    // the old file as it was, when that fails, and why.
+    bool Commit(std::string* why);
+    // The message for a write of this file that failed with error.
+    std::string Why(int error) const;
+
+   private:
+    friend class OutputFolder;
+    File(OutputFolder& folder, std::string name, std::string temporary, int descriptor, int slot);
+    void Remove();
+
+    OutputFolder* folder_;
+    std::string name_;
+    std::string temporary_;
+    int descriptor_;
+    int slot_;
+    std::unique_ptr<HtmlSink> sink_;
+  };
+
+  // Opens a temporary file for name (a plain name, no '/'); nothing, with why, when none can
+  // be made.
+  std::optional<File> Begin(std::string_view name, std::string* why);
+
+  // Writes the file name with what fill puts into the sink, which hands its buffer to the
+  // temporary file as it fills. Returns false, with the temporary file removed and the old
+  // file as it was, and says why. An exception from fill (memory that runs out, or the
+  // failed write of another file made inside it) goes on to the caller, with the temporary
+  // file removed.
   bool Write(std::string_view name, const std::function<void(HtmlSink&)>& fill, std::string* why);
   bool Write(std::string_view name, std::string_view bytes, std::string* why);
 

@@ -1,6 +1,7 @@
 #include "author/web_pages.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,8 +77,6 @@ uint32_t ReadableOn(uint32_t foreground, uint32_t background) {
   }
   return Luminance(background) > 0.18 ? 0x000000 : 0xFFFFFF;
 }
-
-void AppendNumber(std::string& out, long number) { out += std::to_string(number); }
 
 // The stem of a page's file name, its anchor on the single page.
 std::string_view Stem(std::string_view pageName) {
@@ -307,10 +306,10 @@ void WebPages::AppendPageEnd(std::string& out, int16_t node) const {
 
 // One row as the page shows it, its first length cells: a span for each run of characters
 // in a colour other than the one around them, and each link's characters inside an <a> to
-// its target's page (or its anchor on the single page), in the link's colour, or inside a
-// span marked broken when no node bears the target.
-void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cells, int length,
-                         Links links) const {
+// its target's page, in the link's colour, or inside a span marked broken when no node
+// bears the target.
+void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cells,
+                         int length) const {
   // The link of each column, -1 outside every link; most lines have none.
   int linkOf[kScreenColumns];
   const int firstLink = line != nullptr ? firstLinkOnLine_[static_cast<size_t>(line->number)] : -1;
@@ -350,12 +349,7 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
         const int16_t target = linkTargets_[static_cast<size_t>(link)];
         if (target >= 0) {
           out += "<a href=\"";
-          if (links == Links::kToAnchors) {
-            out += '#';
-            out += Stem(PageName(target));
-          } else {
-            out += PageName(target);
-          }
+          out += PageName(target);
           out += '"';
           if (attribute != attr::kText) {
             out += " class=\"";
@@ -407,53 +401,81 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
   closeLink();
 }
 
+namespace {
+
+// The opening of a line's span: its id on a node's page, and the class of its indent.
+void AppendLineStart(std::string& out, long number, int blanks) {
+  out += "<span";
+  if (number > 0) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    out += " id=\"L";
+    out.append(digits, end);
+    out += '"';
+  }
+  if (blanks > 0) {
+    out += " class=\"i";
+    out += std::to_string(std::min(blanks, kDeepestIndent));
+    out += '"';
+  }
+  out += '>';
+}
+
+}  // namespace
+
 // The title row as a heading, centred by the style sheet, and every line of the node as a
-// span of its own in the <pre>: on a node's page with the id of its line number, counted as
-// --dump counts the lines it prints (the title is line 1), and with the class of its indent
-// when it begins with blanks. The rows are handed on as they are made.
-void WebPages::AppendRows(HtmlSink& sink, int16_t node, Links links) const {
-  std::string& out = sink.text;
+// span of its own in the <pre>, with the class of its indent when it begins with blanks: on
+// the node's page (into page) with the id of its line number, counted as --dump counts the
+// lines it prints (the title is line 1); on the single page (into single) in a section with
+// the id of the page's name, without the .html. Each row is made once for both and handed
+// on as it is made.
+void WebPages::AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const {
+  std::string row;
   long number = 1;
   ForEachNodeRow(document_, node, [&](const TextLine* line, const Cell* cells) {
     int length = kScreenColumns;
     while (length > 0 && Cp437IsBlank(cells[length - 1].character)) --length;
     int blanks = 0;
     while (blanks < length && Cp437IsBlank(cells[blanks].character)) ++blanks;
+    row.clear();
     if (line == nullptr) {
-      if (links == Links::kToPages) {
-        out += "<h1 id=\"L1\">";
-      } else {
-        out += "<section id=\"";
-        out += Stem(PageName(node));
-        out += "\">\n<h2>";
+      AppendRow(row, nullptr, cells + blanks, length - blanks);
+      if (page != nullptr) {
+        page->text += "<h1 id=\"L1\">";
+        page->text += row;
+        page->text += "</h1>\n<pre>";
       }
-      AppendRow(out, nullptr, cells + blanks, length - blanks, links);
-      out += links == Links::kToPages ? "</h1>\n<pre>" : "</h2>\n<pre>";
+      if (single != nullptr) {
+        single->text += "<section id=\"";
+        single->text += Stem(PageName(node));
+        single->text += "\">\n<h2>";
+        single->text += row;
+        single->text += "</h2>\n<pre>";
+      }
       return;
     }
     ++number;
-    out += "<span";
-    if (links == Links::kToPages) {
-      out += " id=\"L";
-      AppendNumber(out, number);
-      out += '"';
+    AppendRow(row, line, cells, length);
+    if (page != nullptr) {
+      AppendLineStart(page->text, number, blanks);
+      page->text += row;
+      page->text += "</span>\n";
+      page->Boundary();
     }
-    if (blanks > 0) {
-      out += " class=\"i";
-      AppendNumber(out, std::min(blanks, kDeepestIndent));
-      out += '"';
+    if (single != nullptr) {
+      AppendLineStart(single->text, 0, blanks);
+      single->text += row;
+      single->text += "</span>\n";
+      single->Boundary();
     }
-    out += '>';
-    AppendRow(out, line, cells, length, links);
-    out += "</span>\n";
-    sink.Boundary();
   });
-  out += links == Links::kToPages ? "</pre>\n" : "</pre>\n</section>\n";
+  if (page != nullptr) page->text += "</pre>\n";
+  if (single != nullptr) single->text += "</pre>\n</section>\n";
 }
 
-void WebPages::WriteNodePage(int16_t node, HtmlSink& out) const {
+void WebPages::WriteNodePage(int16_t node, HtmlSink& out, HtmlSink* single) const {
   AppendPageStart(out.text, PlainTitle(node), node);
-  AppendRows(out, node, Links::kToPages);
+  AppendRows(&out, single, node);
   AppendPageEnd(out.text, node);
   out.Finish();
 }
@@ -480,15 +502,21 @@ void WebPages::WriteNodeList(HtmlSink& out) const {
   out.Finish();
 }
 
-void WebPages::WriteSinglePage(HtmlSink& out) const {
+void WebPages::BeginSinglePage(HtmlSink& out) const {
   AppendPageStart(out.text, "Single page", -1);
   out.text += "<h1 class=\"";
   AppendColourClass(out.text, attr::kTitle);
   out.text += "\">";
   AppendHtmlText(out.text, documentTitle_.empty() ? "Single page" : documentTitle_);
   out.text += "</h1>\n";
-  for (int16_t node : pages_) AppendRows(out, node, Links::kToAnchors);
-  AppendPageEnd(out.text, -1);
+}
+
+void WebPages::EndSinglePage(HtmlSink& out) const { AppendPageEnd(out.text, -1); }
+
+void WebPages::WriteSinglePage(HtmlSink& out) const {
+  BeginSinglePage(out);
+  for (int16_t node : pages_) AppendRows(nullptr, &out, node);
+  EndSinglePage(out);
   out.Finish();
 }
 

@@ -54,12 +54,17 @@ class WebPages {
   // The start node's title, which names the document; empty without a start node.
   const std::string& DocumentTitle() const { return documentTitle_; }
 
-  void WriteNodePage(int16_t node, HtmlSink& out) const;
+  // The node's page; with single, the node's section of the single page too, from the same
+  // rows as they are made.
+  void WriteNodePage(int16_t node, HtmlSink& out, HtmlSink* single = nullptr) const;
   // The list of every node with a page, Main first (the export's kNodeListName).
   void WriteNodeList(HtmlSink& out) const;
-  // Every node's page in document order on one page, each under an anchor, the links
-  // leading to the anchors (the export's kSinglePageName).
+  // Every node's page in document order on one page (the export's kSinglePageName), each in
+  // a section whose id is its page's name without ".html", with the same links as the
+  // pages. Whole, or its beginning, then the sections that WriteNodePage adds, then its end.
   void WriteSinglePage(HtmlSink& out) const;
+  void BeginSinglePage(HtmlSink& out) const;
+  void EndSinglePage(HtmlSink& out) const;
 
   // The same, whole, for tests.
   std::string NodePage(int16_t node) const;
@@ -82,12 +87,9 @@ class WebPages {
     int32_t first = 0;
     int32_t end = 0;
   };
-  enum class Links { kToPages, kToAnchors };
-
   void AppendNav(std::string& out, int16_t node, const char* label) const;
-  void AppendRows(HtmlSink& out, int16_t node, Links links) const;
-  void AppendRow(std::string& out, const TextLine* line, const Cell* cells, int length,
-                 Links links) const;
+  void AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const;
+  void AppendRow(std::string& out, const TextLine* line, const Cell* cells, int length) const;
   int16_t Neighbour(int16_t node, int step) const;
 
   const Document& document_;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <thread>
 
 #include "author/html_text.h"
 #include "author/page_file_name.h"
@@ -14,6 +17,9 @@ namespace drusel {
 namespace {
 
 constexpr size_t kShortestWord = 3;
+
+// At most this many parts, however many processors the machine has.
+constexpr size_t kMostParts = 4;
 
 // Per code page 437 character: the letter it sorts as (lower-case ASCII, its own digit for
 // a digit, 0 for a character that is in no word), and the character it folds to when case
@@ -89,35 +95,54 @@ void AppendInitialName(std::string& out, char initial) {
 
 }  // namespace
 
-WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t onePageBytes)
+WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t onePageBytes,
+                     int64_t linesForAPart, size_t mostParts)
     : pages_(pages) {
   titles_.resize(static_cast<size_t>(document.nodeCount));
   const std::vector<int16_t>& nodes = pages.Pages();
-  for (size_t k = 0; k < nodes.size(); ++k) {
-    const int16_t node = nodes[k];
-    titles_[static_cast<size_t>(node)] = HtmlText(pages.PlainTitle(node));
-    const char* title = document.nodes[node].title;
-    AddWords(title, std::strlen(title), node, 1);
+  for (int16_t node : nodes) titles_[static_cast<size_t>(node)] = HtmlText(pages.PlainTitle(node));
 
-    // The node's own lines: up to the end of its page, or to the next page's first line
-    // when that comes sooner (a node that no "@endnode" closes runs on into it).
-    const int32_t first = pages.FirstLineNumber(node);
-    int32_t end = pages.EndLineNumber(node);
-    if (k + 1 < nodes.size()) end = std::min(end, pages.FirstLineNumber(nodes[k + 1]));
-    const TextLine* line = document.nodes[node].firstLine;
-    for (; line != nullptr && line->number < end; line = line->next) {
-      if (line->text == nullptr) continue;
-      AddWords(line->text, strnlen(line->text, kScreenColumns), node, line->number - first + 2);
+  // Parts of about equal numbers of lines, whole pages each, read side by side and taken
+  // together in document order.
+  int64_t lines = 0;
+  for (int16_t node : nodes) lines += pages.EndLineNumber(node) - pages.FirstLineNumber(node);
+  if (mostParts == 0) mostParts = std::min<size_t>(std::thread::hardware_concurrency(), kMostParts);
+  const int64_t partsForLines = lines / std::max<int64_t>(linesForAPart, 1);
+  const size_t parts =
+      std::clamp<size_t>(std::min<size_t>(mostParts, static_cast<size_t>(partsForLines)), 1,
+                         std::max<size_t>(nodes.size(), 1));
+  std::vector<size_t> bounds = {0};
+  int64_t counted = 0;
+  for (size_t k = 0; k < nodes.size() && bounds.size() < parts; ++k) {
+    counted += pages.EndLineNumber(nodes[k]) - pages.FirstLineNumber(nodes[k]);
+    if (counted * static_cast<int64_t>(parts) >= lines * static_cast<int64_t>(bounds.size())) {
+      bounds.push_back(k + 1);
     }
   }
+  while (bounds.size() <= parts) bounds.push_back(nodes.size());
+  std::vector<Table> tables(parts);
+  std::vector<std::future<void>> reads;
+  for (size_t part = 1; part < parts; ++part) {
+    auto read = [&, part] { tables[part].Read(document, pages, bounds[part], bounds[part + 1]); };
+    try {
+      reads.push_back(std::async(std::launch::async, read));
+    } catch (const std::system_error&) {
+      read();  // no thread to be had: here and now
+    }
+  }
+  tables[0].Read(document, pages, bounds[0], bounds[1]);
+  for (std::future<void>& read : reads) read.get();
+  for (size_t part = 1; part < parts; ++part) tables[0].Merge(tables[part]);
+  table_ = std::move(tables[0]);
+  const std::vector<Entry>& entries = table_.entries;
 
-  sorted_.resize(entries_.size());
+  sorted_.resize(entries.size());
   for (uint32_t i = 0; i < sorted_.size(); ++i) sorted_[i] = i;
-  std::sort(sorted_.begin(), sorted_.end(), [this](uint32_t a, uint32_t b) {
-    return Before(WordOf(entries_[a]), WordOf(entries_[b]));
+  std::sort(sorted_.begin(), sorted_.end(), [this, &entries](uint32_t a, uint32_t b) {
+    return Before(WordOf(entries[a]), WordOf(entries[b]));
   });
   for (size_t i = 0; i < sorted_.size(); ++i) {
-    const char initial = InitialOf(WordOf(entries_[sorted_[i]]));
+    const char initial = InitialOf(WordOf(entries[sorted_[i]]));
     if (groups_.empty() || groups_.back().initial != initial) {
       groups_.push_back({initial, i, i});
     }
@@ -145,9 +170,52 @@ uint64_t WordIndex::HashOf(const Key& key, std::string_view word) {
   return hash ^ (hash >> 29);
 }
 
+void WordIndex::Table::Read(const Document& document, const WebPages& pages, size_t begin,
+                            size_t end) {
+  const std::vector<int16_t>& nodes = pages.Pages();
+  for (size_t k = begin; k < end; ++k) {
+    const int16_t node = nodes[k];
+    const char* title = document.nodes[node].title;
+    AddWords(title, std::strlen(title), node, 1);
+
+    // The node's own lines: up to the end of its page, or to the next page's first line
+    // when that comes sooner (a node that no "@endnode" closes runs on into it).
+    const int32_t first = pages.FirstLineNumber(node);
+    int32_t last = pages.EndLineNumber(node);
+    if (k + 1 < nodes.size()) last = std::min(last, pages.FirstLineNumber(nodes[k + 1]));
+    const TextLine* line = document.nodes[node].firstLine;
+    for (; line != nullptr && line->number < last; line = line->next) {
+      if (line->text == nullptr) continue;
+      AddWords(line->text, strnlen(line->text, kScreenColumns), node, line->number - first + 2);
+    }
+  }
+}
+
+void WordIndex::Table::Merge(const Table& later) {
+  for (const Entry& theirs : later.entries) {
+    Entry& entry = entries[FindOrAdd(later.WordOf(theirs), theirs.key)];
+    const uint32_t kept = std::min<uint32_t>(theirs.places, kPlacesShown);
+    uint32_t at = theirs.first;
+    for (uint32_t k = 0; k < kept; ++k, at = later.places[at].next) {
+      if (++entry.places > kPlacesShown) continue;
+      places.push_back({later.places[at].node, later.places[at].line, 0});
+      const auto added = static_cast<uint32_t>(places.size() - 1);
+      if (entry.places == 1) {
+        entry.first = added;
+      } else {
+        places[entry.last].next = added;
+      }
+      entry.last = added;
+    }
+    entry.places += theirs.places - kept;
+    entry.lastNode = theirs.lastNode;
+    entry.lastLine = theirs.lastLine;
+  }
+}
+
 // Takes the words apart as it reads, folding each character and gathering the first 16 in
 // two numbers on the way, so that a word costs one look into the table.
-void WordIndex::AddWords(const char* text, size_t length, int16_t node, int32_t line) {
+void WordIndex::Table::AddWords(const char* text, size_t length, int16_t node, int32_t line) {
   char word[kScreenColumns];
   for (size_t i = 0; i < length;) {
     uint16_t shown = kLetters.word[static_cast<uint8_t>(text[i])];
@@ -177,22 +245,22 @@ void WordIndex::AddWords(const char* text, size_t length, int16_t node, int32_t 
   }
 }
 
-uint32_t WordIndex::FindOrAdd(std::string_view word, const Key& key) {
-  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-  const size_t mask = slots_.size() - 1;
+uint32_t WordIndex::Table::FindOrAdd(std::string_view word, const Key& key) {
+  if ((entries.size() + 1) * 2 > slots.size()) Grow();
+  const size_t mask = slots.size() - 1;
   for (size_t slot = static_cast<size_t>(key.hash) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t at = slots_[slot];
+    const uint32_t at = slots[slot];
     if (at == 0) {
       Entry entry;
       entry.key = key;
-      entry.wordAt = static_cast<uint32_t>(words_.size());
+      entry.wordAt = static_cast<uint32_t>(words.size());
       entry.wordSize = static_cast<uint8_t>(word.size());
-      words_ += word;
-      entries_.push_back(entry);
-      slots_[slot] = static_cast<uint32_t>(entries_.size());
-      return static_cast<uint32_t>(entries_.size() - 1);
+      words += word;
+      entries.push_back(entry);
+      slots[slot] = static_cast<uint32_t>(entries.size());
+      return static_cast<uint32_t>(entries.size() - 1);
     }
-    const Entry& entry = entries_[at - 1];
+    const Entry& entry = entries[at - 1];
     if (entry.key.hash == key.hash && entry.key.head[0] == key.head[0] &&
         entry.key.head[1] == key.head[1] && entry.wordSize == word.size() &&
         (word.size() <= 16 || WordOf(entry) == word)) {
@@ -201,30 +269,30 @@ uint32_t WordIndex::FindOrAdd(std::string_view word, const Key& key) {
   }
 }
 
-void WordIndex::Grow() {
-  std::vector<uint32_t> slots(std::max<size_t>(slots_.size() * 2, 1024), 0);
-  const size_t mask = slots.size() - 1;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    size_t slot = static_cast<size_t>(entries_[i].key.hash) & mask;
-    while (slots[slot] != 0) slot = (slot + 1) & mask;
-    slots[slot] = static_cast<uint32_t>(i + 1);
+void WordIndex::Table::Grow() {
+  std::vector<uint32_t> grown(std::max<size_t>(slots.size() * 2, 1024), 0);
+  const size_t mask = grown.size() - 1;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    size_t slot = static_cast<size_t>(entries[i].key.hash) & mask;
+    while (grown[slot] != 0) slot = (slot + 1) & mask;
+    grown[slot] = static_cast<uint32_t>(i + 1);
   }
-  slots_ = std::move(slots);
+  slots = std::move(grown);
 }
 
-void WordIndex::AddPlace(std::string_view word, const Key& key, int16_t node, int32_t line) {
-  Entry& entry = entries_[FindOrAdd(word, key)];
+void WordIndex::Table::AddPlace(std::string_view word, const Key& key, int16_t node, int32_t line) {
+  Entry& entry = entries[FindOrAdd(word, key)];
   // A word twice on one line is one place.
   if (entry.places > 0 && entry.lastNode == node && entry.lastLine == line) return;
   entry.lastNode = node;
   entry.lastLine = line;
   if (++entry.places > kPlacesShown) return;  // only counted
-  places_.push_back({node, line, 0});
-  const auto at = static_cast<uint32_t>(places_.size() - 1);
+  places.push_back({node, line, 0});
+  const auto at = static_cast<uint32_t>(places.size() - 1);
   if (entry.places == 1) {
     entry.first = at;
   } else {
-    places_[entry.last].next = at;
+    places[entry.last].next = at;
   }
   entry.last = at;
 }
@@ -239,7 +307,7 @@ void WordIndex::AppendWords(HtmlSink& out, const Group& group) const {
   AppendInitialName(text, group.initial);
   text += "</h2>\n<dl>\n";
   for (size_t i = group.begin; i < group.end; ++i) {
-    const Entry& entry = entries_[sorted_[i]];
+    const Entry& entry = table_.entries[sorted_[i]];
     text += "<dt>";
     AppendHtmlText(text, WordOf(entry));
     text += "</dt><dd>";
@@ -247,7 +315,7 @@ void WordIndex::AppendWords(HtmlSink& out, const Group& group) const {
     int16_t lastNode = -1;
     uint32_t at = entry.first;
     for (size_t k = 0; k < shown; ++k) {
-      const Place& place = places_[at];
+      const Place& place = table_.places[at];
       if (k > 0) text += ", ";
       text += "<a href=\"";
       text += pages_.PageName(place.node);

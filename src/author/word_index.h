@@ -28,8 +28,14 @@ class WordIndex {
   // An index that would pass this on one page gets one page per initial instead.
   static constexpr size_t kOnePageBytes = 1000000;
 
-  // Reads every word of the pages. The pages must outlive the index.
-  WordIndex(const Document& document, const WebPages& pages, size_t onePageBytes = kOnePageBytes);
+  // A document is read in parts side by side when it has this many lines for each part.
+  static constexpr int64_t kLinesForAPart = 4000;
+
+  // Reads every word of the pages, those of a long document in parts side by side, at most
+  // mostParts (0: as many as the machine runs at once, up to 4). The pages must outlive the
+  // index.
+  WordIndex(const Document& document, const WebPages& pages, size_t onePageBytes = kOnePageBytes,
+            int64_t linesForAPart = kLinesForAPart, size_t mostParts = 0);
 
   // The index's files, kWordIndexName first: the whole index, or the page of the initials
   // followed by one page per initial that begins a word.
@@ -65,23 +71,35 @@ class WordIndex {
   };
 
   static uint64_t HashOf(const Key& key, std::string_view word);
-  void AddWords(const char* text, size_t length, int16_t node, int32_t line);
-  void AddPlace(std::string_view word, const Key& key, int16_t node, int32_t line);
-  uint32_t FindOrAdd(std::string_view word, const Key& key);
-  void Grow();
-  std::string_view WordOf(const Entry& entry) const {
-    return std::string_view(words_).substr(entry.wordAt, entry.wordSize);
-  }
+
+  // The words of some of the pages and their places.
+  struct Table {
+    std::string words;            // every word once, one after the other
+    std::vector<uint32_t> slots;  // an entry's index + 1 for each word, 0 where free
+    std::vector<Entry> entries;
+    std::vector<Place> places;
+
+    // Reads the pages from pages.Pages()[begin] to the one before [end].
+    void Read(const Document& document, const WebPages& pages, size_t begin, size_t end);
+    void AddWords(const char* text, size_t length, int16_t node, int32_t line);
+    void AddPlace(std::string_view word, const Key& key, int16_t node, int32_t line);
+    uint32_t FindOrAdd(std::string_view word, const Key& key);
+    void Grow();
+    // Takes in the words of the pages that follow the ones read here.
+    void Merge(const Table& later);
+    std::string_view WordOf(const Entry& entry) const {
+      return std::string_view(words).substr(entry.wordAt, entry.wordSize);
+    }
+  };
+
+  std::string_view WordOf(const Entry& entry) const { return table_.WordOf(entry); }
   void AppendWords(HtmlSink& out, const Group& group) const;
   void AppendInitials(std::string& out, bool onePage) const;
   void WriteIndex(HtmlSink& out, bool onePage, const Group* only) const;
 
   const WebPages& pages_;
   std::vector<std::string> titles_;  // per node, as HTML
-  std::string words_;                // every word once, one after the other
-  std::vector<uint32_t> slots_;      // the table of words: an entry's index + 1, 0 when free
-  std::vector<Entry> entries_;
-  std::vector<Place> places_;
+  Table table_;
   std::vector<uint32_t> sorted_;  // entries in alphabetical order
   std::vector<Group> groups_;
   std::vector<std::string> fileNames_;

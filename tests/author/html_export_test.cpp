@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "author/page_file_name.h"
 #include "support/author_files.h"
+#include "support/load_text.h"
 #include "support/worked_example.h"
 
 namespace drusel {
@@ -172,7 +174,8 @@ TEST(HtmlExportTest, FolderThatCannotBeMadeOrWritten) {
 }
 
 // An export that stops part-way names the file it was writing and says which files it wrote:
-// the style sheet first, the pages in document order, index.html only after all the others.
+// the style sheet first, the pages in document order with the single page beside them, the
+// word index, the list of nodes, and index.html only after all the others.
 TEST(HtmlExportTest, StopsPartWayAndSaysWhatIsWritten) {
   std::string text = "@node Main \"Welcome\"\nwords here\n@endnode\n";
   for (const char* name : {"Two", "Three", "Four", "Five"}) {
@@ -187,17 +190,22 @@ TEST(HtmlExportTest, StopsPartWayAndSaysWhatIsWritten) {
       {"~~Four.html",
        {"drusel.css", "~~Main.html", "~~Two.html", "~~Three.html"},
        "the export stopped part-way; written: drusel.css and the pages of the first 3 of 5 nodes "
-       "(\"Main\" to \"Three\"); not written: the pages of the other 2 nodes, the word index, "
-       "~all.html, ~nodes.html and index.html"},
+       "(\"Main\" to \"Three\"); not written: the pages of the other 2 nodes, ~all.html, the "
+       "word index, ~nodes.html and index.html"},
       {"~~Main.html",
        {"drusel.css"},
        "the export stopped part-way; written: drusel.css; not written: the pages of all 5 nodes, "
-       "the word index, ~all.html, ~nodes.html and index.html"},
+       "~all.html, the word index, ~nodes.html and index.html"},
+      // The single page is written beside the node pages and stands once they all do.
+      {"~all.html",
+       {"drusel.css", "~~Main.html", "~~Two.html", "~~Three.html", "~~Four.html", "~~Five.html"},
+       "the export stopped part-way; written: drusel.css and the pages of all 5 nodes; not "
+       "written: ~all.html, the word index, ~nodes.html and index.html"},
       {"~nodes.html",
        {"drusel.css", "~~Main.html", "~~Two.html", "~~Three.html", "~~Four.html", "~~Five.html",
         "~words.html", "~all.html"},
-       "the export stopped part-way; written: drusel.css, the pages of all 5 nodes, the word "
-       "index and ~all.html; not written: ~nodes.html and index.html"},
+       "the export stopped part-way; written: drusel.css, the pages of all 5 nodes, ~all.html "
+       "and the word index; not written: ~nodes.html and index.html"},
   };
   for (const auto& c : kCases) {
     ExportFolder folder;
@@ -209,6 +217,37 @@ TEST(HtmlExportTest, StopsPartWayAndSaysWhatIsWritten) {
     std::set<std::string> files = c.written;
     files.insert(c.blocked);
     EXPECT_EQ(folder.Files(folder.Out()), files) << c.blocked;
+  }
+}
+
+// The pages made by workers beside the writer are the pages made by the writer alone.
+TEST(HtmlExportTest, WorkersMakeTheSamePages) {
+  std::string text = "@toc N3\n";
+  for (int node = 0; node < 9; ++node) {
+    text += "@node N" + std::to_string(node) + "\n";
+    for (int line = 0; line < 2000 * (node % 3); ++line) {
+      text += "line " + std::to_string(line) + " @{b}of@{u} @{\"a link\" link N" +
+              std::to_string((node + 1) % 9) + "}\n";
+      if (line == 50) break;  // the links stay within the table; the lines go on plain
+    }
+    for (int line = 0; line < 3000 * (node % 3); ++line) text += "plain line\n";
+    text += "@endnode\n";
+  }
+  auto loaded = testing::LoadText(text);
+  ExportFolder folder;
+  std::map<std::string, std::string> alone;
+  for (size_t workers : {0, 1, 3, 8}) {
+    const fs::path out = folder.Root() / ("out" + std::to_string(workers));
+    CapturedFile err;
+    ASSERT_EQ(ExportHtml(loaded->document, out.c_str(), err.Get(), "en", workers), 0) << err.Text();
+    std::map<std::string, std::string> files;
+    for (const std::string& name : folder.Files(out)) files[name] = ReadFile(out / name);
+    if (workers == 0) {
+      alone = files;
+      EXPECT_EQ(files.size(), 9u + 5u);
+    } else {
+      EXPECT_EQ(files, alone) << workers;
+    }
   }
 }
 

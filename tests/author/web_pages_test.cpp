@@ -399,17 +399,32 @@ TEST(WebPagesTest, PageTextIsWhatTheBrowserShows) {
   }
 }
 
-// On the single page the links lead to the anchors of the nodes on it.
-TEST(WebPagesTest, SinglePageLinksToItsAnchors) {
+// The single page holds every node with a page under an anchor, with the same links as the
+// pages; made beside the node pages it is the same as made on its own.
+TEST(WebPagesTest, SinglePageHoldsEveryNodeUnderItsAnchor) {
   auto loaded = LoadText(kOrder);
   const WebPages pages(loaded->document);
   const std::string single = pages.SinglePage();
   EXPECT_EQ(Between(single, "<title>", "</title>"), "Single page - Welcome &lt;home&gt;");
-  EXPECT_NE(single.find("<a href=\"#~~Main\" class=\"light-cyan\">to main</a>"), std::string::npos);
-  EXPECT_NE(single.find("<section id=\"~~Main\">"), std::string::npos);
-  EXPECT_EQ(single.find("href=\"~~Main.html\" class="), std::string::npos);
+  EXPECT_NE(single.find("<a href=\"~~Main.html\" class=\"light-cyan\">to main</a>"),
+            std::string::npos);
+  for (const char* anchor : {"~~First", "~~Main", "~~Twin", "~~Contents", "~~Index", "~~Last"}) {
+    EXPECT_NE(single.find("<section id=\"" + std::string(anchor) + "\">\n<h2>"), std::string::npos)
+        << anchor;
+  }
   EXPECT_EQ(single.find("second twin"), std::string::npos);
   EXPECT_EQ(single.find(" id=\"L"), std::string::npos);
+
+  StringSink beside;
+  pages.BeginSinglePage(beside);
+  for (int16_t node : pages.Pages()) {
+    StringSink page;
+    pages.WriteNodePage(node, page, &beside);
+    EXPECT_EQ(page.whole, pages.NodePage(node));
+  }
+  pages.EndSinglePage(beside);
+  beside.Finish();
+  EXPECT_EQ(beside.whole, single);
 }
 
 // A page is handed on in pieces of about the sink's bound, each cut after a row, never whole.

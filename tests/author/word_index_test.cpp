@@ -122,5 +122,28 @@ TEST(WordIndexTest, SplitsByInitialPastItsBound) {
   EXPECT_TRUE(entries[1].starts_with("alpine: "));
 }
 
+// Read in parts side by side, a document gives the same index as read at once: the places
+// in document order, at most 50 of them kept across the parts, the others counted.
+TEST(WordIndexTest, PartsReadSideBySideMakeTheSameIndex) {
+  std::string text;
+  for (int node = 0; node < 12; ++node) {
+    text += "@node N" + std::to_string(node) + " \"Title " + std::to_string(node % 3) + "\"\n";
+    for (int line = 0; line < 9; ++line) {
+      text += "every line has common words; word" + std::string(1, static_cast<char>('a' + line)) +
+              " node" + std::to_string(node) + " twice twice\n";
+    }
+    text += "@endnode\n";
+  }
+  auto loaded = LoadText(text);
+  const WebPages pages(loaded->document);
+  const WordIndex whole(loaded->document, pages, WordIndex::kOnePageBytes, 1000000, 1);
+  const std::string expected = Page(whole, 0);
+  EXPECT_NE(expected.find(" and 58 more</dd>"), std::string::npos);  // 12 * 9 lines of "every"
+  for (size_t parts : {2, 3, 5}) {
+    const WordIndex split(loaded->document, pages, WordIndex::kOnePageBytes, 10, parts);
+    EXPECT_EQ(Page(split, 0), expected) << parts;
+  }
+}
+
 }  // namespace
 }  // namespace drusel

@@ -481,7 +481,7 @@ class HtmlExportTest(unittest.TestCase):
         self.assertEqual(done.stderr.decode(), (
             "drusel: cannot write %s/~~Main.html: File too large\n"
             "drusel: the export stopped part-way; written: drusel.css; not written: the "
-            "node's page, the word index, ~all.html, ~nodes.html and index.html\n") % out)
+            "node's page, ~all.html, the word index, ~nodes.html and index.html\n") % out)
         self.assertEqual(os.listdir(out), ["drusel.css"])
 
     def test_usage_and_failures(self):

@@ -1,0 +1,106 @@
+#include "author/page_pipeline.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace drusel {
+
+namespace {
+constexpr size_t kMostWorkers = 4;
+}
+
+// Hands each piece of a page or of its section to the worker's queue.
+class PagePipeline::PieceSink final : public HtmlSink {
+ public:
+  PieceSink(PagePipeline& pipeline, Queue& queue, Piece::Kind kind)
+      : pipeline_(pipeline), queue_(queue), kind_(kind) {}
+
+ protected:
+  void Take(std::string_view bytes) override {
+    pipeline_.Push(queue_, Piece{kind_, std::string(bytes), nullptr});
+  }
+
+ private:
+  PagePipeline& pipeline_;
+  Queue& queue_;
+  Piece::Kind kind_;
+};
+
+size_t PagePipeline::WorkersForThisMachine() {
+  const size_t processors = std::thread::hardware_concurrency();
+  return processors <= 1 ? 0 : std::min(processors - 1, kMostWorkers);
+}
+
+PagePipeline::PagePipeline(const WebPages& pages, size_t workers) : pages_(pages) {
+  workers = std::min(workers, pages.Pages().size());
+  for (size_t i = 0; i < workers; ++i) queues_.push_back(std::make_unique<Queue>());
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  try {
+    for (size_t i = 0; i < workers; ++i) workers_.emplace_back(&PagePipeline::Work, this, i);
+  } catch (const std::system_error&) {
+    Stop();  // fewer threads than pages are laid out for: the caller makes them all
+    queues_.clear();
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+PagePipeline::~PagePipeline() { Stop(); }
+
+void PagePipeline::Stop() {
+  stopping_ = true;
+  for (const std::unique_ptr<Queue>& queue : queues_) {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->changed.notify_all();
+  }
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+void PagePipeline::Push(Queue& queue, Piece piece) {
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  queue.changed.wait(lock, [&] { return stopping_ || queue.pieces.size() < kPiecesAhead; });
+  if (stopping_) throw Stopped{};
+  queue.pieces.push_back(std::move(piece));
+  queue.changed.notify_all();
+}
+
+PagePipeline::Piece PagePipeline::Next(size_t page) {
+  Queue& queue = *queues_[page % queues_.size()];
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  queue.changed.wait(lock, [&] { return !queue.pieces.empty(); });
+  Piece piece = std::move(queue.pieces.front());
+  queue.pieces.pop_front();
+  queue.changed.notify_all();
+  return piece;
+}
+
+// Worker i makes pages i, i + n, i + 2n ... of the n workers, each followed by its end.
+void PagePipeline::Work(size_t worker) {
+  Queue& queue = *queues_[worker];
+  const std::vector<int16_t>& nodes = pages_.Pages();
+  const size_t workers = queues_.size();
+  try {
+    for (size_t page = worker; page < nodes.size(); page += workers) {
+      PieceSink pageSink(*this, queue, Piece::Kind::kPage);
+      PieceSink sectionSink(*this, queue, Piece::Kind::kSingle);
+      pages_.WriteNodePage(nodes[page], pageSink, &sectionSink);
+      sectionSink.Finish();
+      Push(queue, Piece{Piece::Kind::kEnd, {}, nullptr});
+    }
+  } catch (const Stopped&) {
+  } catch (...) {
+    try {
+      Push(queue, Piece{Piece::Kind::kFailed, {}, std::current_exception()});
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace drusel
