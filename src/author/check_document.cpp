@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "author/mode_output.h"
 #include "author/node_names.h"
 #include "document/document.h"
 #include "document/failure.h"
@@ -646,11 +647,11 @@ int RunCheck(const char* documentName, std::FILE* out, std::FILE* err) {
     AppendPrintable(report, finding.message, charset);
     report += '\n';
     if (report.size() >= kReportChunk) {
-      std::fwrite(report.data(), 1, report.size(), out);
+      WriteModeOutput(out, report);
       report.clear();
     }
   }
-  std::fwrite(report.data(), 1, report.size(), out);
+  WriteModeOutput(out, report);
   return findings.empty() ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #include "author/dump_document.h"
 
 #include "author/author_document.h"
+#include "author/mode_output.h"
 #include "document/failure.h"
 #include "page/navigation.h"
 #include "page/node_rows.h"
@@ -55,12 +56,12 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
       std::fprintf(err, "drusel: %s\n", NoNodeNamed(documentName, nodeName).c_str());
       status = kExitNoNode;
     } else {
-      std::fputs(DumpNode(document, index, charset).c_str(), out);
+      WriteModeOutput(out, DumpNode(document, index, charset));
     }
   } else {
     for (int16_t i = 0; i < document.nodeCount; ++i) {
-      if (i > 0) std::fputc('\n', out);
-      std::fputs(DumpNode(document, i, charset).c_str(), out);
+      if (i > 0) WriteModeOutput(out, "\n");
+      WriteModeOutput(out, DumpNode(document, i, charset));
     }
   }
   return status;

@@ -15,6 +15,8 @@ struct Failure {
   bool waitForKey;
   int exitCode;
   std::string name = {};  // shown at column 15 of the same row (the open failure's file name)
+  // Why the file could not be opened or read, in the system's words; empty for the others.
+  std::string reason = {};
 };
 
 inline constexpr int kNameColumn = 15;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "document/attributes.h"
 #include "document/findings.h"
@@ -22,8 +23,9 @@ namespace {
 constexpr int kExitOpen = 2;
 constexpr int kProgressEvery = 64;  // told when more lines than this were parsed since
 
-Failure OpenFailure(const char* documentName) {
-  return Failure{kOpenFailureMessage, attr::kOpenFailure, false, kExitOpen, documentName};
+Failure OpenFailure(const char* documentName, std::string reason = {}) {
+  return Failure{kOpenFailureMessage, attr::kOpenFailure, false, kExitOpen, documentName,
+                 std::move(reason)};
 }
 
 class Descriptor {
@@ -88,7 +90,11 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
   bool splitReported = false;
   for (;;) {
     TextReader::Result result = reader.NextInPlace(piece, length);
-    if (result == TextReader::Result::kError) throw openFailure;
+    if (result == TextReader::Result::kError) {
+      Failure failure = openFailure;
+      failure.reason = reader.ReadError();
+      throw failure;
+    }
     if (result == TextReader::Result::kEnd) break;
     if (findings != nullptr) {
       findings->declaredUtf8 = reader.DeclaredUtf8();
@@ -135,8 +141,9 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
 void LoadDocument(const char* documentName, Document& document, LoadProgress* progress) {
   try {
     CreateTablesAndHistory(document);
-    Descriptor file(OpenDocumentFile(documentName));
-    if (file.Get() < 0) throw OpenFailure(documentName);
+    std::string reason;
+    Descriptor file(OpenDocumentFile(documentName, &reason));
+    if (file.Get() < 0) throw OpenFailure(documentName, std::move(reason));
     TextReader reader(file.Get());
     ReadPieces(reader, OpenFailure(documentName), document, progress);
   } catch (...) {

@@ -29,16 +29,29 @@ size_t DropCarriageReturns(char* bytes, size_t length) {
 
 }  // namespace
 
-int OpenDocumentFile(const char* name) {
+int OpenDocumentFile(const char* name, std::string* reason) {
   int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return -1;
+  if (descriptor < 0) {
+    if (reason != nullptr) *reason = std::strerror(errno);
+    return -1;
+  }
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(descriptor, &status) != 0) {
+    if (reason != nullptr) *reason = std::strerror(errno);
+    close(descriptor);
+    return -1;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    if (reason != nullptr) {
+      *reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+    }
     close(descriptor);
     return -1;
   }
   return descriptor;
 }
+
+std::string TextReader::ReadError() const { return std::strerror(readError_); }
 
 TextReader::TextReader(int descriptor) : descriptor_(descriptor), buffer_(new char[kBufferSize]) {}
 
@@ -56,6 +69,7 @@ size_t TextReader::ReadSome(char* into, size_t room) {
     if (got >= 0) return static_cast<size_t>(got);
     if (errno == EINTR) continue;
     failed_ = true;
+    readError_ = errno;
     return 0;
   }
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,8 +27,9 @@ namespace drusel {
 inline constexpr size_t kPieceLimit = 298;
 
 // Opens a document for reading without blocking; -1 when it cannot be opened or is not a
-// regular file (a folder, a FIFO or a device would hang or fail the load).
-int OpenDocumentFile(const char* name);
+// regular file (a folder, a FIFO or a device would hang or fail the load), with the reason
+// in *reason when it is given.
+int OpenDocumentFile(const char* name, std::string* reason = nullptr);
 
 class TextReader {
  public:
@@ -46,6 +48,9 @@ class TextReader {
   // NUL the reader put there. The caller may change the piece's characters until the next
   // call.
   Result NextInPlace(char*& piece, size_t& length);
+
+  // After kError: the system's reason.
+  std::string ReadError() const;
 
   // False while no NUL byte has been read: then no piece holds one, and its length is also
   // the length of its NUL-terminated text.
@@ -107,6 +112,7 @@ class TextReader {
   bool holding_ = false;
   bool finished_ = false;  // the source has ended or a Ctrl-Z was met
   bool failed_ = false;
+  int readError_ = 0;
   bool sawNul_ = false;
   // Where the next "@" at or after the last piece's start stands in the buffer (end_ when
   // there is none); found anew after a refill.

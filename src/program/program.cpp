@@ -22,6 +22,19 @@ std::string FailureLine(const Failure& failure) {
   return line;
 }
 
+// The screen keeps "Unable to open"; standard error gets the reason, and the way to the
+// guide and the forms when the default document was looked for.
+std::vector<std::string> OpenFailureNotes(const CommandLine& commandLine,
+                                          const std::string& reason) {
+  std::vector<std::string> notes = {PrintableFileName(commandLine.documentName) + ": " + reason};
+  if (!commandLine.documentNamed) {
+    notes.push_back(std::string("the guide to drusel is ") + kInstalledGuide +
+                    " (open it with drusel " + kInstalledGuide +
+                    "); drusel --help lists the forms of the command line");
+  }
+  return notes;
+}
+
 }  // namespace
 
 RunResult RunBrowser(Console& console, const CommandLine& commandLine,
@@ -46,6 +59,9 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine,
   } catch (const Failure& failure) {
     result.exitCode = failure.exitCode;
     result.failureLine = FailureLine(failure);
+    if (commandLine.wholeScreen && !failure.reason.empty()) {
+      result.openFailureNotes = OpenFailureNotes(commandLine, failure.reason);
+    }
     try {
       ShowFailure(failure, console, window);
     } catch (const ConsoleClosed& closed) {

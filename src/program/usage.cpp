@@ -1,5 +1,7 @@
 #include "program/usage.h"
 
+#include "page/printable_text.h"
+
 namespace drusel {
 
 const char kUsageText[] =
@@ -75,6 +77,14 @@ void PrintUsage(std::FILE* out) { std::fputs(kUsageText, out); }
 
 int ReportUsageError(const char* form, std::FILE* err) {
   std::fprintf(err, "drusel: usage: drusel %s (drusel --help tells more)\n", form);
+  return kUsageErrorStatus;
+}
+
+int ReportUnknownOption(const char* argument, std::FILE* err) {
+  std::fprintf(err,
+               "drusel: usage: drusel [DOCUMENT] (\"%s\" is no option and names no file; "
+               "drusel --help tells more)\n",
+               PrintableFileName(argument).c_str());
   return kUsageErrorStatus;
 }
 

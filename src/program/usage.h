@@ -22,6 +22,10 @@ inline constexpr int kUsageErrorStatus = 2;
 // the forms above), in the same words for every mode; returns kUsageErrorStatus.
 int ReportUsageError(const char* form, std::FILE* err);
 
+// Says on err that the first argument begins with "-" but is no option and names no file;
+// returns kUsageErrorStatus.
+int ReportUnknownOption(const char* argument, std::FILE* err);
+
 // "drusel" and the version, on one line.
 void PrintVersion(std::FILE* out);
 
