@@ -641,7 +641,8 @@ int RunCheck(const char* documentName, std::FILE* out, std::FILE* err) {
     report += std::to_string(finding.line);
     report += ": ";
     if (!finding.character.empty()) {
-      report += PrintableFileName(finding.character, charset);
+      // Outside a UTF-8 locale the character is one "?": its number says which it is.
+      report += charset == Charset::kUtf8 ? PrintableFileName(finding.character, charset) : "?";
       report += ' ';
     }
     AppendPrintable(report, finding.message, charset);

@@ -28,9 +28,8 @@ std::vector<std::string> OpenFailureNotes(const CommandLine& commandLine,
                                           const std::string& reason) {
   std::vector<std::string> notes = {PrintableFileName(commandLine.documentName) + ": " + reason};
   if (!commandLine.documentNamed) {
-    notes.push_back(std::string("the guide to drusel is ") + kInstalledGuide +
-                    " (open it with drusel " + kInstalledGuide +
-                    "); drusel --help lists the forms of the command line");
+    notes.push_back(std::string("the installed guide is ") + kInstalledGuide +
+                    "; drusel --help lists the forms of the command line");
   }
   return notes;
 }
