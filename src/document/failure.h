@@ -3,9 +3,8 @@
 // which writes the message at column 0 of the window's top row (and the name, when there is
 // one, at column 15), waits for a key when asked, gives the terminal back and exits.
 
-#include <string>
-
 #include <cstdint>
+#include <string>
 
 namespace drusel {
 

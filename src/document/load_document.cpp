@@ -24,8 +24,8 @@ constexpr int kExitOpen = 2;
 constexpr int kProgressEvery = 64;  // told when more lines than this were parsed since
 
 Failure OpenFailure(const char* documentName, std::string reason = {}) {
-  return Failure{kOpenFailureMessage, attr::kOpenFailure, false, kExitOpen, documentName,
-                 std::move(reason)};
+  return Failure{kOpenFailureMessage, attr::kOpenFailure, false,
+                 kExitOpen,           documentName,       std::move(reason)};
 }
 
 class Descriptor {

@@ -43,13 +43,14 @@ std::string UnknownOptionMessage(const std::string& word) {
   size_t cut = 0;
   size_t characters = 0;
   while (cut < word.size()) {
-    if ((static_cast<unsigned char>(word[cut]) & 0xC0) != 0x80 && characters++ == kEchoedCharacters) {
+    if ((static_cast<unsigned char>(word[cut]) & 0xC0) != 0x80 &&
+        characters++ == kEchoedCharacters) {
       break;
     }
     ++cut;
   }
-  const std::string shown = PrintableFileName(std::string_view(word).substr(0, cut)) +
-                            (cut < word.size() ? "..." : "");
+  const std::string shown =
+      PrintableFileName(std::string_view(word).substr(0, cut)) + (cut < word.size() ? "..." : "");
   return std::string(kOptionsVariable) + ": unknown word \"" + shown +
          "\" (known words: keys, mouse)";
 }

@@ -399,5 +399,22 @@ TEST(CheckDocumentTest, TheGuideChecksClean) {
             std::vector<CheckFinding>{});
 }
 
+TEST(CheckDocumentTest, TheUtf8SampleChecksClean) {
+  EXPECT_EQ(CheckDocumentFile(DRUSEL_SOURCE_DIR "/examples/UTF8.DOC"), std::vector<CheckFinding>{});
+}
+
+// In a document declared UTF-8 the limits count characters, each of two bytes here.
+TEST(CheckDocumentTest, Utf8LimitsCountCharacters) {
+  std::string e129;
+  for (int i = 0; i < 129; ++i) e129 += "\xc3\xa9";
+  EXPECT_EQ(
+      CheckDocumentBytes("@remark coding: utf-8\n@node Main\n" + e129 + "\n" + e129 +
+                         "\xc3\xa9\n@endnode\n"),
+      (std::vector<CheckFinding>{
+          {3, "text line is 129 characters wide: a row shows 80, the rest never shows"},
+          {4, "text line holds 130 characters: a line keeps 129, so its last character is lost"},
+          {4, "text line is 129 characters wide: a row shows 80, the rest never shows"}}));
+}
+
 }  // namespace
 }  // namespace drusel
