@@ -199,6 +199,12 @@ class AuthorModesTest(unittest.TestCase):
             "UTF8.DOC:3: \u2014 (U+2014) is not in code page 437: it is read as \"-\" "
             "(and 3 more on this line)",
         ])
+        # The web page shows the same text.
+        done = self.run_drusel("--html", "UTF8.DOC", "pages")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        with open(os.path.join(self.folder, "pages", "~~Main.html"), encoding="utf-8") as f:
+            page = f.read()
+        self.assertIn("Caf\u00e9 - \u03b1\u2192?... ?", page)
         # Outside a UTF-8 locale the character itself is a "?"; its number says which it is.
         done = self.run_drusel("--check", "UTF8.DOC", locale="C")
         self.assertTrue(done.stdout.startswith(b"UTF8.DOC:2: ? (U+201C) is not"), done.stdout)
