@@ -1,6 +1,7 @@
 #include "author/check_document.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -285,10 +286,17 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
       WordSplit();
       break;
     case FindingKind::kTextCut: {
-      const size_t lost = std::stoul(std::string(text)) - kTextLineLimit;
-      Add(line, Join({"text line holds ", text, " characters: a line keeps ", kTextLimitText,
-                      lost == 1 ? ", so its last character is lost"
-                                : Join({", so its last ", Number(lost), " characters are lost"})}));
+      // A finding that a document may have on every line: made in one allocation.
+      size_t count = 0;
+      std::from_chars(text.data(), text.data() + text.size(), count);
+      char digits[24];
+      const auto lost = std::to_chars(digits, digits + sizeof digits, count - kTextLineLimit);
+      const std::string_view lostText(digits, static_cast<size_t>(lost.ptr - digits));
+      Add(line, lostText == "1"
+                    ? Join({"text line holds ", text, " characters: a line keeps ", kTextLimitText,
+                            ", so its last character is lost"})
+                    : Join({"text line holds ", text, " characters: a line keeps ", kTextLimitText,
+                            ", so its last ", lostText, " characters are lost"}));
       break;
     }
     case FindingKind::kLineTooWide:

@@ -227,11 +227,15 @@ bool DeclaresUtf8(std::string_view bytes) {
   std::string line;
   for (int lines = 0; lines < kCodingLineLines && !bytes.empty(); ++lines) {
     const size_t end = bytes.find('\n');
-    line.clear();
-    for (char c : bytes.substr(0, end)) {
-      if (c != '\r') line += c;
+    const std::string_view raw = bytes.substr(0, end);
+    // Only a line that holds "@remark" is copied, without its carriage returns, and looked at.
+    if (raw.find("@remark") != std::string_view::npos || raw.find('\r') != std::string_view::npos) {
+      line.clear();
+      for (char c : raw) {
+        if (c != '\r') line += c;
+      }
+      if (IsUtf8CodingLine(line)) return true;
     }
-    if (IsUtf8CodingLine(line)) return true;
     if (end == std::string_view::npos) break;
     bytes.remove_prefix(end + 1);
   }

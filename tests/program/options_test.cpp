@@ -52,8 +52,7 @@ TEST(Options, ALongWordIsEchoedByItsFirstFortyCharacters) {
             "DRUSEL_OPTIONS: unknown word \"" + forty + "\" (known words: keys, mouse)");
   EXPECT_EQ(UnknownOptionMessage(forty + "x"),
             "DRUSEL_OPTIONS: unknown word \"" + forty + "...\" (known words: keys, mouse)");
-  EXPECT_EQ(UnknownOptionMessage(std::string(100 * 1024, 'w')),
-            UnknownOptionMessage(forty + "x"));
+  EXPECT_EQ(UnknownOptionMessage(std::string(100 * 1024, 'w')), UnknownOptionMessage(forty + "x"));
   // Characters, not bytes: the cut never splits one.
   std::string accents;
   for (int i = 0; i < 41; ++i) accents += "\xc3\xa9";
