@@ -206,11 +206,18 @@ TEST(LoadDocument, WhatCannotBeReadIsTheOpenFailure) {
   unlink(fifo);
   ASSERT_EQ(mkfifo(fifo, 0600), 0);
 
-  for (const char* name : {"no such file.doc", "/tmp", static_cast<const char*>(fifo)}) {
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"no such file.doc", "No such file or directory"},
+               {"/tmp", "Is a directory"},
+               {fifo, "Not a regular file"}};
+  for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
     Load load;
     Failure failure = load.FileFails(name);
     EXPECT_EQ(failure.message, "Unable to open");
+    EXPECT_EQ(failure.reason, reason);
     EXPECT_EQ(failure.name, name);
     EXPECT_EQ(failure.attribute, 15);
     EXPECT_FALSE(failure.waitForKey);

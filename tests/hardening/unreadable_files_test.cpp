@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "page/printable_text.h"
 #include "program/command_line.h"
 #include "program/program.h"
 #include "program/screen_load.h"
@@ -79,6 +80,9 @@ void ExpectOpenFailure(const std::string& name) {
   RunResult result = RunBrowser(console, ParseCommandLine(2, argv));
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.failureLine, std::string(kOpenFailureMessage) + " " + name);
+  // Standard error is told why, with the name as the locale shows it.
+  ASSERT_EQ(result.openFailureNotes.size(), 1u);
+  EXPECT_EQ(result.openFailureNotes[0].rfind(PrintableFileName(name) + ": ", 0), 0u);
   EXPECT_EQ(console.keysRead, 0);
   EXPECT_EQ(console.RowText(0).substr(0, 14), kOpenFailureMessage);
 
