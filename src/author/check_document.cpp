@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "author/load_failure.h"
 #include "author/node_names.h"
 #include "document/document.h"
 #include "document/failure.h"
@@ -11,6 +12,8 @@
 #include "document/load_document.h"
 #include "document/markup.h"
 #include "document/utf8_reading.h"
+#include "page/exit_status.h"
+#include "page/failure_texts.h"
 #include "page/position.h"
 #include "page/printable_text.h"
 
@@ -456,10 +459,12 @@ std::vector<CheckFinding> Check(Load load) {
 }  // namespace
 
 std::string TableFullMessage(FindingKind kind) {
-  if (kind == FindingKind::kNodeTableFull) {
-    return "more than 417 nodes: the browser refuses this document (\"Out of Node memory..\")";
-  }
-  return "more than 917 links: the browser refuses this document (\"Ran out of link memory..\")";
+  const bool nodes = kind == FindingKind::kNodeTableFull;
+  const FailureText& failure =
+      FailureTextOf(nodes ? FailureKind::kNodeTableFull : FailureKind::kLinkTableFull);
+  const std::string limit = nodes ? std::to_string(kNodeTableLimit - 1) + " nodes"
+                                  : std::to_string(kLinkTableLimit - 1) + " links";
+  return "more than " + limit + ": the browser refuses this document (\"" + failure.message + "\")";
 }
 
 std::vector<CheckFinding> CheckDocumentFile(const char* documentName) {
@@ -495,7 +500,7 @@ int RunCheck(const char* documentName, std::FILE* out, std::FILE* err) {
     }
   }
   std::fwrite(report.data(), 1, report.size(), out);
-  return findings.empty() ? 0 : 1;
+  return findings.empty() ? exit_status::kDone : exit_status::kProblemsFound;
 }
 
 }  // namespace drusel

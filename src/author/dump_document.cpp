@@ -1,7 +1,9 @@
 #include "author/dump_document.h"
 
 #include "author/author_document.h"
+#include "author/load_failure.h"
 #include "document/failure.h"
+#include "page/exit_status.h"
 #include "page/navigation.h"
 #include "page/node_rows.h"
 #include "page/printable_text.h"
@@ -9,8 +11,6 @@
 namespace drusel {
 
 namespace {
-
-constexpr int kExitNoNode = 1;
 
 void AppendRow(std::string& out, const Cell* cells, Charset charset) {
   const size_t start = out.size();
@@ -48,12 +48,12 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
   }
   const Document& document = loaded.document;
 
-  int status = 0;
+  int status = exit_status::kDone;
   if (nodeName != nullptr) {
     int16_t index = -1;
     if (FindNode(document, nodeName, index) == nullptr) {
       std::fprintf(err, "drusel: %s\n", NoNodeNamed(documentName, nodeName).c_str());
-      status = kExitNoNode;
+      status = exit_status::kNoSuchNode;
     } else {
       std::fputs(DumpNode(document, index, charset).c_str(), out);
     }

@@ -6,12 +6,10 @@
 
 namespace drusel {
 
-// A write that failed (a full disk, an I/O error).
-inline constexpr int kOutputFailed = 2;
-
-// Flushes out. When every write went through, returns status. When one failed, says so on
-// err and returns kOutputFailed, except when out is a pipe or socket whose reader has gone
-// (`drusel --dump DOC | head -1`): that ends quietly, with the status a broken pipe gives.
+// Flushes out. When every write went through, returns status. When one failed (a full disk,
+// an I/O error), says so on err and returns exit_status::kOutputFailed, except when out is a
+// pipe or socket whose reader has gone (`drusel --dump DOC | head -1`): that ends quietly,
+// with the status a broken pipe gives (exit_status::kReaderGone).
 int FinishModeOutput(std::FILE* out, int status, std::FILE* err);
 
 }  // namespace drusel

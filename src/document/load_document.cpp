@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "document/attributes.h"
 #include "document/findings.h"
 #include "document/line_parser.h"
 #include "document/memory.h"
@@ -15,12 +14,9 @@ namespace drusel {
 
 namespace {
 
-constexpr int kExitOpen = 2;
 constexpr int kProgressEvery = 64;  // told when more lines than this were parsed since
 
-Failure OpenFailure(const char* documentName) {
-  return Failure{kOpenFailureMessage, attr::kOpenFailure, false, kExitOpen, documentName};
-}
+Failure OpenFailure(const char* documentName) { return Failure{FailureKind::kOpen, documentName}; }
 
 class Descriptor {
  public:
@@ -49,7 +45,7 @@ void CreateTablesAndHistory(Document& document) {
 
   CreateTables(document);
   void* block = TakeBlock(document, kHistoryTableBytes);
-  if (block == nullptr) throw TableAllocationFailure();
+  if (block == nullptr) throw Failure{FailureKind::kTableAllocation};
   std::memset(block, 0, kHistoryTableBytes);
   document.historyTable = block;
 }

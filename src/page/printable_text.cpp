@@ -1,7 +1,5 @@
 #include "page/printable_text.h"
 
-#include "document/load_document.h"
-
 namespace drusel {
 
 void AppendPrintable(std::string& out, std::string_view text, Charset charset) {
@@ -100,16 +98,6 @@ std::string PrintableFileName(std::string_view name, Charset charset) {
 std::string NoNodeNamed(std::string_view documentName, std::string_view nodeName) {
   return PrintableFileName(documentName) + ": no node is named \"" + PrintableFileName(nodeName) +
          "\"";
-}
-
-int ReportLoadFailure(const Failure& failure, std::string_view printableName, std::FILE* err) {
-  const std::string name(printableName);
-  if (failure.message == kOpenFailureMessage) {
-    std::fprintf(err, "drusel: cannot open %s\n", name.c_str());
-  } else {
-    std::fprintf(err, "drusel: %s: %s\n", name.c_str(), failure.message.c_str());
-  }
-  return failure.exitCode;
 }
 
 }  // namespace drusel

@@ -1,5 +1,7 @@
 #include "program/usage.h"
 
+#include "page/exit_status.h"
+
 namespace drusel {
 
 const char kUsageText[] =
@@ -75,7 +77,7 @@ void PrintUsage(std::FILE* out) { std::fputs(kUsageText, out); }
 
 int ReportUsageError(const char* form, std::FILE* err) {
   std::fprintf(err, "drusel: usage: drusel %s (drusel --help tells more)\n", form);
-  return kUsageErrorStatus;
+  return exit_status::kUsageError;
 }
 
 void PrintVersion(std::FILE* out) { std::fputs("drusel " DRUSEL_VERSION "\n", out); }
