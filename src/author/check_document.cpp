@@ -6,6 +6,7 @@
 
 #include "author/load_failure.h"
 #include "author/node_names.h"
+#include "document/ascii_case.h"
 #include "document/document.h"
 #include "document/failure.h"
 #include "document/findings.h"
@@ -48,20 +49,11 @@ bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The directive an "@" word was probably meant to be, as the parser tries them.
 std::string_view IntendedDirective(std::string_view word) {
   for (std::string_view keyword : {"@remark", "@index", "@toc", "@node", "@endnode"}) {
     if (word.size() >= keyword.size() &&
-        EqualIgnoringCase(word.substr(0, keyword.size()), keyword)) {
+        EqualIgnoringAsciiCase(word.substr(0, keyword.size()), keyword)) {
       return keyword;
     }
   }
@@ -335,7 +327,7 @@ std::string_view ShownText(const LinkEntry& link) {
 // " (node "help" at line 9 differs in case)" when a node bears the name in other letter case.
 std::string CaseHint(const Document& document, const CheckSink& sink, std::string_view name) {
   for (int i = 0; i < document.nodeCount; ++i) {
-    if (EqualIgnoringCase(document.nodes[i].name, name)) {
+    if (EqualIgnoringAsciiCase(document.nodes[i].name, name)) {
       return " (node " + Quoted(document.nodes[i].name) + " at line " +
              Number(static_cast<size_t>(sink.NodeLine(i))) + " differs in case)";
     }
