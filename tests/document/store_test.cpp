@@ -165,6 +165,35 @@ TEST(Store, NodeTableWithoutMemoryToGrowFailsLikeTheLimit) {
   EXPECT_EQ(load.memory.blocksHeld, 0);
 }
 
+// The document counts every byte it holds: after the node and link tables have grown from
+// 18 entries (once, and twice) the count is what its memory source handed out, and it is
+// nothing once the document is released, also after a growth that found no memory.
+TEST(Store, MemoryHeldFollowsTheTablesAsTheyGrowAndIsNothingAfterTheRelease) {
+  for (int count : {19, 150}) {
+    SCOPED_TRACE(std::to_string(count) + " nodes and links");
+    CountedLoad load;
+    load.Load(Nodes(count) + Links(count));
+    ASSERT_FALSE(load.failed);
+    const int16_t capacity = count < 118 ? 118 : 218;
+    EXPECT_EQ(load.document.nodeCapacity, capacity);
+    EXPECT_EQ(load.document.linkCapacity, capacity);
+    EXPECT_EQ(load.document.memoryHeld, load.memory.bytesHeld);
+    ReleaseDocument(load.document, load.history);
+    EXPECT_EQ(load.memory.bytesHeld, 0u);
+    EXPECT_EQ(load.document.memoryHeld, 0u);
+  }
+
+  CountedLoad probe;
+  probe.Load(Nodes(17));
+  ASSERT_FALSE(probe.failed);
+  CountedLoad refused(probe.memory.taken);  // the 18th node's growth finds no block
+  refused.Load(Nodes(17) + "@node");
+  ASSERT_TRUE(refused.failed);
+  EXPECT_EQ(refused.failure.kind, FailureKind::kNodeTableFull);
+  EXPECT_EQ(refused.memory.bytesHeld, 0u);
+  EXPECT_EQ(refused.document.memoryHeld, 0u);
+}
+
 // Every place a block is taken, refused in turn: the load fails with the failure of that
 // place and gives back everything it took.
 TEST(Store, RunningDryAnywhereFailsAndGivesEverythingBack) {
