@@ -88,8 +88,9 @@ void CreateTables(Document& document) {
   document.linkCapacity = kFirstTableCapacity;
   document.nodes = TakeZeroedTable<NodeEntry>(document, kFirstTableCapacity);
   document.links = TakeZeroedTable<LinkEntry>(document, kFirstTableCapacity);
-  if (document.nodes == nullptr || document.links == nullptr)
+  if (document.nodes == nullptr || document.links == nullptr) {
     throw Failure{FailureKind::kTableAllocation};
+  }
 }
 
 void CreateFirstLine(Document& document) {
