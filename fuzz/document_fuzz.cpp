@@ -125,14 +125,8 @@ KeyScript ReadScript(std::string_view bytes, bool scripted) {
   return script;
 }
 
-bool KnownFailure(const Failure& failure) {
-  const std::string& m = failure.message;
-  if (failure.exitCode == 1) {
-    return m == kNodeTableMessage || m == kLinkTableMessage || m == kTableAllocationMessage;
-  }
-  if (failure.exitCode == 3) return m == kLineRecordMessage || m == kLineMemoryMessage;
-  return false;
-}
+// Bytes in memory never fail to open; every other failure is one a load may end with.
+bool KnownFailure(const Failure& failure) { return failure.kind != FailureKind::kOpen; }
 
 class Released {
  public:
@@ -168,7 +162,7 @@ void Run(std::string_view input) {
   try {
     LoadDocumentBytes(documentBytes, document, history, console, window);
   } catch (const Failure& failure) {
-    if (!KnownFailure(failure)) Require("unknown failure: " + failure.message);
+    if (!KnownFailure(failure)) Require("a load from bytes failed to open");
     ShowFailure(failure, console, window);
     return;
   }

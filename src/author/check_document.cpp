@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "author/mode_output.h"
+#include "author/load_failure.h"
 #include "author/node_names.h"
+#include "document/ascii_case.h"
 #include "document/document.h"
 #include "document/failure.h"
 #include "document/findings.h"
@@ -18,6 +20,8 @@
 #include "document/utf8_conversion.h"
 #include "document/utf8_reading.h"
 #include "document/word.h"
+#include "page/exit_status.h"
+#include "page/failure_texts.h"
 #include "page/position.h"
 #include "page/printable_text.h"
 
@@ -81,20 +85,11 @@ bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The directive an "@" word was probably meant to be, as the parser tries them.
 std::string_view IntendedDirective(std::string_view word) {
   for (std::string_view keyword : {"@remark", "@index", "@toc", "@node", "@endnode"}) {
     if (word.size() >= keyword.size() &&
-        EqualIgnoringCase(word.substr(0, keyword.size()), keyword)) {
+        EqualIgnoringAsciiCase(word.substr(0, keyword.size()), keyword)) {
       return keyword;
     }
   }
@@ -493,7 +488,7 @@ std::string_view ShownText(const LinkEntry& link) {
 // " (node "help" at line 9 differs in case)" when a node bears the name in other letter case.
 std::string CaseHint(const Document& document, const CheckSink& sink, std::string_view name) {
   for (int i = 0; i < document.nodeCount; ++i) {
-    if (EqualIgnoringCase(document.nodes[i].name, name)) {
+    if (EqualIgnoringAsciiCase(document.nodes[i].name, name)) {
       return " (node " + Quoted(document.nodes[i].name) + " at line " +
              Number(static_cast<size_t>(sink.NodeLine(i))) + " differs in case)";
     }
@@ -617,10 +612,12 @@ std::vector<CheckFinding> Check(Load load) {
 }  // namespace
 
 std::string TableFullMessage(FindingKind kind) {
-  if (kind == FindingKind::kNodeTableFull) {
-    return "more than 417 nodes: the browser refuses this document (\"Out of Node memory..\")";
-  }
-  return "more than 917 links: the browser refuses this document (\"Ran out of link memory..\")";
+  const bool nodes = kind == FindingKind::kNodeTableFull;
+  const FailureText& failure =
+      FailureTextOf(nodes ? FailureKind::kNodeTableFull : FailureKind::kLinkTableFull);
+  const std::string limit = nodes ? std::to_string(kNodeTableLimit - 1) + " nodes"
+                                  : std::to_string(kLinkTableLimit - 1) + " links";
+  return "more than " + limit + ": the browser refuses this document (\"" + failure.message + "\")";
 }
 
 std::vector<CheckFinding> CheckDocumentFile(const char* documentName) {
@@ -661,7 +658,7 @@ int RunCheck(const char* documentName, std::FILE* out, std::FILE* err) {
     }
   }
   WriteModeOutput(out, report);
-  return findings.empty() ? 0 : 1;
+  return findings.empty() ? exit_status::kDone : exit_status::kProblemsFound;
 }
 
 }  // namespace drusel

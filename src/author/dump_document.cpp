@@ -2,7 +2,9 @@
 
 #include "author/author_document.h"
 #include "author/mode_output.h"
+#include "author/load_failure.h"
 #include "document/failure.h"
+#include "page/exit_status.h"
 #include "page/navigation.h"
 #include "page/node_rows.h"
 #include "page/printable_text.h"
@@ -10,8 +12,6 @@
 namespace drusel {
 
 namespace {
-
-constexpr int kExitNoNode = 1;
 
 void AppendRow(std::string& out, const Cell* cells, Charset charset) {
   const size_t start = out.size();
@@ -49,12 +49,12 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
   }
   const Document& document = loaded.document;
 
-  int status = 0;
+  int status = exit_status::kDone;
   if (nodeName != nullptr) {
     int16_t index = -1;
     if (FindNode(document, nodeName, index) == nullptr) {
       std::fprintf(err, "drusel: %s\n", NoNodeNamed(documentName, nodeName).c_str());
-      status = kExitNoNode;
+      status = exit_status::kNoSuchNode;
     } else {
       WriteModeOutput(out, DumpNode(document, index, charset));
     }

@@ -5,19 +5,19 @@
 
 #include "author/author_document.h"
 #include "author/check_document.h"
+#include "author/load_failure.h"
 #include "author/output_folder.h"
 #include "author/page_file_name.h"
 #include "author/web_pages.h"
 #include "document/failure.h"
 #include "document/findings.h"
-#include "document/store.h"
+#include "page/exit_status.h"
+#include "page/failure_texts.h"
 #include "page/printable_text.h"
 
 namespace drusel {
 
 namespace {
-
-constexpr int kExitCannotWrite = 2;
 
 // Hears only of a table that runs out, to name its line as --check does.
 class TableFullListener final : public FindingSink {
@@ -59,9 +59,9 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err)
     written = written && folder->Write(kStyleSheetName, StyleSheet(), &why);
     written = written && folder->Write(kIndexPageName, pages.IndexPage(), &why);
   }
-  if (written) return 0;
+  if (written) return exit_status::kDone;
   std::fprintf(err, "drusel: %s\n", why.c_str());
-  return kExitCannotWrite;
+  return exit_status::kCannotWrite;
 }
 
 int RunHtml(const char* documentName, const char* folderPath, std::FILE* err) {
@@ -70,18 +70,17 @@ int RunHtml(const char* documentName, const char* folderPath, std::FILE* err) {
   try {
     loaded.Load(documentName);
   } catch (const Failure& failure) {
-    const bool tableFull =
-        failure.message == kNodeTableMessage || failure.message == kLinkTableMessage;
+    const bool nodesFull = failure.kind == FailureKind::kNodeTableFull;
+    const bool tableFull = nodesFull || failure.kind == FailureKind::kLinkTableFull;
     if (!tableFull) return ReportLoadFailure(failure, name, err);
     const std::string message =
-        TableFullMessage(failure.message == kNodeTableMessage ? FindingKind::kNodeTableFull
-                                                              : FindingKind::kLinkTableFull);
+        TableFullMessage(nodesFull ? FindingKind::kNodeTableFull : FindingKind::kLinkTableFull);
     // No line when the file changed between the two reads and the table no longer runs out.
     const int32_t line = TableFullLine(documentName);
     const std::string where = line > 0 ? ":" + std::to_string(line) : "";
     std::fprintf(err, "drusel: %s%s: %s; no page is written\n", name.c_str(), where.c_str(),
                  message.c_str());
-    return failure.exitCode;
+    return FailureTextOf(failure.kind).exitStatus;
   }
   return ExportHtml(loaded.document, folderPath, err);
 }

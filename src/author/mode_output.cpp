@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+
+#include "page/exit_status.h"
 
 namespace drusel {
 
@@ -48,13 +49,13 @@ int FinishModeOutput(std::FILE* out, int status, std::FILE* err) {
   failedStream = nullptr;
   failedError = 0;
   if (flushed && !std::ferror(out)) return status;
-  if (error == EPIPE || ReaderGone(fileno(out))) return 128 + SIGPIPE;
+  if (error == EPIPE || ReaderGone(fileno(out))) return exit_status::kReaderGone;
   if (error != 0) {
     std::fprintf(err, "drusel: cannot write the output: %s\n", std::strerror(error));
   } else {
     std::fputs("drusel: cannot write the output\n", err);
   }
-  return kOutputFailed;
+  return exit_status::kOutputFailed;
 }
 
 }  // namespace drusel

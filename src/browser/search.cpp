@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "document/ascii_case.h"
+
 namespace drusel {
 
 namespace {
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The characters of a line that its row shows.
 std::string_view ShownText(const TextLine* line) {
@@ -79,7 +79,7 @@ bool MatchesAt(std::string_view text, size_t column, std::string_view pattern, b
   if (column + pattern.size() > text.size()) return false;
   if (!foldCase) return std::memcmp(text.data() + column, pattern.data(), pattern.size()) == 0;
   for (size_t i = 0; i < pattern.size(); ++i) {
-    if (FoldAscii(text[column + i]) != pattern[i]) return false;
+    if (LowerAscii(text[column + i]) != pattern[i]) return false;
   }
   return true;
 }

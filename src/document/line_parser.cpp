@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "document/ascii_case.h"
 #include "document/findings.h"
 #include "document/markup.h"
 #include "document/store.h"
@@ -28,9 +29,7 @@ bool Begins(const char* line, std::string_view keyword) {
 
 bool BeginsIgnoringCase(const char* line, std::string_view keyword) {
   for (size_t i = 0; i < keyword.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != keyword[i]) return false;
+    if (LowerAscii(line[i]) != keyword[i]) return false;
   }
   return true;
 }

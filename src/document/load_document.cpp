@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "document/attributes.h"
 #include "document/findings.h"
 #include "document/line_parser.h"
 #include "document/memory.h"
@@ -20,12 +19,10 @@ namespace drusel {
 
 namespace {
 
-constexpr int kExitOpen = 2;
 constexpr int kProgressEvery = 64;  // told when more lines than this were parsed since
 
 Failure OpenFailure(const char* documentName, std::string reason = {}) {
-  return Failure{kOpenFailureMessage, attr::kOpenFailure, false,
-                 kExitOpen,           documentName,       std::move(reason)};
+  return Failure{FailureKind::kOpen, documentName, std::move(reason)};
 }
 
 class Descriptor {
@@ -55,7 +52,7 @@ void CreateTablesAndHistory(Document& document) {
 
   CreateTables(document);
   void* block = TakeBlock(document, kHistoryTableBytes);
-  if (block == nullptr) throw TableAllocationFailure();
+  if (block == nullptr) throw Failure{FailureKind::kTableAllocation};
   std::memset(block, 0, kHistoryTableBytes);
   document.historyTable = block;
 }

@@ -284,7 +284,7 @@ AttributeRun* StoreRuns(Document& document, const AttributeRun* runs, int runCou
 // before either is tested; whatever it gave stays in it and goes back with the document.
 void StoreTextLine(Document& document, char* storedText, const char* text, int length,
                    AttributeRun* storedRuns) {
-  if (storedText == nullptr || storedRuns == nullptr) throw LineMemoryFailure();
+  if (storedText == nullptr || storedRuns == nullptr) throw Failure{FailureKind::kLineMemory};
   CopyText(storedText, text, static_cast<size_t>(length));
   storedText[length] = '\0';
   document.current->text = storedText;

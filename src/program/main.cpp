@@ -13,6 +13,7 @@
 #include "author/dump_document.h"
 #include "author/html_export.h"
 #include "author/mode_output.h"
+#include "page/exit_status.h"
 #include "page/printable_text.h"
 #include "program/aborted_run.h"
 #include "program/command_line.h"
@@ -29,7 +30,7 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
     std::fprintf(stderr, "drusel: %s\n", why->c_str());
-    return 1;
+    return exit_status::kNoTerminal;
   }
   try {
     TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
@@ -54,7 +55,7 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
     return result.exitCode;
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
-    return 1;
+    return exit_status::kNoTerminal;
   }
 }
 
@@ -77,11 +78,11 @@ std::optional<int> RunMode(int argc, const char* const* argv) {
   IgnoreFileSizeSignal();
   if (help) {
     PrintUsage(stdout);
-    return 0;
+    return exit_status::kDone;
   }
   if (version) {
     PrintVersion(stdout);
-    return 0;
+    return exit_status::kDone;
   }
   if (html) {
     if (argc != 4) return ReportUsageError(kHtmlForm, stderr);
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     const ParsedOptions parsed = ParseOptions(std::getenv(kOptionsVariable));
     if (parsed.unknownWord) {
       std::fprintf(stderr, "drusel: %s\n", UnknownOptionMessage(*parsed.unknownWord).c_str());
-      return kUsageErrorStatus;
+      return exit_status::kUnknownOption;
     }
     return RunBrowserOnTerminal(argc, argv, parsed.options);
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "program/usage.h"
 
 #include "page/printable_text.h"
+#include "page/exit_status.h"
 
 namespace drusel {
 
@@ -80,7 +81,7 @@ void PrintUsage(std::FILE* out) { std::fputs(kUsageText, out); }
 
 int ReportUsageError(const char* form, std::FILE* err) {
   std::fprintf(err, "drusel: usage: drusel %s (drusel --help tells more)\n", form);
-  return kUsageErrorStatus;
+  return exit_status::kUsageError;
 }
 
 int ReportUnknownOption(const char* argument, std::FILE* err) {
@@ -88,7 +89,7 @@ int ReportUnknownOption(const char* argument, std::FILE* err) {
                "drusel: usage: drusel [DOCUMENT] (\"%s\" is no option and names no file; "
                "drusel --help tells more)\n",
                PrintableFileName(argument).c_str());
-  return kUsageErrorStatus;
+  return exit_status::kUsageError;
 }
 
 void PrintVersion(std::FILE* out) { std::fputs("drusel " DRUSEL_VERSION "\n", out); }

@@ -15,15 +15,12 @@ inline constexpr char kCheckForm[] = "--check DOCUMENT";
 inline constexpr char kDumpForm[] = "--dump DOCUMENT [NODE]";
 inline constexpr char kHtmlForm[] = "--html DOCUMENT DIR";
 
-// The exit status of an author's mode given the wrong arguments.
-inline constexpr int kUsageErrorStatus = 2;
-
 // Says on err that an author's mode was given the wrong arguments, with its form (one of
-// the forms above), in the same words for every mode; returns kUsageErrorStatus.
+// the forms above), in the same words for every mode; returns exit_status::kUsageError.
 int ReportUsageError(const char* form, std::FILE* err);
 
 // Says on err that the first argument begins with "-" but is no option and names no file;
-// returns kUsageErrorStatus.
+// returns exit_status::kUsageError.
 int ReportUnknownOption(const char* argument, std::FILE* err);
 
 // "drusel" and the version, on one line.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "document/utf8.h"
+
 namespace drusel {
 
 namespace {
@@ -382,7 +384,7 @@ void KeyDecoder::Take(uint8_t byte) {
       TakeX10Mouse(byte);
       break;
     case State::kUtf8Tail:
-      if (byte >= 0x80 && byte <= 0xBF) {
+      if (IsUtf8Continuation(byte)) {
         if (--utf8Remaining_ == 0) state_ = State::kGround;
       } else {
         state_ = State::kGround;
@@ -405,17 +407,11 @@ void KeyDecoder::TakeGround(uint8_t byte) {
   // Anything beyond ASCII is one other key: a UTF-8 character is taken with its continuation
   // bytes; a byte that cannot start one (a stray continuation, 8-bit C1 such as 0x9B) is
   // taken alone.
+  // Only the number of continuation bytes counts here: whatever follows is taken as long as
+  // it is a continuation byte, well formed or not.
   Emit(key::kOther);
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8Remaining_ = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8Remaining_ = 2;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8Remaining_ = 3;
-  } else {
-    return;
-  }
-  state_ = State::kUtf8Tail;
+  utf8Remaining_ = Utf8LeadOf(byte).continuations;
+  if (utf8Remaining_ > 0) state_ = State::kUtf8Tail;
 }
 
 void KeyDecoder::TakeEscape(uint8_t byte) {

@@ -327,6 +327,27 @@ TEST(CheckDocumentTest, Utf8NoteOnlyWhenEveryByteBeyondAsciiIsUtf8) {
   EXPECT_EQ(split.back(), (CheckFinding{2, kUtf8Note}));
 }
 
+// The scan passes over ASCII eight bytes at a time and then byte by byte: a lone 0x80, the
+// first byte beyond ASCII, is seen wherever a line puts it, before, inside or after the
+// eight-byte words and right after a UTF-8 character; 0x7F, the last ASCII byte, never is.
+TEST(CheckDocumentTest, Utf8NoteSeesAStray0x80AnywhereInALine) {
+  for (size_t before = 0; before <= 17; ++before) {
+    for (size_t after = 0; after <= 9; ++after) {
+      for (const char* utf8 : {"", "\xc3\xa9"}) {
+        SCOPED_TRACE(std::to_string(before) + " before, " + std::to_string(after) + " after" +
+                     (*utf8 != '\0' ? ", behind a UTF-8 character" : ""));
+        const auto document = [&](char byte) {
+          return "@node Main\ncaf\xc3\xa9\n" + std::string(utf8) + std::string(before, 'a') + byte +
+                 std::string(after, 'a') + "\n@endnode\n";
+        };
+        EXPECT_EQ(CheckDocumentBytes(document('\x80')), std::vector<CheckFinding>{});
+        EXPECT_EQ(CheckDocumentBytes(document('\x7f')),
+                  (std::vector<CheckFinding>{{2, kUtf8Note}}));
+      }
+    }
+  }
+}
+
 TEST(CheckDocumentTest, PrintsFindingsInFileOrderAsDocLineMessage) {
   // The node left open is told at its own line, before the findings of later lines that
   // were read first.

@@ -435,7 +435,7 @@ TEST(Browse, AGrownScreenShowsMoreLines) {
 TEST(Browse, EveryTextRowsKeepsTopLineInTheNode) {
   const std::vector<uint16_t> all = {kEnd, kDown, kPgDn, kDown, kUp,   kPgUp,
                                      kUp,  kHome, kPgDn, kEnd,  kPgUp, kDown};
-  for (int16_t textRows : {-300, -3, -1, 0, 1, 2, 11, 12, 13, 300}) {
+  for (int16_t textRows : std::initializer_list<int16_t>{-300, -3, -1, 0, 1, 2, 11, 12, 13, 300}) {
     SCOPED_TRACE(textRows);
     Session session(kScrolling, kScrollingRows);
     Window window;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "page/failure_texts.h"
 #include "program/screen_load.h"
 #include "support/fake_console.h"
 
@@ -97,7 +98,7 @@ std::vector<std::string> Findings(const std::string& text) {
   try {
     LoadDocumentBytes(text, document, history, console, window);
   } catch (const Failure& failure) {
-    recorder.findings.push_back("failure " + failure.message);
+    recorder.findings.push_back("failure " + std::string(FailureTextOf(failure.kind).message));
   }
   ReleaseDocument(document, history);
   return recorder.findings;

@@ -216,12 +216,9 @@ TEST(LoadDocument, WhatCannotBeReadIsTheOpenFailure) {
     SCOPED_TRACE(name);
     Load load;
     Failure failure = load.FileFails(name);
-    EXPECT_EQ(failure.message, "Unable to open");
+    EXPECT_EQ(failure.kind, FailureKind::kOpen);
     EXPECT_EQ(failure.reason, reason);
     EXPECT_EQ(failure.name, name);
-    EXPECT_EQ(failure.attribute, 15);
-    EXPECT_FALSE(failure.waitForKey);
-    EXPECT_EQ(failure.exitCode, 2);
     EXPECT_EQ(load.memory.blocksHeld, 0);
     EXPECT_EQ(load.history.entries, nullptr);
   }
@@ -232,17 +229,14 @@ TEST(LoadDocument, TheHistoryIsTakenWithTheTables) {
   Load load;
   load.memory.RunDry();
   Failure failure = load.FileFails("never opened");
-  EXPECT_EQ(failure.message, "Unable to allocate memory, exiting... 1");
+  EXPECT_EQ(failure.kind, FailureKind::kTableAllocation);
 
   Load third(2);  // the node and link tables, not the history
   try {
     LoadDocumentBytes("x\n", third.document, third.history, third.console, third.window);
     ADD_FAILURE() << "loaded";
   } catch (const Failure& thrown) {
-    EXPECT_EQ(thrown.message, "Unable to allocate memory, exiting... 1");
-    EXPECT_EQ(thrown.attribute, 7);
-    EXPECT_TRUE(thrown.waitForKey);
-    EXPECT_EQ(thrown.exitCode, 1);
+    EXPECT_EQ(thrown.kind, FailureKind::kTableAllocation);
   }
   EXPECT_EQ(third.memory.blocksHeld, 0);
 
@@ -260,13 +254,13 @@ TEST(ShowFailure, WritesOnTheTopRowAndWaitsWhenAsked) {
   window.SetRows(3, 20);
   PutStringPadded(console.Screen(), "", 0x1F, 0, 3, 80);
 
-  ShowFailure(Failure{"Unable to open", 15, false, 2, "some.doc"}, console, window);
+  ShowFailure(Failure{FailureKind::kOpen, "some.doc"}, console, window);
   EXPECT_EQ(console.RowText(3).substr(0, 23), "Unable to open some.doc");
   EXPECT_EQ(console.Screen().At(15, 3).attribute, 15);
   EXPECT_EQ(console.Screen().At(23, 3).attribute, 0x1F);  // the rest of the row stays
   EXPECT_EQ(console.keysRead, 0);
 
-  ShowFailure(Failure{"Out of memory, exiting..", 4, true, 3}, console, window);
+  ShowFailure(Failure{FailureKind::kLineRecord}, console, window);
   EXPECT_EQ(console.RowText(3).substr(0, 24), "Out of memory, exiting..");
   EXPECT_EQ(console.Screen().At(0, 3).attribute, 4);
   EXPECT_EQ(console.keysRead, 1);

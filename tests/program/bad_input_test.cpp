@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "document/findings.h"
+#include "page/failure_texts.h"
 #include "program/screen_load.h"
 #include "support/fake_console.h"
 #include "support/limited_memory.h"
@@ -93,7 +94,8 @@ void LoadAndCheck(const std::string& bytes, bool withFindings) {
     LoadDocumentBytes(bytes, document, history, console, window);
     EXPECT_EQ(Broken(document), "");
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.exitCode, 1) << failure.message;
+    const FailureText& text = FailureTextOf(failure.kind);
+    EXPECT_EQ(text.exitStatus, 1) << text.message;
     EXPECT_EQ(memory.blocksHeld, 0);
   }
   ReleaseDocument(document, history);
