@@ -71,37 +71,37 @@ KeyScript ReadScript(std::string_view bytes, bool scripted) {
     const uint8_t command = scripted || (b != 'r' && b != 'x') ? b : 0;
     switch (command) {
       case 'j':
-        scriptedKey.code = 0x5000;
+        scriptedKey.code = key::kDown;
         break;
       case 'k':
-        scriptedKey.code = 0x4800;
+        scriptedKey.code = key::kUp;
         break;
       case 'h':
-        scriptedKey.code = 0x4B00;
+        scriptedKey.code = key::kLeft;
         break;
       case 'l':
-        scriptedKey.code = 0x4D00;
+        scriptedKey.code = key::kRight;
         break;
       case 'g':
-        scriptedKey.code = 0x4700;
+        scriptedKey.code = key::kHome;
         break;
       case 'G':
-        scriptedKey.code = 0x4F00;
+        scriptedKey.code = key::kEnd;
         break;
       case 'u':
-        scriptedKey.code = 0x4900;
+        scriptedKey.code = key::kPageUp;
         break;
       case 'd':
-        scriptedKey.code = 0x5100;
+        scriptedKey.code = key::kPageDown;
         break;
       case '\r':
-        scriptedKey.code = 0x1C0D;
+        scriptedKey.code = key::kEnter;
         break;
       case 'i':
-        scriptedKey.code = 0x1769;
+        scriptedKey.code = key::Typed('i');
         break;
       case 'c':
-        scriptedKey.code = 0x2E63;
+        scriptedKey.code = key::Typed('c');
         break;
       case 0x1B:
         scriptedKey.code = key::kEscape;

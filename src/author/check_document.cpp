@@ -128,8 +128,7 @@ class CheckSink final : public FindingSink {
 
   // After the last piece: settles what it stored and words what is still open.
   void Finish() {
-    // Loading has ended: linkCount now holds the index of the last link.
-    Settle(document_.linkCount + 1);
+    Settle(document_.linkCount);
     PieceEnded();
     if (openNode_) {
       findings_[openNode_->finding].message += " before the end of the file";
@@ -499,7 +498,7 @@ std::string CaseHint(const Document& document, const CheckSink& sink, std::strin
 // What no single line shows, found in the loaded document.
 void CheckNodes(const Document& document, const CheckSink& sink, std::vector<CheckFinding>& out) {
   const int nodeCount = document.nodeCount;
-  const int linkTotal = document.linkCount + 1;
+  const int linkTotal = document.linkCount;
   const NodeNames names(document);
 
   for (int i = 0; i < linkTotal; ++i) {

@@ -59,7 +59,7 @@ WebPages::WebPages(const Document& document) : document_(document) {
     if (names.Find(name) == i) pageNames_[static_cast<size_t>(i)] = PageFileName(name);
   }
 
-  const int linkTotal = document.linkCount + 1;
+  const int linkTotal = document.linkCount;
   linkTargets_.resize(static_cast<size_t>(linkTotal));
   const int32_t lines = document.tail != nullptr ? document.tail->number + 1 : 0;
   firstLinkOnLine_.assign(static_cast<size_t>(lines), -1);
@@ -124,7 +124,7 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
   const int firstLink = line != nullptr ? firstLinkOnLine_[static_cast<size_t>(line->number)] : -1;
   if (firstLink >= 0) {
     std::fill(linkOf, linkOf + length, -1);
-    for (int i = firstLink; i <= document_.linkCount && document_.links[i].line == line; ++i) {
+    for (int i = firstLink; i < document_.linkCount && document_.links[i].line == line; ++i) {
       const LinkEntry& link = document_.links[i];
       const int end = std::min<int>(link.endColumn, length);
       for (int column = std::max<int>(link.startColumn, 0); column < end; ++column) {

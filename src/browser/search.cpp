@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "document/ascii_case.h"
+#include "document/node_lines.h"
 
 namespace drusel {
 
@@ -14,13 +15,15 @@ std::string_view ShownText(const TextLine* line) {
   return std::string_view(line->text, strnlen(line->text, kSearchedColumns));
 }
 
-// The first line after the node's own lines: its end-marked line, the tail, or the next
-// node's first line when the node runs on into it unclosed.
+// The first line after the node's searched lines: the node's last line, or the next node's
+// first line when the node runs on into it unclosed. A node that nothing closes shows the
+// next node's lines on its page too, but the search counts each line once, for the node
+// whose heading it follows.
 const TextLine* NodeStop(const Document& document, int16_t nodeIndex) {
   const TextLine* next =
       nodeIndex + 1 < document.nodeCount ? document.nodes[nodeIndex + 1].firstLine : nullptr;
   const TextLine* line = document.nodes[nodeIndex].firstLine;
-  while (line != next && line->endMark != kEndMark && line->next != nullptr) line = line->next;
+  while (line != next && !ClosesNode(line)) line = line->next;
   return line;
 }
 

@@ -130,7 +130,6 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
   }
   ParseEndOfFile(document);
   document.tail = document.current;
-  --document.linkCount;
 }
 
 }  // namespace

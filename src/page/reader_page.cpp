@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "document/node_lines.h"
 #include "page/page_view.h"
 
 namespace drusel {
@@ -74,7 +75,7 @@ void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow
 int RowOfLine(const ViewState& view, uint8_t topRow, uint8_t bottomRow, const TextLine* wanted) {
   const TextLine* line = view.topLine;
   for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row, line = line->next) {
-    if (line->next == nullptr || line->endMark == kEndMark) return -1;
+    if (ClosesNode(line)) return -1;
     if (line == wanted) return row;
   }
   return -1;
@@ -85,7 +86,7 @@ const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomR
   const TextLine* line = view.topLine;
   // The same walk as the page's: the tail and the end-marked line end what is shown.
   for (int r = topRow + kFirstTextRowOffset;; ++r) {
-    if (line->next == nullptr || line->endMark == kEndMark) return nullptr;
+    if (ClosesNode(line)) return nullptr;
     if (r == row) return line;
     line = line->next;
   }
@@ -94,7 +95,7 @@ const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomR
 CellPosition SelectionCell(const Document& document, const ViewState& view, uint8_t topRow,
                            uint8_t bottomRow) {
   const int firstRow = std::min<int>(topRow + kFirstTextRowOffset, bottomRow);
-  if (view.selectedLink >= 0 && view.selectedLink <= document.linkCount) {
+  if (view.selectedLink >= 0 && view.selectedLink < document.linkCount) {
     const LinkEntry& link = document.links[view.selectedLink];
     if (const int row = RowOfLine(view, topRow, bottomRow, link.line); row >= 0) {
       const int column = std::clamp<int>(link.startColumn, 0, kScreenColumns - 1);

@@ -109,7 +109,7 @@ std::string MixedDocument() {
 // Every link as "line number:target:text;", read through its line pointer.
 std::string Links(const Document& document) {
   std::string links;
-  for (int i = 0; i <= document.linkCount; ++i) {
+  for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
     links += std::to_string(link.line->number) + ":" + link.target + ":" +
              std::string(link.line->text + link.startColumn, link.line->text + link.endColumn) +
@@ -123,7 +123,7 @@ TEST(Arena, TheStoreIsTheSameWhateverTheBlockSize) {
   auto reference = testing::LoadText(text);  // the heap's blocks, as the program loads
   const std::string records = Records(reference->document);
   const std::string links = Links(reference->document);
-  ASSERT_EQ(reference->document.linkCount, 5);
+  ASSERT_EQ(reference->document.linkCount, 6);
 
   // 0: a block for each record, text and run list; 64: smaller than the longer lines, which
   // then get a block of their own size.

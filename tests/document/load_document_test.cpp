@@ -28,7 +28,7 @@ std::string Dump(const Document& document) {
     dump += std::string("node ") + document.nodes[i].name + "|" + document.nodes[i].title + "|" +
             std::to_string(document.nodes[i].firstLine->number) + "\n";
   }
-  for (int i = 0; i <= document.linkCount; ++i) {
+  for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
     dump += "link " + std::to_string(link.startColumn) + " " + std::to_string(link.endColumn) +
             " " + std::to_string(link.lineNumber) + " " + std::to_string(link.nodeIndex) + " " +
@@ -115,7 +115,7 @@ TEST(LoadDocument, MarkupBehindANulIsNeverRead) {
   auto loaded = LoadText(std::string(bytes, sizeof bytes - 1));
   const Document& document = loaded->document;
   EXPECT_EQ(Records(document), "-;ab;cd ;;-;");
-  EXPECT_EQ(document.linkCount, -1);
+  EXPECT_EQ(document.linkCount, 0);
   const TextLine* cd = document.head->next->next;
   ASSERT_STREQ(cd->text, "cd ");
   EXPECT_EQ(cd->runs[0].attribute, 0x1F);
@@ -123,9 +123,9 @@ TEST(LoadDocument, MarkupBehindANulIsNeverRead) {
 }
 
 TEST(LoadDocument, EndOfLoadingLowersTheLinkCount) {
-  EXPECT_EQ(LoadText("@node A\nno links\n@endnode\n")->document.linkCount, -1);
+  EXPECT_EQ(LoadText("@node A\nno links\n@endnode\n")->document.linkCount, 0);
   auto three = LoadText("@node A\n@{\"1\" link A} @{\"2\" link A}\n@{\"3\" link A}\n@endnode\n");
-  EXPECT_EQ(three->document.linkCount, 2);
+  EXPECT_EQ(three->document.linkCount, 3);
   EXPECT_EQ(three->document.tail, three->document.current);
   EXPECT_EQ(three->document.tail->next, nullptr);
   EXPECT_EQ(three->document.tail->text, nullptr);
@@ -175,7 +175,7 @@ TEST(LoadDocument, RecordsPastThirtyTwoThousandKeepNumberingInOrder) {
     ASSERT_EQ(line->number, expected++);
   }
   EXPECT_EQ(document.tail->number, 40003);
-  ASSERT_EQ(document.linkCount, 0);
+  ASSERT_EQ(document.linkCount, 1);
   EXPECT_EQ(document.links[0].lineNumber, 40001);
   EXPECT_EQ(document.links[0].line->number, 40001);
   // The last progress shown: after piece 39996 (a multiple of 66), record 39996 waits.

@@ -83,7 +83,7 @@ TEST(Store, EmptyDocumentIsOneRecord) {
   EXPECT_EQ(document.head->number, 0);
   EXPECT_EQ(document.head->next, nullptr);
   EXPECT_EQ(document.nodeCount, 0);
-  EXPECT_EQ(document.linkCount, -1);
+  EXPECT_EQ(document.linkCount, 0);
   EXPECT_EQ(document.nodeCapacity, kFirstTableCapacity);
   EXPECT_EQ(document.linkCapacity, kFirstTableCapacity);
 }
@@ -126,7 +126,7 @@ TEST(Store, LinkTableGrowsAndStopsAtItsLimit) {
   EXPECT_STREQ(grown->document.links[17].target, "T17");
 
   auto full = LoadText(Links(917));
-  EXPECT_EQ(full->document.linkCount, 916);
+  EXPECT_EQ(full->document.linkCount, 917);
   EXPECT_EQ(full->document.linkCapacity, kLinkTableLimit);
   EXPECT_STREQ(full->document.links[916].target, "T916");
   EXPECT_EQ(full->document.links[916].lineNumber, 917);

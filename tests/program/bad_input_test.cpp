@@ -57,8 +57,8 @@ std::string Broken(const Document& document) {
     if (memchr(node.title, 0, sizeof node.title) == nullptr) return "title not terminated";
     if (records.count(node.firstLine) == 0) return "first line not in the list";
   }
-  if (document.linkCount < -1 || document.linkCount > 916) return "link count";
-  for (int i = 0; i <= document.linkCount; ++i) {
+  if (document.linkCount < 0 || document.linkCount > 917) return "link count";
+  for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
     if (records.count(link.line) == 0 || link.line->text == nullptr) return "link line";
     if (link.lineNumber != link.line->number) return "link line number";
