@@ -5,9 +5,8 @@
 
 namespace drusel {
 
-// The command-line forms, the keys, the author's modes and the exit codes.
-extern const char kUsageText[];
-
+// The command-line forms, the keys (from the key help table), the author's modes and the
+// exit codes.
 void PrintUsage(std::FILE* out);
 
 // The command line of each author's mode, after "drusel", as the usage text shows it.
