@@ -493,5 +493,80 @@ TEST(Mouse, InTheBandClicksOutsideTheBandAreIgnored) {
   EXPECT_EQ(view.nodeIndex, 2);
 }
 
+// After Left, every kind of jump forgets the places ahead: Alt-Right then changes nothing.
+TEST(ForwardHistory, EveryKindOfJumpAfterLeftForgetsThePlacesAhead) {
+  constexpr char kJumps[] =
+      "@index Idx\n"
+      "@toc Toc\n"
+      "@node Main \"Main\"\n"
+      "Top @{\"two\" link Two}\n"
+      "@endnode\n"
+      "@node Two \"Two\"\n"
+      "Two @{\"back\" link Main}\n"
+      "@endnode\n"
+      "@node Idx \"Idx\"\n"
+      "index\n"
+      "@endnode\n"
+      "@node Toc \"Toc\"\n"
+      "contents\n"
+      "@endnode\n"
+      "@node Far \"Far\"\n"
+      "a needle\n"
+      "@endnode\n";
+  const struct Case {
+    const char* jump;
+    std::vector<uint16_t> keys;
+    std::vector<Input> mouse;
+    const char* lands;
+  } cases[] = {
+      {"c", {kContents}, {}, "Toc"},
+      {"i", {kIndex}, {}, "Idx"},
+      {"Right", {kRight}, {}, "Two"},
+      {"Enter", {kEnter}, {}, "Two"},
+      {"g and a name", Join({{kGoTo}, Typed("Far"), {kEnter}}), {}, "Far"},
+      {"a search that lands in another node", Join({{kSearch}, Typed("needle"), {kEnter}}), {},
+       "Far"},
+      {"a click on a link", {}, {Click(5, 3)}, "Two"},
+  };
+  for (const Case& c : cases) {
+    ReaderSession s(kJumps, 8);
+    s.Press({kEnter, kLeft});  // Main -> Two, back: Two is ahead
+    ASSERT_EQ(s.Title(), "Main") << c.jump;
+    for (const Input& input : c.mouse) s.console().AddInput(input);
+    s.Press(c.keys);
+    ASSERT_EQ(s.Title(), c.lands) << c.jump;
+    const int16_t depth = s.history().historyDepth;
+    const ViewState landed = s.view;
+    s.Press({kAltRight});
+    EXPECT_EQ(s.Title(), c.lands) << c.jump;
+    EXPECT_EQ(s.history().historyDepth, depth) << c.jump;
+    EXPECT_EQ(s.view.topLine, landed.topLine) << c.jump;
+  }
+}
+
+// n goes on after the end of the match shown, so it never lands on a match that overlaps
+// it: "aa" in "aaaa" is found at columns 0 and 2, then round again. N goes back to the last
+// match that begins before the one shown, overlapping or not.
+TEST(Search, NextSkipsOverlappingMatchesAndPreviousStepsBackOneColumn) {
+  ReaderSession s("@node Main\naaaa\n@endnode\n", 8);
+  const auto matchColumns = [&s] {
+    std::vector<int> columns;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      if (s.AttrAt(c, 3) == attr::kSearchMatch) columns.push_back(c);
+    }
+    return columns;
+  };
+  s.Press(Join({{kSearch}, Typed("aa"), {kEnter}}));
+  EXPECT_EQ(matchColumns(), (std::vector<int>{0, 1}));
+  s.Press({kNext});
+  EXPECT_EQ(matchColumns(), (std::vector<int>{2, 3}));
+  s.Press({kNext});  // round to the first again, not to column 1 or 3
+  EXPECT_EQ(matchColumns(), (std::vector<int>{0, 1}));
+  s.Press({kNext, kPrevious});
+  EXPECT_EQ(matchColumns(), (std::vector<int>{1, 2}));
+  s.Press({kPrevious});
+  EXPECT_EQ(matchColumns(), (std::vector<int>{0, 1}));
+}
+
 }  // namespace
 }  // namespace drusel::testing
