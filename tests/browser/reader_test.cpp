@@ -48,7 +48,7 @@ std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts) {
   return all;
 }
 
-// A session browsed with the reader's loop.
+// A session browsed with the reader's keymaps (both options on unless a test says otherwise).
 class ReaderSession : public Session {
  public:
   explicit ReaderSession(std::string_view text, int rows = 25, ReaderOptions options = {true, true})
