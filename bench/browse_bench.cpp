@@ -62,7 +62,7 @@ class BenchDocument {
     document.nodes = &node_;
     document.nodeCount = 1;
     document.links = links_.data();
-    document.linkCount = static_cast<int16_t>(links_.size() - 1);
+    document.linkCount = static_cast<int16_t>(links_.size());
   }
 
   Document document;
@@ -101,12 +101,12 @@ struct Setup {
 void BM_DownWithinPage(benchmark::State& state) {
   Setup setup;
   for (auto _ : state) {
-    if (setup.view.selectedLink >= setup.doc.document.linkCount) {
+    if (setup.view.selectedLink + 1 >= setup.doc.document.linkCount) {
       state.PauseTiming();
-      setup.Key(0x4700);  // Home
+      setup.Key(key::kHome);  // Home
       state.ResumeTiming();
     }
-    setup.Key(0x5000);
+    setup.Key(key::kDown);
     benchmark::DoNotOptimize(setup.screen.At(0, 3));
   }
 }
@@ -118,10 +118,10 @@ void BM_PageDownLongNode(benchmark::State& state) {
   for (auto _ : state) {
     if (setup.view.topLine->number + setup.window.textRows >= setup.view.lastLine->number) {
       state.PauseTiming();
-      setup.Key(0x4700);
+      setup.Key(key::kHome);
       state.ResumeTiming();
     }
-    setup.Key(0x5100);
+    setup.Key(key::kPageDown);
     benchmark::DoNotOptimize(setup.screen.At(0, 3));
   }
 }
@@ -131,9 +131,9 @@ BENCHMARK(BM_PageDownLongNode);
 void BM_EndLongNode(benchmark::State& state) {
   Setup setup;
   for (auto _ : state) {
-    setup.Key(0x4F00);
+    setup.Key(key::kEnd);
     state.PauseTiming();
-    setup.Key(0x4700);
+    setup.Key(key::kHome);
     state.ResumeTiming();
     benchmark::DoNotOptimize(setup.screen.At(0, 3));
   }

@@ -129,8 +129,7 @@ Loaded HeldAfterLoading(const std::string& path) {
   const size_t before = HeapInUse();
   LoadDocument(path.c_str(), document, history, console, window);
   const size_t after = HeapInUse();
-  Loaded loaded{after - before, document.tail->number + 1, document.nodeCount,
-                document.linkCount + 1};
+  Loaded loaded{after - before, document.tail->number + 1, document.nodeCount, document.linkCount};
   ReleaseDocument(document, history);
   return loaded;
 }

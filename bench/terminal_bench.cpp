@@ -98,7 +98,7 @@ void BM_HighlightNextLink(benchmark::State& state) {
   double bytes = 0;
   bool down = true;
   for (auto _ : state) {
-    bytes += static_cast<double>(page.Key(down ? 0x5000 : 0x4800));
+    bytes += static_cast<double>(page.Key(down ? key::kDown : key::kUp));
     down = !down;
   }
   ReportBytes(state, bytes);
@@ -141,7 +141,7 @@ void StepThroughNode(benchmark::State& state, Step step) {
   for (auto _ : state) {
     if (page.AtLastPage()) {
       state.PauseTiming();
-      page.Key(0x4700);
+      page.Key(key::kHome);
       state.ResumeTiming();
     }
     bytes += static_cast<double>(step(page));
@@ -150,7 +150,7 @@ void StepThroughNode(benchmark::State& state, Step step) {
 }
 
 void BM_PageDown(benchmark::State& state) {
-  StepThroughNode(state, [](Page& page) { return page.Key(0x5100); });
+  StepThroughNode(state, [](Page& page) { return page.Key(key::kPageDown); });
 }
 BENCHMARK(BM_PageDown);
 

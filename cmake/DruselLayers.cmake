@@ -34,3 +34,7 @@ drusel_layer(author DEPENDS page document)
 drusel_layer(browser DEPENDS page document terminal)
 drusel_layer(program DEPENDS browser author terminal page document)
 target_compile_definitions(${DRUSEL_LAYER_PREFIX}program PUBLIC DRUSEL_VERSION="${DRUSEL_VERSION}")
+# Where the guide is installed, named to the user who runs drusel with no DRUSEL.DOC at hand.
+include(GNUInstallDirs)
+target_compile_definitions(${DRUSEL_LAYER_PREFIX}program PRIVATE
+                           DRUSEL_GUIDE_PATH="${CMAKE_INSTALL_FULL_DOCDIR}/DRUSEL.DOC")

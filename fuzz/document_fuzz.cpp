@@ -71,37 +71,37 @@ KeyScript ReadScript(std::string_view bytes, bool scripted) {
     const uint8_t command = scripted || (b != 'r' && b != 'x') ? b : 0;
     switch (command) {
       case 'j':
-        scriptedKey.code = 0x5000;
+        scriptedKey.code = key::kDown;
         break;
       case 'k':
-        scriptedKey.code = 0x4800;
+        scriptedKey.code = key::kUp;
         break;
       case 'h':
-        scriptedKey.code = 0x4B00;
+        scriptedKey.code = key::kLeft;
         break;
       case 'l':
-        scriptedKey.code = 0x4D00;
+        scriptedKey.code = key::kRight;
         break;
       case 'g':
-        scriptedKey.code = 0x4700;
+        scriptedKey.code = key::kHome;
         break;
       case 'G':
-        scriptedKey.code = 0x4F00;
+        scriptedKey.code = key::kEnd;
         break;
       case 'u':
-        scriptedKey.code = 0x4900;
+        scriptedKey.code = key::kPageUp;
         break;
       case 'd':
-        scriptedKey.code = 0x5100;
+        scriptedKey.code = key::kPageDown;
         break;
       case '\r':
-        scriptedKey.code = 0x1C0D;
+        scriptedKey.code = key::kEnter;
         break;
       case 'i':
-        scriptedKey.code = 0x1769;
+        scriptedKey.code = key::Typed('i');
         break;
       case 'c':
-        scriptedKey.code = 0x2E63;
+        scriptedKey.code = key::Typed('c');
         break;
       case 0x1B:
         scriptedKey.code = key::kEscape;
@@ -125,14 +125,8 @@ KeyScript ReadScript(std::string_view bytes, bool scripted) {
   return script;
 }
 
-bool KnownFailure(const Failure& failure) {
-  const std::string& m = failure.message;
-  if (failure.exitCode == 1) {
-    return m == kNodeTableMessage || m == kLinkTableMessage || m == kTableAllocationMessage;
-  }
-  if (failure.exitCode == 3) return m == kLineRecordMessage || m == kLineMemoryMessage;
-  return false;
-}
+// Bytes in memory never fail to open; every other failure is one a load may end with.
+bool KnownFailure(const Failure& failure) { return failure.kind != FailureKind::kOpen; }
 
 class Released {
  public:
@@ -168,7 +162,7 @@ void Run(std::string_view input) {
   try {
     LoadDocumentBytes(documentBytes, document, history, console, window);
   } catch (const Failure& failure) {
-    if (!KnownFailure(failure)) Require("unknown failure: " + failure.message);
+    if (!KnownFailure(failure)) Require("a load from bytes failed to open");
     ShowFailure(failure, console, window);
     return;
   }

@@ -143,7 +143,7 @@ int Size(uint8_t b) { return b >= 250 ? b + 1 : 1 + b % 100; }
 void Run(std::string_view input) {
   if (input.size() < 4) return;
   auto byte = [&input](size_t at) {
-    return at < input.size() ? static_cast<uint8_t>(input[at]) : 0;
+    return at < input.size() ? static_cast<uint8_t>(input[at]) : uint8_t{0};
   };
   const bool band = (byte(0) & 1) != 0;
   const Charset charset = (byte(0) & 2) != 0 ? Charset::kAscii : Charset::kUtf8;

@@ -1,16 +1,27 @@
 #include "author/check_document.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
+#include "author/mode_output.h"
+#include "author/load_failure.h"
 #include "author/node_names.h"
+#include "document/ascii_case.h"
 #include "document/document.h"
 #include "document/failure.h"
 #include "document/findings.h"
 #include "document/load_document.h"
 #include "document/markup.h"
+#include "document/text_reader.h"
+#include "document/utf8_conversion.h"
 #include "document/utf8_reading.h"
+#include "document/word.h"
+#include "page/exit_status.h"
+#include "page/failure_texts.h"
 #include "page/position.h"
 #include "page/printable_text.h"
 
@@ -21,6 +32,9 @@ namespace {
 constexpr char kStartNode[] = "Main";
 constexpr size_t kReportChunk = 64 * 1024;
 const std::string kTextLimitText = std::to_string(kTextLineLimit);
+const std::string kPieceLimitText = std::to_string(kPieceLimit);
+// The characters a read takes besides the line end.
+const std::string kLineLimitText = std::to_string(kPieceLimit - 1);
 
 std::string Quoted(std::string_view text) {
   std::string quoted = "\"";
@@ -30,6 +44,32 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string Number(size_t number) { return std::to_string(number); }
+
+// A name as the parser read it, and the words written after it.
+std::pair<std::string_view, std::string_view> FirstWordAndRest(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size() && !IsWhite(text[end])) ++end;
+  size_t rest = end;
+  while (rest < text.size() && IsWhite(text[rest])) ++rest;
+  return {text.substr(0, end), text.substr(rest)};
+}
+
+// The code point of one UTF-8 character, which the reading layer has checked.
+char32_t DecodeUtf8(std::string_view bytes) {
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t codePoint = static_cast<unsigned char>(bytes[0]) & kLeadBits[bytes.size()];
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    codePoint = (codePoint << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+  }
+  return codePoint;
+}
+
+// "U+201C": at least four hexadecimal digits.
+std::string UPlus(char32_t codePoint) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
+  return text;
+}
 
 // The parts as one message, in one allocation: a document may have a finding on every line.
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -45,20 +85,11 @@ bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The directive an "@" word was probably meant to be, as the parser tries them.
 std::string_view IntendedDirective(std::string_view word) {
   for (std::string_view keyword : {"@remark", "@index", "@toc", "@node", "@endnode"}) {
     if (word.size() >= keyword.size() &&
-        EqualIgnoringCase(word.substr(0, keyword.size()), keyword)) {
+        EqualIgnoringAsciiCase(word.substr(0, keyword.size()), keyword)) {
       return keyword;
     }
   }
@@ -77,28 +108,39 @@ class CheckSink final : public FindingSink {
   void PieceStarts(int32_t line) override {
     Settle(document_.linkCount);
     PieceEnded();
-    if (splitFinding_ && line == splitLine_) CountSplitPiece();
     pieceLine_ = line;
   }
 
   void Report(FindingKind kind, std::string_view detail) override;
 
-  void PieceBytes(std::string_view bytes) override { utf8_.Feed(bytes, sourceLine); }
+  void PieceBytes(std::string_view bytes) override {
+    if (!declaredUtf8) utf8_.Feed(bytes, sourceLine);
+    if (sourceLine != fileLine_) {
+      fileLine_ = sourceLine;
+      lineCharacters_ = 0;
+      linePieces_ = 0;
+    }
+    ++linePieces_;
+    lineEnded_ = !bytes.empty() && bytes.back() == '\n';
+    lineCharacters_ += bytes.size() - (lineEnded_ ? 1 : 0);
+    if (splitFinding_ && splitLine_ == sourceLine) WordSplit();
+  }
 
   // After the last piece: settles what it stored and words what is still open.
   void Finish() {
-    // Loading has ended: linkCount now holds the index of the last link.
-    Settle(document_.linkCount + 1);
+    Settle(document_.linkCount);
     PieceEnded();
     if (openNode_) {
       findings_[openNode_->finding].message += " before the end of the file";
       openNode_.reset();
     }
-    if (int32_t line = utf8_.FirstLine(); line != 0) {
+    if (int32_t line = utf8_.FirstLine(); line != 0 && !declaredUtf8) {
       Add(line,
           "note: the document reads as UTF-8 (this is its first line with a character beyond "
-          "ASCII), but drusel shows code page 437, so each such character shows as two or "
-          "more others: convert it with iconv -f UTF-8 -t CP437");
+          "ASCII), but without a coding line drusel shows it as code page 437, so each such "
+          "character shows as two or more others: put the line \"@remark coding: utf-8\" "
+          "among its first five lines (or, for a file that must stay code page 437, convert "
+          "it with iconv -f UTF-8 -t CP437//TRANSLIT)");
     }
   }
 
@@ -128,20 +170,40 @@ class CheckSink final : public FindingSink {
     const char* name;
   };
 
-  void Add(int32_t line, std::string message) {
-    findings_.push_back(CheckFinding{line, std::move(message)});
+  void Add(int32_t line, std::string message, std::string character = {}) {
+    findings_.push_back(CheckFinding{line, std::move(message), std::move(character)});
   }
+
+  // A character that code page 437 lacks, or an invalid byte: one finding a line, which
+  // counts the rest.
+  struct PerLine {
+    int32_t line = 0;
+    size_t finding = 0;
+    std::string message;
+    int more = 0;
+  };
+  void ReportOncePerLine(PerLine& perLine, int32_t line, std::string message,
+                         std::string character);
 
   // Gives every node and link stored since the last call the line of the piece that is
   // being read (or has just been read); linksStored is how many links the table holds.
   void Settle(int linksStored);
   // What the piece just read did to the contents and index names.
   void PieceEnded();
-  void CountSplitPiece() {
-    ++splitPieces_;
-    findings_[*splitFinding_].message = "line is longer than 298 characters: it is read as " +
-                                        Number(static_cast<size_t>(splitPieces_)) +
-                                        " separate lines";
+  // The finding of a line read as several pieces, worded for the pieces read so far.
+  void WordSplit() {
+    const std::string pieces = Number(static_cast<size_t>(linePieces_));
+    const std::string characters = Number(lineCharacters_);
+    if (lineEnded_) {
+      findings_[*splitFinding_].message =
+          Join({"line of ", characters, " characters is cut: one read takes ", kLineLimitText,
+                " characters and the line end (", kPieceLimitText, " in all), so it is read as ",
+                pieces, " separate lines"});
+    } else {
+      findings_[*splitFinding_].message =
+          Join({"line of ", characters, " characters is cut: one read takes ", kPieceLimitText,
+                " characters, so it is read as ", pieces, " separate lines"});
+    }
   }
 
   const Document& document_;
@@ -155,10 +217,17 @@ class CheckSink final : public FindingSink {
   int32_t indexLine_ = 0;
   std::optional<OpenNode> openNode_;
   std::optional<NameAgainst> nameAgainst_;
-  // The finding of the last line read as several pieces, and how many so far.
+  // The finding of the last line read as several pieces.
   std::optional<size_t> splitFinding_;
   int32_t splitLine_ = 0;
-  int splitPieces_ = 0;
+  // The file line being read: its pieces and characters so far (its line end not counted),
+  // and whether its last piece ended it.
+  int32_t fileLine_ = 0;
+  int linePieces_ = 0;
+  size_t lineCharacters_ = 0;
+  bool lineEnded_ = false;
+  PerLine lacking_;
+  PerLine invalid_;
   // The last file line told of a NUL byte: a line of several pieces is told once.
   int32_t nulLine_ = 0;
   Utf8Reading utf8_;
@@ -207,14 +276,23 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
       if (splitFinding_ && splitLine_ == line) break;
       splitFinding_ = findings_.size();
       splitLine_ = line;
-      splitPieces_ = 1;
       Add(line, {});
-      CountSplitPiece();
+      WordSplit();
       break;
-    case FindingKind::kTextCut:
-      Add(line, Join({"text line holds ", text, " characters: only the first ", kTextLimitText,
-                      " are kept"}));
+    case FindingKind::kTextCut: {
+      // A finding that a document may have on every line: made in one allocation.
+      size_t count = 0;
+      std::from_chars(text.data(), text.data() + text.size(), count);
+      char digits[24];
+      const auto lost = std::to_chars(digits, digits + sizeof digits, count - kTextLineLimit);
+      const std::string_view lostText(digits, static_cast<size_t>(lost.ptr - digits));
+      Add(line, lostText == "1"
+                    ? Join({"text line holds ", text, " characters: a line keeps ", kTextLimitText,
+                            ", so its last character is lost"})
+                    : Join({"text line holds ", text, " characters: a line keeps ", kTextLimitText,
+                            ", so its last ", lostText, " characters are lost"}));
       break;
+    }
     case FindingKind::kLineTooWide:
       Add(line,
           Join({"text line is ", text, " characters wide: a row shows 80, the rest never shows"}));
@@ -318,7 +396,84 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
       tableFull_ = true;
       Add(line, TableFullMessage(kind) + "; the check ends here");
       break;
+    case FindingKind::kWordsAfterName:
+    case FindingKind::kWordsAfterTarget: {
+      const auto [name, words] = FirstWordAndRest(text);
+      const bool node = kind == FindingKind::kWordsAfterName;
+      Add(line,
+          Join({node ? "node name " : "link target ", Quoted(name), " is followed by ",
+                Quoted(words), node ? ", which is not read" : ", which is hidden",
+                ": a name is one word", node ? " (a title goes in double quotes after it)" : ""}));
+      break;
+    }
+    case FindingKind::kNotMarkup: {
+      std::string_view markup = text;
+      while (!markup.empty() && markup.back() == ' ') markup.remove_suffix(1);
+      const bool closed = markup.ends_with('}');
+      const std::string_view hidden = markup.substr(2, markup.size() - 2 - (closed ? 1 : 0));
+      Add(line, Join({Quoted(markup), " is neither a link nor a colour switch, so ",
+                      closed ? Quoted(hidden) + " is hidden" : "the rest of the line is hidden",
+                      ": an \"@\" right before a \"{\" begins markup and the format has no "
+                      "escape for it, so to show them write the two apart (as \"@ {\")"}));
+      break;
+    }
+    case FindingKind::kEndOfFileByte: {
+      std::string_view count = text;
+      const bool restOfLine = count.starts_with('+');
+      if (restOfLine) count.remove_prefix(1);
+      std::string lost = restOfLine ? "the rest of this line" : "";
+      if (count != "0") {
+        if (!lost.empty()) lost += " and ";
+        lost += count == "1" ? std::string("the line after it")
+                             : Join({"the ", count, " lines after it"});
+      }
+      const bool one = count == "0" || (!restOfLine && count == "1");
+      Add(line, Join({"Ctrl-Z byte: the document ends here, so ", lost,
+                      one ? " is never read" : " are never read"}));
+      break;
+    }
+    case FindingKind::kCharacterStandIn:
+    case FindingKind::kCharacterUnknown: {
+      const char32_t codePoint = DecodeUtf8(text);
+      std::string message = Join({"(", UPlus(codePoint), ") is not in code page 437"});
+      if (kind == FindingKind::kCharacterUnknown) {
+        message += " and has no stand-in: it shows as \"?\"";
+      } else if (const std::string_view standIn = ConvertToCp437(codePoint).text; standIn.empty()) {
+        message += ": it is left out";
+      } else if (standIn == " ") {
+        message += ": it is read as a blank";
+      } else if (standIn.find('"') != std::string_view::npos) {
+        message += Join({": it is read as '", standIn, "'"});
+      } else {
+        message += ": it is read as " + Quoted(standIn);
+      }
+      ReportOncePerLine(lacking_, line, std::move(message), std::string(text));
+      break;
+    }
+    case FindingKind::kInvalidUtf8: {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X",
+                    static_cast<unsigned>(static_cast<uint8_t>(text[0])));
+      ReportOncePerLine(invalid_, line,
+                        Join({"invalid UTF-8: the byte ", hex,
+                              " is no part of a character, so it shows as \"?\""}),
+                        {});
+      break;
+    }
   }
+}
+
+void CheckSink::ReportOncePerLine(PerLine& perLine, int32_t line, std::string message,
+                                  std::string character) {
+  if (perLine.line == line && !findings_.empty()) {
+    ++perLine.more;
+    findings_[perLine.finding].message =
+        Join({perLine.message, " (and ", Number(static_cast<size_t>(perLine.more)),
+              " more on this line)"});
+    return;
+  }
+  perLine = PerLine{line, findings_.size(), message, 0};
+  Add(line, std::move(message), std::move(character));
 }
 
 // The shown text of a link, as far as its line stores it.
@@ -332,7 +487,7 @@ std::string_view ShownText(const LinkEntry& link) {
 // " (node "help" at line 9 differs in case)" when a node bears the name in other letter case.
 std::string CaseHint(const Document& document, const CheckSink& sink, std::string_view name) {
   for (int i = 0; i < document.nodeCount; ++i) {
-    if (EqualIgnoringCase(document.nodes[i].name, name)) {
+    if (EqualIgnoringAsciiCase(document.nodes[i].name, name)) {
       return " (node " + Quoted(document.nodes[i].name) + " at line " +
              Number(static_cast<size_t>(sink.NodeLine(i))) + " differs in case)";
     }
@@ -343,7 +498,7 @@ std::string CaseHint(const Document& document, const CheckSink& sink, std::strin
 // What no single line shows, found in the loaded document.
 void CheckNodes(const Document& document, const CheckSink& sink, std::vector<CheckFinding>& out) {
   const int nodeCount = document.nodeCount;
-  const int linkTotal = document.linkCount + 1;
+  const int linkTotal = document.linkCount;
   const NodeNames names(document);
 
   for (int i = 0; i < linkTotal; ++i) {
@@ -456,10 +611,12 @@ std::vector<CheckFinding> Check(Load load) {
 }  // namespace
 
 std::string TableFullMessage(FindingKind kind) {
-  if (kind == FindingKind::kNodeTableFull) {
-    return "more than 417 nodes: the browser refuses this document (\"Out of Node memory..\")";
-  }
-  return "more than 917 links: the browser refuses this document (\"Ran out of link memory..\")";
+  const bool nodes = kind == FindingKind::kNodeTableFull;
+  const FailureText& failure =
+      FailureTextOf(nodes ? FailureKind::kNodeTableFull : FailureKind::kLinkTableFull);
+  const std::string limit = nodes ? std::to_string(kNodeTableLimit - 1) + " nodes"
+                                  : std::to_string(kLinkTableLimit - 1) + " links";
+  return "more than " + limit + ": the browser refuses this document (\"" + failure.message + "\")";
 }
 
 std::vector<CheckFinding> CheckDocumentFile(const char* documentName) {
@@ -487,15 +644,20 @@ int RunCheck(const char* documentName, std::FILE* out, std::FILE* err) {
     report += ':';
     report += std::to_string(finding.line);
     report += ": ";
+    if (!finding.character.empty()) {
+      // Outside a UTF-8 locale the character is one "?": its number says which it is.
+      report += charset == Charset::kUtf8 ? PrintableFileName(finding.character, charset) : "?";
+      report += ' ';
+    }
     AppendPrintable(report, finding.message, charset);
     report += '\n';
     if (report.size() >= kReportChunk) {
-      std::fwrite(report.data(), 1, report.size(), out);
+      WriteModeOutput(out, report);
       report.clear();
     }
   }
-  std::fwrite(report.data(), 1, report.size(), out);
-  return findings.empty() ? 0 : 1;
+  WriteModeOutput(out, report);
+  return findings.empty() ? exit_status::kDone : exit_status::kProblemsFound;
 }
 
 }  // namespace drusel

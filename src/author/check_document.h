@@ -18,6 +18,9 @@ namespace drusel {
 struct CheckFinding {
   int32_t line;  // in the file, counted from 1
   std::string message;
+  // A character of a UTF-8 document that code page 437 lacks, in UTF-8, when the finding is
+  // about one: printed in front of the message, in the user's character set.
+  std::string character = {};
   bool operator==(const CheckFinding&) const = default;
 };
 

@@ -1,7 +1,10 @@
 #include "author/dump_document.h"
 
 #include "author/author_document.h"
+#include "author/mode_output.h"
+#include "author/load_failure.h"
 #include "document/failure.h"
+#include "page/exit_status.h"
 #include "page/navigation.h"
 #include "page/node_rows.h"
 #include "page/printable_text.h"
@@ -9,8 +12,6 @@
 namespace drusel {
 
 namespace {
-
-constexpr int kExitNoNode = 1;
 
 void AppendRow(std::string& out, const Cell* cells, Charset charset) {
   const size_t start = out.size();
@@ -48,19 +49,19 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
   }
   const Document& document = loaded.document;
 
-  int status = 0;
+  int status = exit_status::kDone;
   if (nodeName != nullptr) {
     int16_t index = -1;
     if (FindNode(document, nodeName, index) == nullptr) {
       std::fprintf(err, "drusel: %s\n", NoNodeNamed(documentName, nodeName).c_str());
-      status = kExitNoNode;
+      status = exit_status::kNoSuchNode;
     } else {
-      std::fputs(DumpNode(document, index, charset).c_str(), out);
+      WriteModeOutput(out, DumpNode(document, index, charset));
     }
   } else {
     for (int16_t i = 0; i < document.nodeCount; ++i) {
-      if (i > 0) std::fputc('\n', out);
-      std::fputs(DumpNode(document, i, charset).c_str(), out);
+      if (i > 0) WriteModeOutput(out, "\n");
+      WriteModeOutput(out, DumpNode(document, i, charset));
     }
   }
   return status;

@@ -13,6 +13,7 @@
 
 #include "author/author_document.h"
 #include "author/check_document.h"
+#include "author/load_failure.h"
 #include "author/output_folder.h"
 #include "author/page_file_name.h"
 #include "author/page_pipeline.h"
@@ -20,17 +21,13 @@
 #include "author/word_index.h"
 #include "document/failure.h"
 #include "document/findings.h"
-#include "document/store.h"
+#include "page/exit_status.h"
+#include "page/failure_texts.h"
 #include "page/printable_text.h"
 
 namespace drusel {
 
 namespace {
-
-constexpr int kExitCannotWrite = 2;
-
-// Memory that runs out ends the export with the status of line memory that runs out.
-int OutOfMemoryStatus() { return LineMemoryFailure().exitCode; }
 
 // Hears only of a table that runs out, to name its line as --check does.
 class TableFullListener final : public FindingSink {
@@ -135,14 +132,14 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
   std::optional<OutputFolder> folder = OutputFolder::Open(folderPath, &why);
   if (!folder) {
     std::fprintf(err, "drusel: %s\n", why.c_str());
-    return kExitCannotWrite;
+    return exit_status::kCannotWrite;
   }
   std::optional<WebPages> made;
   try {
     made.emplace(document, language);
   } catch (const std::bad_alloc&) {
     std::fputs("drusel: out of memory; no page is written\n", err);
-    return OutOfMemoryStatus();
+    return exit_status::kOutOfMemory;
   }
   const WebPages& pages = *made;
   const std::vector<int16_t>& nodes = pages.Pages();
@@ -202,13 +199,13 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
 
   try {
     if (!write(kStyleSheetName, [](HtmlSink& out) { out.text += StyleSheet(); })) {
-      return stop(why, kExitCannotWrite);
+      return stop(why, exit_status::kCannotWrite);
     }
 
     group = kNodes;
     writing = kSinglePageName;
     std::optional<OutputFolder::File> single = folder->Begin(kSinglePageName, &why);
-    if (!single) return stop(why, kExitCannotWrite);
+    if (!single) return stop(why, exit_status::kCannotWrite);
     pages.BeginSinglePage(single->Sink());
     // Each page as the workers make it, or made here where there are none.
     PagePipeline pipeline(pages, pageWorkers == kWorkersForThisMachine
@@ -238,20 +235,20 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
       for (; file < nodes.size(); ++file) {
         const std::string& name = pages.PageName(nodes[file]);
         if (pipeline.Started()) {
-          if (!writePiped(name)) return stop(why, kExitCannotWrite);
+          if (!writePiped(name)) return stop(why, exit_status::kCannotWrite);
           continue;
         }
         auto fill = [&](HtmlSink& out) { pages.WriteNodePage(nodes[file], out, &single->Sink()); };
-        if (!write(name, fill)) return stop(why, kExitCannotWrite);
+        if (!write(name, fill)) return stop(why, exit_status::kCannotWrite);
       }
       group = kSingle;
       file = 0;
       writing = kSinglePageName;
       pages.EndSinglePage(single->Sink());
     } catch (const OutputFolder::WriteFailed& failed) {
-      return stop(single->Why(failed.error), kExitCannotWrite);
+      return stop(single->Why(failed.error), exit_status::kCannotWrite);
     }
-    if (!single->Commit(&why)) return stop(why, kExitCannotWrite);
+    if (!single->Commit(&why)) return stop(why, exit_status::kCannotWrite);
     single.reset();
 
     group = kWords;
@@ -260,13 +257,13 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
     groups[kWords].names = index->FileNames();
     for (; file < groups[kWords].names.size(); ++file) {
       auto fill = [&](HtmlSink& out) { index->WritePage(file, out); };
-      if (!write(groups[kWords].names[file], fill)) return stop(why, kExitCannotWrite);
+      if (!write(groups[kWords].names[file], fill)) return stop(why, exit_status::kCannotWrite);
     }
 
     group = kList;
     file = 0;
     if (!write(kNodeListName, [&](HtmlSink& out) { pages.WriteNodeList(out); })) {
-      return stop(why, kExitCannotWrite);
+      return stop(why, exit_status::kCannotWrite);
     }
     group = kIndex;
     auto way = [&](HtmlSink& out) {
@@ -276,11 +273,12 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
         pages.WriteNodeList(out);
       }
     };
-    if (!write(kIndexPageName, way)) return stop(why, kExitCannotWrite);
+    if (!write(kIndexPageName, way)) return stop(why, exit_status::kCannotWrite);
   } catch (const std::bad_alloc&) {
-    return stop("out of memory while writing " + folder->PathOf(writing), OutOfMemoryStatus());
+    return stop("out of memory while writing " + folder->PathOf(writing),
+                exit_status::kOutOfMemory);
   }
-  return 0;
+  return exit_status::kDone;
 }
 
 int RunHtml(const char* documentName, const char* folderPath, std::FILE* err,
@@ -290,25 +288,24 @@ int RunHtml(const char* documentName, const char* folderPath, std::FILE* err,
                  "drusel: --lang %s: not a language tag (letters, digits and hyphens, as en or "
                  "pt-BR)\n",
                  PrintableFileName(language).c_str());
-    return kExitCannotWrite;
+    return exit_status::kUsageError;
   }
   const std::string name = PrintableFileName(documentName);
   AuthorDocument loaded;
   try {
     loaded.Load(documentName);
   } catch (const Failure& failure) {
-    const bool tableFull =
-        failure.message == kNodeTableMessage || failure.message == kLinkTableMessage;
+    const bool nodesFull = failure.kind == FailureKind::kNodeTableFull;
+    const bool tableFull = nodesFull || failure.kind == FailureKind::kLinkTableFull;
     if (!tableFull) return ReportLoadFailure(failure, name, err);
     const std::string message =
-        TableFullMessage(failure.message == kNodeTableMessage ? FindingKind::kNodeTableFull
-                                                              : FindingKind::kLinkTableFull);
+        TableFullMessage(nodesFull ? FindingKind::kNodeTableFull : FindingKind::kLinkTableFull);
     // No line when the file changed between the two reads and the table no longer runs out.
     const int32_t line = TableFullLine(documentName);
     const std::string where = line > 0 ? ":" + std::to_string(line) : "";
     std::fprintf(err, "drusel: %s%s: %s; no page is written\n", name.c_str(), where.c_str(),
                  message.c_str());
-    return failure.exitCode;
+    return FailureTextOf(failure.kind).exitStatus;
   }
   return ExportHtml(loaded.document, folderPath, err,
                     language != nullptr ? std::string_view(language) : kDefaultLanguage);

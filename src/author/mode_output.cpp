@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+
+#include "page/exit_status.h"
 
 namespace drusel {
 
@@ -22,20 +23,39 @@ bool ReaderGone(int fd) {
   return poll(&ready, 1, 0) > 0 && (ready.revents & (POLLERR | POLLHUP)) != 0;
 }
 
+// The first write that failed: its stream and its errno. The program writes one stream of
+// output at a time.
+std::FILE* failedStream = nullptr;
+int failedError = 0;
+
 }  // namespace
+
+void WriteModeOutput(std::FILE* out, std::string_view bytes) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()) return;
+  if (failedStream != out || failedError == 0) {
+    failedStream = out;
+    failedError = errno;
+  }
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int FinishModeOutput(std::FILE* out, int status, std::FILE* err) {
   errno = 0;
   const bool flushed = std::fflush(out) == 0;
-  const int error = errno;
+  int error = errno;
+  if (error == 0 && failedStream == out) error = failedError;
+  failedStream = nullptr;
+  failedError = 0;
   if (flushed && !std::ferror(out)) return status;
-  if (error == EPIPE || ReaderGone(fileno(out))) return 128 + SIGPIPE;
+  if (error == EPIPE || ReaderGone(fileno(out))) return exit_status::kReaderGone;
   if (error != 0) {
     std::fprintf(err, "drusel: cannot write the output: %s\n", std::strerror(error));
   } else {
     std::fputs("drusel: cannot write the output\n", err);
   }
-  return kOutputFailed;
+  return exit_status::kOutputFailed;
 }
 
 }  // namespace drusel

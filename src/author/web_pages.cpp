@@ -147,7 +147,7 @@ WebPages::WebPages(const Document& document, std::string_view language)
                                                      : line->number;
   }
 
-  const int linkTotal = document.linkCount + 1;
+  const int linkTotal = document.linkCount;
   linkTargets_.resize(static_cast<size_t>(linkTotal));
   const int32_t lines = document.tail != nullptr ? document.tail->number + 1 : 0;
   firstLinkOnLine_.assign(static_cast<size_t>(lines), -1);
@@ -315,7 +315,7 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
   const int firstLink = line != nullptr ? firstLinkOnLine_[static_cast<size_t>(line->number)] : -1;
   if (firstLink >= 0) {
     std::fill(linkOf, linkOf + length, -1);
-    for (int i = firstLink; i <= document_.linkCount && document_.links[i].line == line; ++i) {
+    for (int i = firstLink; i < document_.linkCount && document_.links[i].line == line; ++i) {
       const LinkEntry& link = document_.links[i];
       const int end = std::min<int>(link.endColumn, length);
       for (int column = std::max<int>(link.startColumn, 0); column < end; ++column) {

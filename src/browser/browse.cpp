@@ -1,6 +1,8 @@
 #include "browser/browse.h"
 
+#include "browser/browse_session.h"
 #include "browser/history.h"
+#include "browser/keymap.h"
 #include "page/navigation.h"
 #include "page/page_view.h"
 
@@ -18,7 +20,7 @@ bool BelongsToNode(const LinkEntry& link, const ViewState& view) {
 // Whether the next link is less than textRows lines below the top line. Only the next link is
 // looked at: one above the top line passes too.
 bool NextLinkOnPage(const Document& document, const ViewState& view, int textRows) {
-  if (view.selectedLink >= document.linkCount) return false;
+  if (view.selectedLink + 1 >= document.linkCount) return false;
   return document.links[view.selectedLink + 1].lineNumber - Number(view.topLine) < textRows;
 }
 
@@ -62,7 +64,7 @@ void Up(const Document& document, ViewState& view) {
 // The history entry comes first, so a missing target, or no selection, still adds one.
 void Follow(const Document& document, ViewState& view, History& history) {
   PushHistory(history, view);
-  if (view.selectedLink < 0 || view.selectedLink > document.linkCount) return;
+  if (view.selectedLink < 0 || view.selectedLink >= document.linkCount) return;
   if (GoToNode(document, view, document.links[view.selectedLink].target) == 0) {
     view.topLine = view.firstLine;
   }
@@ -108,38 +110,55 @@ bool CanScrollDown(const ViewState& view, int textRows) {
   return Number(view.topLine) < Number(view.lastLine) - textRows && view.topLine != view.lastLine;
 }
 
+void RunBrowseCommand(Command command, const Document& document, ViewState& view, History& history,
+                      const Window& window) {
+  const int textRows = window.textRows;
+  switch (command) {
+    case Command::kDown:
+      Down(document, view, textRows);
+      break;
+    case Command::kUp:
+      Up(document, view);
+      break;
+    case Command::kFollow:
+      Follow(document, view, history);
+      break;
+    case Command::kBack:
+      PopHistory(history, view);
+      break;
+    case Command::kHome:
+      Home(document, view);
+      break;
+    case Command::kPageUp:
+      PageUp(document, view, textRows);
+      break;
+    case Command::kPageDown:
+      PageDown(document, view, textRows);
+      break;
+    case Command::kEnd:
+      End(document, view, textRows);
+      break;
+    case Command::kIndex:
+      Jump(document, view, history, document.indexNodeName);
+      break;
+    case Command::kContents:
+      Jump(document, view, history, document.contentsNodeName);
+      break;
+    default:
+      break;
+  }
+}
+
 void ApplyKey(const Document& document, ViewState& view, History& history, const Window& window,
               uint16_t keyCode) {
-  const uint8_t scan = key::Scan(keyCode);
-  const uint8_t character = key::Char(keyCode);
-  const int textRows = window.textRows;
-  // Each test runs on the same key value, in this order.
-  if (scan == key::kDownScan) Down(document, view, textRows);
-  if (scan == key::kUpScan) Up(document, view);
-  if (scan == key::kEnterScan || scan == key::kRightScan) Follow(document, view, history);
-  if (scan == key::kLeftScan) PopHistory(history, view);
-  if (scan == key::kHomeScan) Home(document, view);
-  if (scan == key::kPageUpScan) PageUp(document, view, textRows);
-  if (scan == key::kPageDownScan) PageDown(document, view, textRows);
-  if (scan == key::kEndScan) End(document, view, textRows);
-  if (character == key::kIndexChar) Jump(document, view, history, document.indexNodeName);
-  if (character == key::kContentsChar) {
-    Jump(document, view, history, document.contentsNodeName);
+  for (Command command : PlainKeymap().Lookup(Input::Key(keyCode))) {
+    RunBrowseCommand(command, document, view, history, window);
   }
 }
 
 void Browse(const Document& document, ViewState& view, History& history, Window& window,
-            Console& console) {
-  uint16_t keyCode = 0;
-  while (keyCode != key::kEscape) {
-    ApplyKey(document, view, history, window, keyCode);
-    DrawPage(console.Screen(), document, view, view.topLine, window.topRow, window.bottomRow);
-    keyCode = console.ReadKey();
-    // A resized terminal: in the whole-screen forms the page runs down to its new last row.
-    if (keyCode == key::kScreenChanged && window.followsScreen) {
-      window.SetRows(window.topRow, console.GetLastRow());
-    }
-  }
+            Console& console, const ReaderOptions& options) {
+  BrowseSession(document, view, history, window, console, options).Run();
 }
 
 }  // namespace drusel

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "document/ascii_case.h"
+#include "document/node_lines.h"
+
 namespace drusel {
 
 namespace {
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The characters of a line that its row shows.
 std::string_view ShownText(const TextLine* line) {
@@ -14,13 +15,15 @@ std::string_view ShownText(const TextLine* line) {
   return std::string_view(line->text, strnlen(line->text, kSearchedColumns));
 }
 
-// The first line after the node's own lines: its end-marked line, the tail, or the next
-// node's first line when the node runs on into it unclosed.
+// The first line after the node's searched lines: the node's last line, or the next node's
+// first line when the node runs on into it unclosed. A node that nothing closes shows the
+// next node's lines on its page too, but the search counts each line once, for the node
+// whose heading it follows.
 const TextLine* NodeStop(const Document& document, int16_t nodeIndex) {
   const TextLine* next =
       nodeIndex + 1 < document.nodeCount ? document.nodes[nodeIndex + 1].firstLine : nullptr;
   const TextLine* line = document.nodes[nodeIndex].firstLine;
-  while (line != next && line->endMark != kEndMark && line->next != nullptr) line = line->next;
+  while (line != next && !ClosesNode(line)) line = line->next;
   return line;
 }
 
@@ -79,7 +82,7 @@ bool MatchesAt(std::string_view text, size_t column, std::string_view pattern, b
   if (column + pattern.size() > text.size()) return false;
   if (!foldCase) return std::memcmp(text.data() + column, pattern.data(), pattern.size()) == 0;
   for (size_t i = 0; i < pattern.size(); ++i) {
-    if (FoldAscii(text[column + i]) != pattern[i]) return false;
+    if (LowerAscii(text[column + i]) != pattern[i]) return false;
   }
   return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Attribute bytes: the colour of a screen cell, background in the high four bits and
-// foreground in the low four. The parser stores them in a line's runs and the failures carry
-// them for their messages; the page view and the terminal show them.
+// foreground in the low four. The parser stores them in a line's runs and the table of
+// failure texts gives them to its messages; the page view and the terminal show them.
 
 #include <cstdint>
 

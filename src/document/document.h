@@ -76,7 +76,7 @@ struct Document {
   int16_t nodeCapacity = 0;
 
   LinkEntry* links = nullptr;
-  // While loading: the links stored. After loading: the index of the last link (-1: none).
+  // The links stored, while loading and after.
   int16_t linkCount = 0;
   int16_t linkCapacity = 0;
 
@@ -107,5 +107,8 @@ struct Document {
   // Told what the parser did with each line; null when nobody listens.
   FindingSink* findings = nullptr;
 };
+
+// The selection that stands for no link: one past the last link, the number of links.
+inline int16_t NoLinkSelected(const Document& document) { return document.linkCount; }
 
 }  // namespace drusel

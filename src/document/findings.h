@@ -32,6 +32,14 @@ enum class FindingKind {
   kEndnodeWithoutNode,
   kNodeTableFull,
   kLinkTableFull,
+  kWordsAfterName,    // detail: the node name and the words after it, up to the title's quote
+  kWordsAfterTarget,  // detail: the link target and the words after it, up to the "}"
+  kNotMarkup,         // an "@{" neither link nor colour switch; detail: it, up to its "}"
+  kEndOfFileByte,     // a Ctrl-Z; detail: how many lines after its line are never read,
+                      // behind a "+" when its own line goes on after it
+  kCharacterStandIn,  // a UTF-8 document's character shown as a stand-in; detail: its UTF-8
+  kCharacterUnknown,  // one code page 437 lacks, with no stand-in; detail: its UTF-8
+  kInvalidUtf8,       // a byte of a UTF-8 document that is no part of a character; detail: it
 };
 
 class FindingSink {
@@ -59,6 +67,8 @@ class FindingSink {
 
   // The file line of the piece being parsed.
   int32_t sourceLine = 0;
+  // Set by the loader: whether the document declares UTF-8 and is read as such.
+  bool declaredUtf8 = false;
   // Kept by the parser while it reports: whether an "@node" is open and not yet closed.
   bool nodeOpen = false;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "document/ascii_case.h"
 #include "document/findings.h"
 #include "document/markup.h"
 #include "document/store.h"
@@ -28,9 +29,7 @@ bool Begins(const char* line, std::string_view keyword) {
 
 bool BeginsIgnoringCase(const char* line, std::string_view keyword) {
   for (size_t i = 0; i < keyword.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != keyword[i]) return false;
+    if (LowerAscii(line[i]) != keyword[i]) return false;
   }
   return true;
 }
@@ -66,6 +65,23 @@ bool FindTitle(const char* line, std::string_view& title) {
   return true;
 }
 
+// Words written after a node's name, before its title's quote or with no quote at all: the
+// name is one word, so they are read as nothing. Told with the name in front of them.
+void ReportWordsAfterName(FindingSink& findings, const char* line, std::string_view name) {
+  const char* from = name.data() + name.size();
+  const char* quote =
+      line[kNode.size()] == '\0' ? nullptr : std::strchr(line + kNode.size() + 1, '"');
+  // A quote inside the name begins the title there.
+  if (quote != nullptr && quote < from) return;
+  const char* to = quote != nullptr ? quote : from + std::strlen(from);
+  while (to > from && IsWhite(to[-1])) --to;
+  const char* words = from;
+  while (words < to && IsWhite(*words)) ++words;
+  if (words == to) return;
+  findings.Report(FindingKind::kWordsAfterName,
+                  std::string_view(name.data(), static_cast<size_t>(to - name.data())));
+}
+
 void ParseNode(Document& document, const char* line) {
   FindingSink* findings = document.findings;
   if (findings != nullptr) {
@@ -86,6 +102,7 @@ void ParseNode(Document& document, const char* line) {
   if (findings != nullptr && name.find('"') != std::string_view::npos && name.front() != '"') {
     findings->Report(FindingKind::kTitleAgainstName, name);
   }
+  if (findings != nullptr && !name.empty()) ReportWordsAfterName(*findings, line, name);
   std::string_view title;
   if (FindTitle(line, title)) {
     if (CopyToField(node.title, sizeof node.title, title) && findings != nullptr) {

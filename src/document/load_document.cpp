@@ -3,23 +3,26 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
 
-#include "document/attributes.h"
 #include "document/findings.h"
 #include "document/line_parser.h"
 #include "document/memory.h"
 #include "document/store.h"
 #include "document/text_reader.h"
+#include "document/utf8_conversion.h"
 
 namespace drusel {
 
 namespace {
 
-constexpr int kExitOpen = 2;
 constexpr int kProgressEvery = 64;  // told when more lines than this were parsed since
 
-Failure OpenFailure(const char* documentName) {
-  return Failure{kOpenFailureMessage, attr::kOpenFailure, false, kExitOpen, documentName};
+Failure OpenFailure(const char* documentName, std::string reason = {}) {
+  return Failure{FailureKind::kOpen, documentName, std::move(reason)};
 }
 
 class Descriptor {
@@ -49,9 +52,26 @@ void CreateTablesAndHistory(Document& document) {
 
   CreateTables(document);
   void* block = TakeBlock(document, kHistoryTableBytes);
-  if (block == nullptr) throw TableAllocationFailure();
+  if (block == nullptr) throw Failure{FailureKind::kTableAllocation};
   std::memset(block, 0, kHistoryTableBytes);
   document.historyTable = block;
+}
+
+// Tells the findings what the conversion of a UTF-8 document did to a piece's characters.
+void ReportConversions(FindingSink& findings, std::span<const Utf8Event> events) {
+  for (const Utf8Event& event : events) {
+    char bytes[4];
+    size_t length = 1;
+    FindingKind kind = FindingKind::kInvalidUtf8;
+    if (event.kind == Utf8Event::Kind::kInvalidByte) {
+      bytes[0] = static_cast<char>(event.codePoint);
+    } else {
+      length = EncodeUtf8(event.codePoint, bytes);
+      kind = event.kind == Utf8Event::Kind::kStandIn ? FindingKind::kCharacterStandIn
+                                                     : FindingKind::kCharacterUnknown;
+    }
+    findings.Report(kind, std::string_view(bytes, length));
+  }
 }
 
 // Steps 3 to 5: the first record, every piece to the parser, then the end of loading.
@@ -60,22 +80,31 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
                 LoadProgress* progress) {
   CreateFirstLine(document);
   FindingSink* findings = document.findings;
+  if (findings != nullptr) reader.WatchForFindings();
   char* piece = nullptr;
   size_t length = 0;
   int16_t progressCounter = 0;
   bool splitReported = false;
   for (;;) {
     TextReader::Result result = reader.NextInPlace(piece, length);
-    if (result == TextReader::Result::kError) throw openFailure;
+    if (result == TextReader::Result::kError) {
+      Failure failure = openFailure;
+      failure.reason = reader.ReadError();
+      throw failure;
+    }
     if (result == TextReader::Result::kEnd) break;
+    if (findings != nullptr) {
+      findings->declaredUtf8 = reader.DeclaredUtf8();
+      findings->StartPiece(reader.Line());
+      findings->PieceBytes(std::string_view(piece, length));
+      ReportConversions(*findings, reader.PieceEvents());
+    }
     // Only the last character of a piece can be its newline: carriage returns are gone.
     if (piece[length - 1] == '\n') piece[length - 1] = ' ';
     // A NUL byte ends the piece's text there, as for any NUL-terminated line; the reader has
     // put one behind the piece.
     size_t textLength = reader.MayHoldNul() ? std::strlen(piece) : length;
     if (findings != nullptr) {
-      findings->StartPiece(reader.Line());
-      findings->PieceBytes(std::string_view(piece, length));
       if (textLength < length) findings->Report(FindingKind::kNulByte, {});
       // Once for each file line that is read as several pieces.
       if (reader.Continues() && !splitReported) findings->Report(FindingKind::kLineSplit, {});
@@ -92,9 +121,15 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
       ++progressCounter;
     }
   }
+  if (findings != nullptr) {
+    if (std::optional<TextReader::EndByte> end = reader.EndByteFound()) {
+      findings->sourceLine = end->line;
+      const std::string count = (end->restOfLine ? "+" : "") + std::to_string(end->linesAfter);
+      findings->Report(FindingKind::kEndOfFileByte, count);
+    }
+  }
   ParseEndOfFile(document);
   document.tail = document.current;
-  --document.linkCount;
 }
 
 }  // namespace
@@ -102,8 +137,9 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
 void LoadDocument(const char* documentName, Document& document, LoadProgress* progress) {
   try {
     CreateTablesAndHistory(document);
-    Descriptor file(OpenDocumentFile(documentName));
-    if (file.Get() < 0) throw OpenFailure(documentName);
+    std::string reason;
+    Descriptor file(OpenDocumentFile(documentName, &reason));
+    if (file.Get() < 0) throw OpenFailure(documentName, std::move(reason));
     TextReader reader(file.Get());
     ReadPieces(reader, OpenFailure(documentName), document, progress);
   } catch (...) {

@@ -2,7 +2,7 @@
 // Loading a document: the tables and the history table are taken, the file is read piece by
 // piece through the reading layer and every piece goes to the line parser, with the progress
 // told to whoever shows it. Every failure is thrown as a Failure after everything taken so far
-// has been given back; the caller shows it and ends with its exit code.
+// has been given back; the caller shows it and ends with its exit status.
 
 #include <cstdint>
 #include <string_view>
@@ -12,8 +12,6 @@
 #include "document/store.h"
 
 namespace drusel {
-
-inline constexpr char kOpenFailureMessage[] = "Unable to open";
 
 // Told the loading progress: after every 66th line parsed, the number of the line record that
 // waits at current (the count of records stored before it).

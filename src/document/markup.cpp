@@ -114,6 +114,17 @@ std::string_view MarkupText(const char* at, const char* end) {
   return {at, static_cast<size_t>(stop - at)};
 }
 
+// Words between a link's target and its "}": the target is one word, so they are hidden.
+// Told with the target in front of them.
+void ReportWordsAfterTarget(FindingSink& findings, std::string_view target, const char* brace) {
+  const char* from = target.data() + target.size();
+  const char* to = brace;
+  while (to > from && IsWhite(to[-1])) --to;
+  if (to == from) return;
+  findings.Report(FindingKind::kWordsAfterTarget,
+                  std::string_view(target.data(), static_cast<size_t>(to - target.data())));
+}
+
 // A link, with p on its "@". Every scan stops at the end of the line: without a closing
 // quote the shown text runs to the end; without "link " after the quote the target is empty
 // and the rest of the line is hidden; without "}" after "link " the rest of the line is
@@ -142,11 +153,14 @@ const char* ParseLink(Document& document, LineWorkspace& workspace, const char* 
                        std::string_view(shown, static_cast<size_t>(closingQuote - shown)));
     }
     target = FindWord(q);
+    bool cutAtBrace = false;
     if (size_t brace = target.find('}'); brace != std::string_view::npos) {
       target = target.substr(0, brace);
+      cutAtBrace = true;
     }
     if (const char* brace = FindNear(q, end, '}'); brace != nullptr) {
       after = brace + 1;
+      if (findings != nullptr && !cutAtBrace) ReportWordsAfterTarget(*findings, target, brace);
     } else if (findings != nullptr) {
       findings->Report(FindingKind::kMarkupNotClosed, "}");
     }
@@ -183,16 +197,26 @@ constexpr auto kSwitchAttributes = [] {
 const char* ParseColourSwitch(Document& document, uint8_t& attribute, const char* p,
                               const char* end) {
   char letter = p[2];
+  // Neither a link nor a colour switch: no letter that switches, and more than one character
+  // before the "}". Told once, whether or not the "}" follows.
+  bool notMarkup = false;
   if (uint8_t selected = kSwitchAttributes[static_cast<uint8_t>(letter)]; selected != 0) {
     attribute = selected;
   } else if (document.findings != nullptr && letter != '\0') {
-    document.findings->Report(FindingKind::kUnknownColourSwitch, std::string_view(&letter, 1));
+    if (letter == '}' || (end - p > 3 && p[3] == '}')) {
+      document.findings->Report(FindingKind::kUnknownColourSwitch, std::string_view(&letter, 1));
+    } else {
+      notMarkup = true;
+      document.findings->Report(FindingKind::kNotMarkup, MarkupText(p, end));
+    }
   }
   // Mostly the switch is a single letter.
   if (end - p > 3 && p[3] == '}' && letter != '}') return p + 4;
   const char* brace = FindNear(p + 2, end, '}');
   if (brace != nullptr) return brace + 1;
-  if (document.findings != nullptr) document.findings->Report(FindingKind::kMarkupNotClosed, "}");
+  if (document.findings != nullptr && !notMarkup) {
+    document.findings->Report(FindingKind::kMarkupNotClosed, "}");
+  }
   return end;
 }
 
@@ -202,10 +226,21 @@ void ReportCount(FindingSink& findings, FindingKind kind, int count) {
   findings.Report(kind, std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
 }
 
+// The blanks at the end of the characters from..to.
+int TrailingBlanks(const char* from, const char* to) {
+  const char* p = to;
+  while (p > from && p[-1] == ' ') --p;
+  return static_cast<int>(to - p);
+}
+
 // What the findings say about the width of a text line of column characters, of which
-// text holds the length stored.
-void ReportWidth(FindingSink& findings, const char* text, int length, int column) {
-  if (column > kTextLineLimit) ReportCount(findings, FindingKind::kTextCut, column);
+// text holds the length stored and the last trailingBlanks are blanks. Blanks past the
+// stored limit are no loss: the line end's blank is one, and none of them would show.
+void ReportWidth(FindingSink& findings, const char* text, int length, int column,
+                 int trailingBlanks) {
+  if (column - trailingBlanks > kTextLineLimit) {
+    ReportCount(findings, FindingKind::kTextCut, column - trailingBlanks);
+  }
   // Blanks past the last column look the same as the row's fill, so only a character that is
   // not a blank makes the line too wide (every line ends with the blank that stands for its
   // line end).
@@ -249,7 +284,7 @@ AttributeRun* StoreRuns(Document& document, const AttributeRun* runs, int runCou
 // before either is tested; whatever it gave stays in it and goes back with the document.
 void StoreTextLine(Document& document, char* storedText, const char* text, int length,
                    AttributeRun* storedRuns) {
-  if (storedText == nullptr || storedRuns == nullptr) throw LineMemoryFailure();
+  if (storedText == nullptr || storedRuns == nullptr) throw Failure{FailureKind::kLineMemory};
   CopyText(storedText, text, static_cast<size_t>(length));
   storedText[length] = '\0';
   document.current->text = storedText;
@@ -280,7 +315,9 @@ void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lin
   }
   int column = static_cast<int>(lineLength);
   int length = column < kTextLineLimit ? column : kTextLineLimit;
-  if (findings != nullptr) ReportWidth(*findings, line, length, column);
+  if (findings != nullptr) {
+    ReportWidth(*findings, line, length, column, TrailingBlanks(line, line + lineLength));
+  }
   char* storedText = TakeText(document, length);
   // The stored characters are one run, as the run writer would write them: they fit in one
   // count byte.
@@ -305,6 +342,7 @@ void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLe
   uint8_t attribute = document.currentAttribute;
   LineWorkspace workspace;
   const char* p = line;
+  const char* afterMarkup = line;  // where the line's last plain characters begin
   while (at != nullptr) {
     workspace.StoreSpan(p, at, attribute);
     p = at;
@@ -313,6 +351,7 @@ void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLe
     } else {
       p = p[2] == '"' ? ParseLink(document, workspace, p, end)
                       : ParseColourSwitch(document, attribute, p, end);
+      afterMarkup = p;
       // The character after a markup is plain, whatever it is; a markup that ends the line
       // leaves nothing to store.
       if (p < end) {
@@ -328,7 +367,12 @@ void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLe
   document.currentAttribute = attribute;
 
   int length = workspace.column < kTextLineLimit ? workspace.column : kTextLineLimit;
-  if (findings != nullptr) ReportWidth(*findings, workspace.text, length, workspace.column);
+  if (findings != nullptr) {
+    // The characters after the last markup are the line's last; a markup that hid the rest
+    // of the line leaves none.
+    ReportWidth(*findings, workspace.text, length, workspace.column,
+                TrailingBlanks(afterMarkup, end));
+  }
   char* storedText = TakeText(document, length);
   AttributeRun* storedRuns = StoreRuns(document, workspace.runs, workspace.runWriter.Finish());
   StoreTextLine(document, storedText, workspace.text, length, storedRuns);

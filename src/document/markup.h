@@ -11,7 +11,6 @@ namespace drusel {
 
 inline constexpr int kTextLineLimit = 129;  // characters stored for one text line
 inline constexpr int kRunWorkspaceSize = 300;
-inline constexpr char kLineMemoryMessage[] = "Cannot allocate line memory, exiting..";
 
 // Stores the text and runs of one text line on the document's current line, records its
 // links, and appends the next line. line is NUL-terminated and only read. Throws the line

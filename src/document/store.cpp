@@ -1,16 +1,12 @@
 #include "document/store.h"
 
 #include "document/arena.h"
-#include "document/attributes.h"
 #include "document/findings.h"
 #include "document/markup.h"
 
 namespace drusel {
 
 namespace {
-
-constexpr int kExitTables = 1;
-constexpr int kExitLines = 3;
 
 template <typename Entry>
 size_t TableSize(int capacity) {
@@ -33,13 +29,13 @@ void GiveTable(Document& document, Entry* table, int capacity) {
 // Counts size bytes more for the document, or throws the line memory failure when they
 // would take it past its ceiling.
 void CountTowardCeiling(Document& document, size_t size) {
-  if (size > document.memoryCeiling - document.memoryHeld) throw LineMemoryFailure();
+  if (size > document.memoryCeiling - document.memoryHeld) throw Failure{FailureKind::kLineMemory};
   document.memoryHeld += size;
 }
 
 TextLine* TakeLineRecord(Document& document) {
   void* block = TakeArenaRecord(document);
-  if (block == nullptr) throw LineRecordFailure();
+  if (block == nullptr) throw Failure{FailureKind::kLineRecord};
   std::memset(block, 0, sizeof(TextLine));
   return static_cast<TextLine*>(block);
 }
@@ -48,7 +44,7 @@ TextLine* TakeLineRecord(Document& document) {
 // table as it stands is released with the document.
 template <typename Entry>
 void MakeRoom(Document& document, Entry*& table, int16_t count, int16_t& capacity, int limit,
-              FindingKind fullKind, const char* message) {
+              FindingKind fullKind, FailureKind failure) {
   if (count <= capacity - 2) return;
   int grownCapacity = capacity + kTableGrowth;
   Entry* grown = nullptr;
@@ -62,24 +58,12 @@ void MakeRoom(Document& document, Entry*& table, int16_t count, int16_t& capacit
   } else if (document.findings != nullptr) {
     document.findings->Report(fullKind, {});
   }
-  if (grown == nullptr) throw Failure{message, attr::kProgress, false, kExitTables};
+  if (grown == nullptr) throw Failure{failure};
   table = grown;
   capacity = static_cast<int16_t>(grownCapacity);
 }
 
 }  // namespace
-
-Failure TableAllocationFailure() {
-  return Failure{kTableAllocationMessage, attr::kProgress, true, kExitTables};
-}
-
-Failure LineRecordFailure() {
-  return Failure{kLineRecordMessage, attr::kLineFailure, true, kExitLines};
-}
-
-Failure LineMemoryFailure() {
-  return Failure{kLineMemoryMessage, attr::kLineFailure, true, kExitLines};
-}
 
 void* TakeBlock(Document& document, size_t size) {
   CountTowardCeiling(document, size);
@@ -104,7 +88,9 @@ void CreateTables(Document& document) {
   document.linkCapacity = kFirstTableCapacity;
   document.nodes = TakeZeroedTable<NodeEntry>(document, kFirstTableCapacity);
   document.links = TakeZeroedTable<LinkEntry>(document, kFirstTableCapacity);
-  if (document.nodes == nullptr || document.links == nullptr) throw TableAllocationFailure();
+  if (document.nodes == nullptr || document.links == nullptr) {
+    throw Failure{FailureKind::kTableAllocation};
+  }
 }
 
 void CreateFirstLine(Document& document) {
@@ -124,12 +110,12 @@ void AppendLine(Document& document) {
 
 void MakeRoomForNode(Document& document) {
   MakeRoom(document, document.nodes, document.nodeCount, document.nodeCapacity, kNodeTableLimit,
-           FindingKind::kNodeTableFull, kNodeTableMessage);
+           FindingKind::kNodeTableFull, FailureKind::kNodeTableFull);
 }
 
 void MakeRoomForLink(Document& document) {
   MakeRoom(document, document.links, document.linkCount, document.linkCapacity, kLinkTableLimit,
-           FindingKind::kLinkTableFull, kLinkTableMessage);
+           FindingKind::kLinkTableFull, FailureKind::kLinkTableFull);
 }
 
 void ReleaseTables(Document& document) {

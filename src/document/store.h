@@ -12,16 +12,6 @@
 
 namespace drusel {
 
-inline constexpr char kTableAllocationMessage[] = "Unable to allocate memory, exiting... 1";
-inline constexpr char kLineRecordMessage[] = "Out of memory, exiting..";
-inline constexpr char kNodeTableMessage[] = "Out of Node memory..";
-inline constexpr char kLinkTableMessage[] = "Ran out of link memory..";
-
-// The failures of the store, as the shell shows them.
-Failure TableAllocationFailure();
-Failure LineRecordFailure();
-Failure LineMemoryFailure();
-
 // The source the document's blocks come from: its own, or the heap.
 inline MemorySource& Memory(const Document& document) {
   return document.memory != nullptr ? *document.memory : HeapMemory();
@@ -29,7 +19,8 @@ inline MemorySource& Memory(const Document& document) {
 
 // A block of size bytes from the document's memory source, counted in memoryHeld. Null when
 // the source has none left. A block that would take memoryHeld past memoryCeiling is not
-// asked for: the load ends there with the line memory failure, whichever block it was.
+// asked for: the load ends there with the line memory failure (FailureKind::kLineMemory),
+// whichever block it was.
 void* TakeBlock(Document& document, size_t size);
 // Gives back a block that TakeBlock took, with the size it was taken with.
 void GiveBlock(Document& document, void* block, size_t size);

@@ -29,16 +29,29 @@ size_t DropCarriageReturns(char* bytes, size_t length) {
 
 }  // namespace
 
-int OpenDocumentFile(const char* name) {
+int OpenDocumentFile(const char* name, std::string* reason) {
   int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return -1;
+  if (descriptor < 0) {
+    if (reason != nullptr) *reason = std::strerror(errno);
+    return -1;
+  }
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(descriptor, &status) != 0) {
+    if (reason != nullptr) *reason = std::strerror(errno);
+    close(descriptor);
+    return -1;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    if (reason != nullptr) {
+      *reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+    }
     close(descriptor);
     return -1;
   }
   return descriptor;
 }
+
+std::string TextReader::ReadError() const { return std::strerror(readError_); }
 
 TextReader::TextReader(int descriptor) : descriptor_(descriptor), buffer_(new char[kBufferSize]) {}
 
@@ -56,30 +69,106 @@ size_t TextReader::ReadSome(char* into, size_t room) {
     if (got >= 0) return static_cast<size_t>(got);
     if (errno == EINTR) continue;
     failed_ = true;
+    readError_ = errno;
     return 0;
   }
 }
 
+size_t TextReader::ReadChunk(char* into, size_t room) {
+  size_t got = ReadSome(into, room);
+  if (got == 0) {
+    finished_ = true;
+    return 0;
+  }
+  if (const void* stop = std::memchr(into, kEndOfFile, got); stop != nullptr) {
+    const size_t kept = static_cast<size_t>(static_cast<const char*>(stop) - into);
+    finished_ = true;
+    if (watching_) {
+      endByteSeen_ = true;
+      CountUnread(into + kept + 1, got - kept - 1);
+      // The rest of the source is read only to be counted.
+      std::unique_ptr<char[]> rest(new char[kChunkSize]);
+      while (const size_t more = ReadSome(rest.get(), kChunkSize)) CountUnread(rest.get(), more);
+      failed_ = false;  // what is never read cannot fail the load
+    }
+    got = kept;
+  }
+  return DropCarriageReturns(into, got);
+}
+
+void TextReader::CountUnread(const char* rest, size_t length) {
+  for (const char* p = rest; p < rest + length; ++p) {
+    const char c = *p;
+    if (c == '\r') continue;
+    if (!unreadNewline_) {
+      if (c == '\n') {
+        unreadNewline_ = true;
+      } else {
+        restOfLine_ = true;
+      }
+      continue;
+    }
+    if (c == '\n') {
+      ++unreadLines_;
+      unreadLineOpen_ = false;
+    } else {
+      unreadLineOpen_ = true;
+    }
+  }
+}
+
+std::optional<TextReader::EndByte> TextReader::EndByteFound() const {
+  if (!endByteSeen_) return std::nullopt;
+  const int32_t linesAfter = unreadLines_ + (unreadLineOpen_ ? 1 : 0);
+  if (!restOfLine_ && linesAfter == 0) return std::nullopt;
+  // The Ctrl-Z stands on the last piece's line, or on the next when that piece ended its line.
+  return EndByte{atLineStart_ ? line_ + 1 : line_, restOfLine_, linesAfter};
+}
+
+size_t TextReader::StartUtf8(size_t got) {
+  utf8_ = true;
+  const size_t room = kPieceLimit + kConversionGrowth * (kChunkSize + 4) + 1;
+  std::unique_ptr<char[]> converted(new char[room]);
+  raw_.reset(new char[kChunkSize]);
+  std::string_view bytes(buffer_.get(), got);
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  std::memcpy(raw_.get(), bytes.data(), bytes.size());
+  buffer_ = std::move(converted);
+  return converter_.Convert(std::string_view(raw_.get(), bytes.size()), buffer_.get(), finished_,
+                            watching_ ? &events_ : nullptr);
+}
+
 // Moves the unread bytes to the buffer's front and reads one chunk behind them, keeping the
-// bytes that are not carriage returns, up to the first Ctrl-Z. A chunk of nothing but
-// carriage returns adds nothing; the end of the source (or a failed read) sets finished_.
+// bytes that are not carriage returns, up to the first Ctrl-Z; a UTF-8 document's chunk is
+// converted on the way. A chunk of nothing but carriage returns adds nothing; the end of the
+// source (or a failed read) sets finished_.
 void TextReader::Refill() {
   size_t kept = end_ - begin_;
   if (begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
+  bufferBase_ += begin_;
   begin_ = 0;
   end_ = kept;
   nextAtKnown_ = false;
+  if (eventsDone_ > 0) {
+    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(eventsDone_));
+    pieceEvents_ = eventsDone_ = 0;
+  }
   char* chunk = buffer_.get() + kept;
-  size_t got = ReadSome(chunk, kChunkSize);
-  if (got == 0) {
-    finished_ = true;
-    return;
+  size_t got = 0;
+  if (utf8_) {
+    const size_t raw = ReadChunk(raw_.get(), kChunkSize);
+    got = converter_.Convert(std::string_view(raw_.get(), raw), chunk, finished_,
+                             watching_ ? &events_ : nullptr);
+  } else {
+    got = ReadChunk(chunk, kChunkSize);
+    if (!started_) {
+      started_ = true;
+      // The first chunk is read before anything was cut from the buffer: it stands at its
+      // front, where the conversion puts its characters.
+      if (DeclaresUtf8(std::string_view(chunk, got))) got = StartUtf8(got);
+      chunk = buffer_.get() + kept;
+    }
   }
-  if (const void* stop = std::memchr(chunk, kEndOfFile, got); stop != nullptr) {
-    got = static_cast<size_t>(static_cast<const char*>(stop) - chunk);
-    finished_ = true;
-  }
-  got = DropCarriageReturns(chunk, got);
   if (!sawNul_ && std::memchr(chunk, '\0', got) != nullptr) sawNul_ = true;
   end_ += got;
 }
@@ -106,6 +195,7 @@ TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
     }
     Refill();
     begin = begin_;
+    buffer = buffer_.get();  // a UTF-8 document's first chunk moves it
   }
   length = found;
   if (failed_) return Result::kError;
@@ -128,6 +218,11 @@ TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
   firstAt_ = nextAt < begin + found ? buffer + nextAt : nullptr;
   continues_ = !atLineStart;
   if (atLineStart) ++line_;
+  if (watching_) {
+    pieceEvents_ = eventsDone_;
+    const uint64_t pieceEnd = bufferBase_ + begin + found;
+    while (eventsDone_ < events_.size() && events_[eventsDone_].offset < pieceEnd) ++eventsDone_;
+  }
   atLineStart_ = endsLine;
   piece = start;
   return Result::kPiece;

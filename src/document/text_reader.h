@@ -6,19 +6,30 @@
 // chunks, from a descriptor or from memory. A piece is handed over where it stands in the
 // reader's buffer: what is left of a chunk when it runs out (less than a piece) moves to the
 // buffer's front before the next chunk is read behind it, so no piece is ever copied.
+//
+// A document whose first lines declare UTF-8 (see document/utf8_conversion.h) is turned into
+// code page 437 as it is read: the carriage returns and the Ctrl-Z are found in its bytes,
+// the pieces are cut from the characters it becomes.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "document/utf8_conversion.h"
 
 namespace drusel {
 
 inline constexpr size_t kPieceLimit = 298;
 
 // Opens a document for reading without blocking; -1 when it cannot be opened or is not a
-// regular file (a folder, a FIFO or a device would hang or fail the load).
-int OpenDocumentFile(const char* name);
+// regular file (a folder, a FIFO or a device would hang or fail the load), with the reason
+// in *reason when it is given.
+int OpenDocumentFile(const char* name, std::string* reason = nullptr);
 
 class TextReader {
  public:
@@ -38,6 +49,9 @@ class TextReader {
   // call.
   Result NextInPlace(char*& piece, size_t& length);
 
+  // After kError: the system's reason.
+  std::string ReadError() const;
+
   // False while no NUL byte has been read: then no piece holds one, and its length is also
   // the length of its NUL-terminated text.
   bool MayHoldNul() const { return sawNul_; }
@@ -45,6 +59,29 @@ class TextReader {
   // The first "@" of the last piece, or null when it holds none. Most pieces hold none: one
   // search runs on past them to the next "@", instead of one search in every piece.
   const char* FirstAt() const { return firstAt_; }
+
+  // Whether the document declares UTF-8; known once the first piece has been read.
+  bool DeclaredUtf8() const { return utf8_; }
+
+  // Asks for what the author's check reports: what the conversion did to the characters of
+  // each piece, and what a Ctrl-Z leaves unread. Called before the first piece.
+  void WatchForFindings() { watching_ = true; }
+
+  // With WatchForFindings: the characters of the last piece that code page 437 lacks and
+  // the invalid bytes that became '?', in the order they stand.
+  std::span<const Utf8Event> PieceEvents() const {
+    return std::span<const Utf8Event>(events_).subspan(pieceEvents_, eventsDone_ - pieceEvents_);
+  }
+
+  // A Ctrl-Z that ended the file before its end, with WatchForFindings, once every piece has
+  // been read: its file line, whether its line goes on after it, and how many lines of the
+  // file follow its line. Nothing when only line ends (or nothing) followed it.
+  struct EndByte {
+    int32_t line;
+    bool restOfLine;
+    int32_t linesAfter;
+  };
+  std::optional<EndByte> EndByteFound() const;
 
   // The file line of the last piece, counted from 1.
   int32_t Line() const { return line_; }
@@ -54,6 +91,15 @@ class TextReader {
  private:
   void Refill();
   size_t ReadSome(char* into, size_t room);
+  // Reads one chunk into room bytes at into, cut at the first Ctrl-Z, carriage returns
+  // dropped; returns the bytes kept.
+  size_t ReadChunk(char* into, size_t room);
+  // Counts the lines that a Ctrl-Z leaves unread: the rest of the chunk, then the rest of
+  // the source.
+  void CountUnread(const char* rest, size_t length);
+  // Turns the reader to UTF-8 for a document that declares it; chunk holds the first chunk's
+  // got bytes, which are converted in its place.
+  size_t StartUtf8(size_t got);
 
   int descriptor_ = -1;
   std::string_view bytes_;
@@ -66,6 +112,7 @@ class TextReader {
   bool holding_ = false;
   bool finished_ = false;  // the source has ended or a Ctrl-Z was met
   bool failed_ = false;
+  int readError_ = 0;
   bool sawNul_ = false;
   // Where the next "@" at or after the last piece's start stands in the buffer (end_ when
   // there is none); found anew after a refill.
@@ -75,6 +122,26 @@ class TextReader {
   int32_t line_ = 0;
   bool atLineStart_ = true;
   bool continues_ = false;
+
+  // The document's coding, decided by its first chunk. A UTF-8 document's bytes are read
+  // into raw_ and converted into buffer_, which then has room for the longer conversion.
+  bool started_ = false;
+  bool utf8_ = false;
+  std::unique_ptr<char[]> raw_;
+  Utf8Converter converter_;
+  // The offset in the converted text of buffer_[0].
+  uint64_t bufferBase_ = 0;
+
+  bool watching_ = false;
+  std::vector<Utf8Event> events_;
+  size_t pieceEvents_ = 0;  // the first event of the last piece
+  size_t eventsDone_ = 0;   // the first event after it
+  // What a Ctrl-Z left unread, counted while watching.
+  bool endByteSeen_ = false;
+  bool unreadNewline_ = false;  // the Ctrl-Z's line has ended
+  bool restOfLine_ = false;
+  bool unreadLineOpen_ = false;  // a line after it has begun and not ended
+  int32_t unreadLines_ = 0;
 };
 
 }  // namespace drusel

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "document/utf8.h"
+
 namespace drusel {
 
 void Utf8Reading::Feed(std::string_view bytes, int32_t line) {
@@ -30,25 +32,20 @@ void Utf8Reading::Take(uint8_t byte, int32_t line) {
       return;
     }
     --remaining_;
-    low_ = 0x80;
-    high_ = 0xBF;
+    low_ = kUtf8ContinuationLow;
+    high_ = kUtf8ContinuationHigh;
     return;
   }
   if (byte < 0x80) return;
   if (firstLine_ == 0) firstLine_ = line;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    remaining_ = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    remaining_ = 2;
-    if (byte == 0xE0) low_ = 0xA0;   // no overlong form
-    if (byte == 0xED) high_ = 0x9F;  // no surrogate
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    remaining_ = 3;
-    if (byte == 0xF0) low_ = 0x90;   // no overlong form
-    if (byte == 0xF4) high_ = 0x8F;  // nothing past U+10FFFF
-  } else {
+  const Utf8Lead lead = Utf8LeadOf(byte);
+  if (lead.continuations == 0) {
     broken_ = true;  // a continuation byte with no lead, C0, C1 or F5 to FF
+    return;
   }
+  remaining_ = lead.continuations;
+  low_ = lead.low;
+  high_ = lead.high;
 }
 
 }  // namespace drusel

@@ -1,9 +1,10 @@
 #include "page/code_page.h"
 
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <string>
+
+#include "document/ascii_case.h"
 
 namespace drusel {
 
@@ -333,7 +334,7 @@ constexpr std::array<Utf8Glyph, 256> kUtf8 = BuildUtf8Table();
 static_assert(kAscii.size() == 256, "one ASCII stand-in per character");
 
 bool NamesUtf8(std::string value) {
-  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : value) c = LowerAscii(c);
   return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "document/node_lines.h"
+
 namespace drusel {
 
 constexpr char kHeaderText[kScreenColumns + 1] =
@@ -55,7 +57,7 @@ int ShowLine(const Document& document, const ViewState& view, const TextLine* li
   std::memset(attributes, attr::kText, kScreenColumns);
   DecodeRuns(attributes, line->runs);
 
-  const int linkTotal = document.linkCount + 1;
+  const int linkTotal = document.linkCount;
   if (view.selectedLink >= 0 && view.selectedLink < linkTotal) {
     const LinkEntry& link = document.links[view.selectedLink];
     if (link.line == line) {
@@ -99,7 +101,7 @@ void DrawPage(TextScreen& screen, const Document& document, const ViewState& vie
   const TextLine* line = topLine;
   for (int row = topRow + 3; row <= bottomRow; ++row) {
     // The tail and the end-marked line close what may be shown: every later row is blank.
-    if (line->next == nullptr || line->endMark == kEndMark) {
+    if (ClosesNode(line)) {
       DrawBlankRow(screen, row);
       continue;
     }

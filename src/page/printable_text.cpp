@@ -1,6 +1,6 @@
 #include "page/printable_text.h"
 
-#include "document/load_document.h"
+#include "document/utf8.h"
 
 namespace drusel {
 
@@ -27,38 +27,6 @@ std::string PrintableText(std::string_view text, Charset charset) {
 namespace {
 
 constexpr char kUnprintable = '?';
-
-// The length of the valid UTF-8 character that starts text (shortest form, no surrogate, at
-// most U+10FFFF), with its code point; 0 when the first byte starts none.
-size_t Utf8Character(std::string_view text, uint32_t& codePoint) {
-  const auto byte = [&text](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t first = byte(0);
-  size_t length = 0;
-  uint32_t minimum = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    codePoint = first & 0x1F;
-    minimum = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    codePoint = first & 0x0F;
-    minimum = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    codePoint = first & 0x07;
-    minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-  }
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  if (codePoint < minimum || codePoint > 0x10FFFF || surrogate) return 0;
-  return length;
-}
 
 bool IsControl(uint32_t codePoint) {
   return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
@@ -100,16 +68,6 @@ std::string PrintableFileName(std::string_view name, Charset charset) {
 std::string NoNodeNamed(std::string_view documentName, std::string_view nodeName) {
   return PrintableFileName(documentName) + ": no node is named \"" + PrintableFileName(nodeName) +
          "\"";
-}
-
-int ReportLoadFailure(const Failure& failure, std::string_view printableName, std::FILE* err) {
-  const std::string name(printableName);
-  if (failure.message == kOpenFailureMessage) {
-    std::fprintf(err, "drusel: cannot open %s\n", name.c_str());
-  } else {
-    std::fprintf(err, "drusel: %s: %s\n", name.c_str(), failure.message.c_str());
-  }
-  return failure.exitCode;
 }
 
 }  // namespace drusel

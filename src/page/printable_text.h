@@ -3,11 +3,9 @@
 // through the code page 437 glyphs, as UTF-8 or as an ASCII stand-in, so that no byte of a
 // document ever reaches the terminal as a control character.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "document/failure.h"
 #include "page/code_page.h"
 
 namespace drusel {
@@ -28,8 +26,5 @@ std::string PrintableFileName(std::string_view name, Charset charset);
 
 // "DOC: no node is named "NODE"", both names as PrintableFileName() prints them.
 std::string NoNodeNamed(std::string_view documentName, std::string_view nodeName);
-
-// Says on err why an author's mode could not load the document, and returns the exit code.
-int ReportLoadFailure(const Failure& failure, std::string_view printableName, std::FILE* err);
 
 }  // namespace drusel

@@ -1,8 +1,11 @@
 #include "page/reader_page.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
+#include "document/node_lines.h"
+#include "page/key_help.h"
 #include "page/page_view.h"
 
 namespace drusel {
@@ -14,27 +17,7 @@ constexpr int kFirstTextRowOffset = 3;
 constexpr int kPositionEndColumn = kScreenColumns - 1;
 
 constexpr const char* kKeyHelpTitle = "Keys";
-constexpr const char* kKeyHelpLines[] = {
-    "  q, Q, ESC          quit",
-    "  Down, Up           the next or previous link on the page, or scroll a line",
-    "  Tab, Shift-Tab     the node's next or previous link, scrolled into view",
-    "  j, k               scroll one line down or up",
-    "  Space, b           a page down or up, as PgDn and PgUp",
-    "  Home, End          the node's first or last page",
-    "  Enter, Right       follow the selected link",
-    "  Left, Backspace    go back; Alt-Left too",
-    "  Alt-Right          go forward again to where Left came from",
-    "  i, c               the index node, the contents node",
-    "  g                  go to a node by its name; Tab completes the name",
-    "  /                  search the text; Enter alone searches again",
-    "  n, N               the next or previous match",
-    "  h, ?, F1           this page",
-    "",
-    "  With the mouse (DRUSEL_OPTIONS=mouse): the wheel scrolls three lines,",
-    "  a click on a link follows it.",
-    "",
-    "  Press any key to go back to the page.",
-};
+constexpr size_t kKeyHelpPageKeysWidth = 18;
 
 void DrawRow(TextScreen& screen, const char* text, uint8_t attribute, int row) {
   PutStringPadded(screen, text, attribute, 0, static_cast<uint16_t>(row), kScreenColumns);
@@ -74,7 +57,7 @@ void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow
 int RowOfLine(const ViewState& view, uint8_t topRow, uint8_t bottomRow, const TextLine* wanted) {
   const TextLine* line = view.topLine;
   for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row, line = line->next) {
-    if (line->next == nullptr || line->endMark == kEndMark) return -1;
+    if (ClosesNode(line)) return -1;
     if (line == wanted) return row;
   }
   return -1;
@@ -85,7 +68,7 @@ const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomR
   const TextLine* line = view.topLine;
   // The same walk as the page's: the tail and the end-marked line end what is shown.
   for (int r = topRow + kFirstTextRowOffset;; ++r) {
-    if (line->next == nullptr || line->endMark == kEndMark) return nullptr;
+    if (ClosesNode(line)) return nullptr;
     if (r == row) return line;
     line = line->next;
   }
@@ -94,7 +77,7 @@ const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomR
 CellPosition SelectionCell(const Document& document, const ViewState& view, uint8_t topRow,
                            uint8_t bottomRow) {
   const int firstRow = std::min<int>(topRow + kFirstTextRowOffset, bottomRow);
-  if (view.selectedLink >= 0 && view.selectedLink <= document.linkCount) {
+  if (view.selectedLink >= 0 && view.selectedLink < document.linkCount) {
     const LinkEntry& link = document.links[view.selectedLink];
     if (const int row = RowOfLine(view, topRow, bottomRow, link.line); row >= 0) {
       const int column = std::clamp<int>(link.startColumn, 0, kScreenColumns - 1);
@@ -110,10 +93,14 @@ void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow) {
   title += kKeyHelpTitle;
   DrawRow(screen, title.c_str(), attr::kTitle, topRow + 1);
   DrawRow(screen, " ", attr::kText, topRow + 2);
-  size_t index = 0;
-  for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row, ++index) {
-    const bool hasLine = index < std::size(kKeyHelpLines) && kKeyHelpLines[index][0] != '\0';
-    DrawRow(screen, hasLine ? kKeyHelpLines[index] : " ", attr::kText, row);
+  // The page's rows of the key help table, then blank rows.
+  const std::span<const KeyHelpRow> rows = KeyHelpRows();
+  auto next = rows.begin();
+  for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row) {
+    while (next != rows.end() && (next->lists & kKeyHelpPage) == 0) ++next;
+    std::string line;
+    if (next != rows.end()) line = KeyHelpLine(*next++, kKeyHelpPageKeysWidth);
+    DrawRow(screen, line.empty() ? " " : line.c_str(), attr::kText, row);
   }
 }
 

@@ -8,12 +8,9 @@
 
 namespace drusel {
 
-// Memory ran out: the status of the line-memory failure.
-inline constexpr int kAbortedForMemory = 3;
-// Anything else that failed.
-inline constexpr int kAbortedOtherwise = 1;
-
-// Prints one line on err that says what failed and returns the exit status.
+// Prints one line on err that says what failed and returns the exit status:
+// exit_status::kOutOfMemory when memory ran out, exit_status::kAbortedOtherwise for anything
+// else.
 int ReportAbortedRun(const std::exception_ptr& error, std::FILE* err);
 
 }  // namespace drusel

@@ -6,6 +6,8 @@
 
 namespace drusel {
 
+const char kInstalledGuide[] = DRUSEL_GUIDE_PATH;
+
 namespace {
 constexpr int kMinimumWindowRows = 4;  // header, title, separator and one text row
 }
@@ -26,7 +28,10 @@ uint8_t ParseRow(const char* text) {
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine commandLine;
   const int given = argc - 1;
-  if (given >= 1) commandLine.documentName = argv[1];
+  if (given >= 1) {
+    commandLine.documentName = argv[1];
+    commandLine.documentNamed = true;
+  }
   if (given >= 2) {
     // Two or three arguments take the defaults of the shorter forms for the rows not given.
     commandLine.startNodeName = argv[2];

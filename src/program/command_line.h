@@ -18,7 +18,12 @@ struct CommandLine {
   std::optional<uint8_t> bottomRow;  // absent: the screen's last row
   // No argument or one: the program owns the whole screen and resets it at the end.
   bool wholeScreen = true;
+  // Whether the command line named the document (or left it the default).
+  bool documentNamed = false;
 };
+
+// Where the guide is installed, for the user who ran drusel without a document.
+extern const char kInstalledGuide[];
 
 // argc and argv as the program receives them; arguments after the fourth are ignored.
 CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -1,15 +1,19 @@
 // Program entry: an exact first argument picks one of the author's modes; any other command
 // line is the browser's, run on the terminal the program was started in.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 #include "author/check_document.h"
 #include "author/dump_document.h"
 #include "author/html_export.h"
 #include "author/mode_output.h"
+#include "page/exit_status.h"
 #include "page/printable_text.h"
 #include "program/aborted_run.h"
 #include "program/command_line.h"
@@ -26,7 +30,7 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
   const CommandLine commandLine = ParseCommandLine(argc, argv);
   if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
     std::fprintf(stderr, "drusel: %s\n", why->c_str());
-    return 1;
+    return exit_status::kNoTerminal;
   }
   try {
     TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
@@ -42,36 +46,49 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
       std::fprintf(stderr, "%s\n", PrintableText(result.failureLine, CharsetFromLocale()).c_str());
     }
     if (!result.refusal.empty()) std::fprintf(stderr, "drusel: %s\n", result.refusal.c_str());
+    for (const std::string& note : result.openFailureNotes) {
+      std::fprintf(stderr, "drusel: %s\n", note.c_str());
+    }
     if (!result.missingNode.empty()) {
       std::fprintf(stderr, "drusel: %s\n", result.missingNode.c_str());
     }
     return result.exitCode;
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
-    return 1;
+    return exit_status::kNoTerminal;
   }
 }
 
 // The author's modes, or nothing when the first argument names none of them.
 std::optional<int> RunMode(int argc, const char* const* argv) {
-  if (argc < 2) return std::nullopt;
-  const char* mode = argv[1];
-  if (std::strcmp(mode, "--help") == 0 || std::strcmp(mode, "-h") == 0) {
+  if (argc < 2 || argv[1][0] != '-') return std::nullopt;
+  const std::string_view mode = argv[1];
+  const bool help = mode == "--help" || mode == "-h";
+  const bool version = mode == "--version";
+  const bool html = mode == "--html";
+  const bool check = mode == "--check";
+  const bool dump = mode == "--dump";
+  if (!help && !version && !html && !check && !dump) {
+    // An option drusel does not know is a mistyped one, unless a document bears the name.
+    struct stat status;
+    if (stat(argv[1], &status) != 0) return ReportUnknownOption(argv[1], stderr);
+    return std::nullopt;
+  }
+  // A full disk or a file-size limit is told as a failed write, with its reason.
+  IgnoreFileSizeSignal();
+  if (help) {
     PrintUsage(stdout);
-    return 0;
+    return exit_status::kDone;
   }
-  if (std::strcmp(mode, "--version") == 0) {
+  if (version) {
     PrintVersion(stdout);
-    return 0;
+    return exit_status::kDone;
   }
-  if (std::strcmp(mode, "--html") == 0) {
-    const std::optional<HtmlArguments> html = ParseHtmlArguments(argc, argv);
-    if (!html) return ReportUsageError(kHtmlForm, stderr);
-    return RunHtml(html->documentName, html->folderPath, stderr, html->language);
+  if (html) {
+    const std::optional<HtmlArguments> arguments = ParseHtmlArguments(argc, argv);
+    if (!arguments) return ReportUsageError(kHtmlForm, stderr);
+    return RunHtml(arguments->documentName, arguments->folderPath, stderr, arguments->language);
   }
-  const bool check = std::strcmp(mode, "--check") == 0;
-  const bool dump = std::strcmp(mode, "--dump") == 0;
-  if (!check && !dump) return std::nullopt;
   if (argc < 3 || (check && argc > 3) || (dump && argc > 4)) {
     return ReportUsageError(check ? kCheckForm : kDumpForm, stderr);
   }
@@ -91,7 +108,7 @@ int main(int argc, char** argv) {
     const ParsedOptions parsed = ParseOptions(std::getenv(kOptionsVariable));
     if (parsed.unknownWord) {
       std::fprintf(stderr, "drusel: %s\n", UnknownOptionMessage(*parsed.unknownWord).c_str());
-      return kUsageErrorStatus;
+      return exit_status::kUnknownOption;
     }
     return RunBrowserOnTerminal(argc, argv, parsed.options);
   } catch (...) {

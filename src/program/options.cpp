@@ -38,7 +38,20 @@ ParsedOptions ParseOptions(const char* text) {
 }
 
 std::string UnknownOptionMessage(const std::string& word) {
-  return std::string(kOptionsVariable) + ": unknown word \"" + PrintableFileName(word) +
+  // A word of any length is echoed by its first characters, each a UTF-8 lead byte or a
+  // byte of its own, so that the cut never splits a character.
+  size_t cut = 0;
+  size_t characters = 0;
+  while (cut < word.size()) {
+    if ((static_cast<unsigned char>(word[cut]) & 0xC0) != 0x80 &&
+        characters++ == kEchoedCharacters) {
+      break;
+    }
+    ++cut;
+  }
+  const std::string shown =
+      PrintableFileName(std::string_view(word).substr(0, cut)) + (cut < word.size() ? "..." : "");
+  return std::string(kOptionsVariable) + ": unknown word \"" + shown +
          "\" (known words: keys, mouse)";
 }
 

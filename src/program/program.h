@@ -2,6 +2,7 @@
 // The browser's run on a console, from the first screen call to the exit code.
 
 #include <string>
+#include <vector>
 
 #include "browser/reader_options.h"
 #include "program/command_line.h"
@@ -19,6 +20,9 @@ struct RunResult {
   bool failureCutShort = false;
   // The window was refused before anything was drawn; the reason for standard error.
   std::string refusal;
+  // In the whole-screen forms, when the document cannot be opened: the lines for standard
+  // error that say why (and, when no document was named, where the guide is).
+  std::vector<std::string> openFailureNotes;
   // In the whole-screen forms, the start node that does not exist, named with its document
   // for standard error: the screen given back shows nothing of the run.
   std::string missingNode;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "page/failure_texts.h"
 #include "page/text_screen.h"
 
 namespace drusel {
@@ -55,12 +56,12 @@ void ReleaseDocument(Document& document, History& history) {
 }
 
 void ShowFailure(const Failure& failure, Console& console, const Window& window) {
-  PutMessage(console.Screen(), failure.message.c_str(), failure.attribute, 0, window.topRow);
+  const FailureText& text = FailureTextOf(failure.kind);
+  PutMessage(console.Screen(), text.message, text.attribute, 0, window.topRow);
   if (!failure.name.empty()) {
-    PutMessage(console.Screen(), failure.name.c_str(), failure.attribute, kNameColumn,
-               window.topRow);
+    PutMessage(console.Screen(), failure.name.c_str(), text.attribute, kNameColumn, window.topRow);
   }
-  if (!failure.waitForKey) {
+  if (!text.waitsForKey) {
     console.Present();
     return;
   }

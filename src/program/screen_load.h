@@ -26,7 +26,8 @@ void LoadDocumentBytes(std::string_view bytes, Document& document, History& hist
 void ReleaseDocument(Document& document, History& history);
 
 // Writes the failure's message at column 0 of the window's top row (and its name at column
-// 15), then waits for a key when the failure asks for it, or else shows the screen at once.
+// 15) in its attribute, then waits for a key when its kind does, or else shows the screen at
+// once; all of it as the table of failure texts says.
 void ShowFailure(const Failure& failure, Console& console, const Window& window);
 
 }  // namespace drusel

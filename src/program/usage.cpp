@@ -1,8 +1,19 @@
 #include "program/usage.h"
 
+#include <cstdint>
+#include <string>
+
+#include "page/key_help.h"
+#include "page/printable_text.h"
+#include "page/exit_status.h"
+
 namespace drusel {
 
-const char kUsageText[] =
+namespace {
+
+constexpr size_t kUsageKeysWidth = 19;
+
+constexpr char kUsageHead[] =
     "usage: drusel [DOCUMENT]\n"
     "       drusel DOCUMENT NODE [TOP [BOTTOM]]\n"
     "       drusel --check DOCUMENT\n"
@@ -20,28 +31,9 @@ const char kUsageText[] =
     "                      (counted from 0) and leaves the other rows alone;\n"
     "                      without TOP the band starts at row 0, without BOTTOM\n"
     "                      it ends at the last row\n"
-    "\n"
-    "Keys:\n"
-    "  Down, Up            select the next or previous link, or scroll one line\n"
-    "  Enter, Right        follow the selected link\n"
-    "  Left                go back (up to the last 20 places)\n"
-    "  Home, End           the node's first or last page\n"
-    "  PgUp, PgDn          scroll by a page\n"
-    "  i, c                the index node, the contents node\n"
-    "  ESC                 quit\n"
-    "\n"
-    "More keys and the mouse, with DRUSEL_OPTIONS=\"keys mouse\" (or one of them):\n"
-    "  q, Q                quit\n"
-    "  /, n, N             search the nodes' text; the next or previous match\n"
-    "  Tab, Shift-Tab      the node's next or previous link\n"
-    "  Space, b            a page down or up\n"
-    "  j, k                a line down or up\n"
-    "  Backspace, Alt-Left back, as Left; Alt-Right goes forward again\n"
-    "  g                   go to a node by its name (Tab completes it)\n"
-    "  h, ?, F1            a page that lists every key\n"
-    "  mouse               the wheel scrolls, a click on a link follows it\n"
-    "  An unknown word in DRUSEL_OPTIONS ends the run with exit code 2.\n"
-    "\n"
+    "\n";
+
+constexpr char kUsageTail[] =
     "For authors:\n"
     "  --check DOCUMENT    prints every problem that the browser passes over in\n"
     "                      silence, one a line as DOCUMENT:LINE: message: links to\n"
@@ -60,11 +52,14 @@ const char kUsageText[] =
     "                      en when not given)\n"
     "  --help, -h          prints this text\n"
     "  --version           prints the version\n"
+    "  A document written in UTF-8 says so with the line @remark coding: utf-8\n"
+    "  among its first five lines.\n"
     "\n"
     "Exit codes:\n"
     "  browsing   0 after ESC; 1 when the start node does not exist, the node\n"
     "             or link table is full, or there is no usable terminal; 2 when\n"
-    "             the document cannot be opened; 3 when memory runs out;\n"
+    "             the document cannot be opened or the first argument begins\n"
+    "             with - but is no option and no file; 3 when memory runs out;\n"
     "             128 + the signal when a signal ends it (130 Ctrl-C, 131 Ctrl-\\);\n"
     "             129 when the terminal goes away\n"
     "  --check    0 no problem; 1 one or more; 2 the document cannot be opened\n"
@@ -76,11 +71,39 @@ const char kUsageText[] =
     "  fit the mode (a usage error); every mode ends with 2 when its output\n"
     "  cannot be written\n";
 
-void PrintUsage(std::FILE* out) { std::fputs(kUsageText, out); }
+// The keys' rows of the key help table, under their headings.
+std::string KeyLines(uint8_t list) {
+  std::string lines;
+  for (const KeyHelpRow& row : KeyHelpRows()) {
+    if ((row.lists & list) != 0) lines += KeyHelpLine(row, kUsageKeysWidth) + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
+
+void PrintUsage(std::FILE* out) {
+  std::string text = kUsageHead;
+  text += "Keys:\n";
+  text += KeyLines(kHelpBrowsingKeys);
+  text += "\nMore keys and the mouse, with DRUSEL_OPTIONS=\"keys mouse\" (or one of them):\n";
+  text += KeyLines(kHelpReaderKeys);
+  text += "  An unknown word in DRUSEL_OPTIONS ends the run with exit code 2.\n\n";
+  text += kUsageTail;
+  std::fputs(text.c_str(), out);
+}
 
 int ReportUsageError(const char* form, std::FILE* err) {
   std::fprintf(err, "drusel: usage: drusel %s (drusel --help tells more)\n", form);
-  return kUsageErrorStatus;
+  return exit_status::kUsageError;
+}
+
+int ReportUnknownOption(const char* argument, std::FILE* err) {
+  std::fprintf(err,
+               "drusel: usage: drusel [DOCUMENT] (\"%s\" is no option and names no file; "
+               "drusel --help tells more)\n",
+               PrintableFileName(argument).c_str());
+  return exit_status::kUsageError;
 }
 
 void PrintVersion(std::FILE* out) { std::fputs("drusel " DRUSEL_VERSION "\n", out); }

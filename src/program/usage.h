@@ -5,9 +5,8 @@
 
 namespace drusel {
 
-// The command-line forms, the keys, the author's modes and the exit codes.
-extern const char kUsageText[];
-
+// The command-line forms, the keys (from the key help table), the author's modes and the
+// exit codes.
 void PrintUsage(std::FILE* out);
 
 // The command line of each author's mode, after "drusel", as the usage text shows it.
@@ -15,12 +14,13 @@ inline constexpr char kCheckForm[] = "--check DOCUMENT";
 inline constexpr char kDumpForm[] = "--dump DOCUMENT [NODE]";
 inline constexpr char kHtmlForm[] = "--html [--lang CODE] DOCUMENT DIR";
 
-// The exit status of an author's mode given the wrong arguments.
-inline constexpr int kUsageErrorStatus = 2;
-
 // Says on err that an author's mode was given the wrong arguments, with its form (one of
-// the forms above), in the same words for every mode; returns kUsageErrorStatus.
+// the forms above), in the same words for every mode; returns exit_status::kUsageError.
 int ReportUsageError(const char* form, std::FILE* err);
+
+// Says on err that the first argument begins with "-" but is no option and names no file;
+// returns exit_status::kUsageError.
+int ReportUnknownOption(const char* argument, std::FILE* err);
 
 // "drusel" and the version, on one line.
 void PrintVersion(std::FILE* out);

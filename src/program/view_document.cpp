@@ -1,7 +1,6 @@
 #include "program/view_document.h"
 
 #include "browser/browse.h"
-#include "browser/reader.h"
 #include "page/navigation.h"
 #include "page/position.h"
 #include "program/screen_load.h"
@@ -35,11 +34,7 @@ int ViewDocument(Console& console, Window& window, const char* documentName,
   view.topLine = view.firstLine;
   view.selectedLink = FirstLinkFrom(document, view.firstLine);
 
-  if (options.Any()) {
-    Reader(document, view, history, window, console, options).Run();
-  } else {
-    Browse(document, view, history, window, console);
-  }
+  Browse(document, view, history, window, console, options);
   return 0;
 }
 

@@ -5,30 +5,9 @@
 #include <cstdint>
 
 #include "page/text_screen.h"
+#include "terminal/key_codes.h"
 
 namespace drusel {
-
-// Key codes as a PC BIOS returns them: scan code in the high byte, character in the low byte.
-namespace key {
-inline constexpr uint16_t kEscape = 0x011B;
-inline constexpr uint8_t kEnterScan = 0x1C;
-inline constexpr uint8_t kUpScan = 0x48;
-inline constexpr uint8_t kDownScan = 0x50;
-inline constexpr uint8_t kLeftScan = 0x4B;
-inline constexpr uint8_t kRightScan = 0x4D;
-inline constexpr uint8_t kHomeScan = 0x47;
-inline constexpr uint8_t kEndScan = 0x4F;
-inline constexpr uint8_t kPageUpScan = 0x49;
-inline constexpr uint8_t kPageDownScan = 0x51;
-inline constexpr uint8_t kIndexChar = 'i';
-inline constexpr uint8_t kContentsChar = 'c';
-// Not a key: the terminal changed size (or came back after a suspend) and the page must be
-// drawn again. It matches no command.
-inline constexpr uint16_t kScreenChanged = 0x0000;
-
-inline constexpr uint8_t Scan(uint16_t code) { return static_cast<uint8_t>(code >> 8); }
-inline constexpr uint8_t Char(uint16_t code) { return static_cast<uint8_t>(code & 0xFF); }
-}  // namespace key
 
 // A mouse report from the terminal: what was done and the cell it was done on (column and
 // row counted from 0, as the grid counts them). It is an event of its own, never a key code.

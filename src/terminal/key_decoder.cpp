@@ -3,59 +3,44 @@
 #include <algorithm>
 #include <array>
 
+#include "document/utf8.h"
+
 namespace drusel {
 
 namespace {
 
 constexpr uint8_t kEscByte = 0x1B;
 
-// The US-layout scan code of each printable ASCII character (0x20-0x7E).
-constexpr std::array<uint8_t, 95> kPrintableScan = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  ! " # $ % & '
-    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0-7
-    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ A-G
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // H-O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // P-W
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // ` a-g
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // h-o
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // p-w
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
-};
-
-constexpr uint8_t PrintableScan(uint8_t byte) { return kPrintableScan[byte - 0x20]; }
-constexpr bool IsPrintable(uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
-
-constexpr uint16_t Code(uint8_t scan, uint8_t character) {
-  return static_cast<uint16_t>(scan << 8 | character);
-}
+using key::Code;
+using key::IsPrintable;
+using key::Named;
+using key::NamedCodes;
+using key::PrintableScan;
 
 // The key code of a byte that arrives on its own: a character, or a control key.
 uint16_t PlainByteKey(uint8_t byte) {
   if (IsPrintable(byte)) return Code(PrintableScan(byte), byte);
   switch (byte) {
     case 0x00:
-      return 0x0300;  // Ctrl-@ (Ctrl-2 on the PC)
+      return key::kCtrlAt;
     case 0x08:
-      return 0x0E08;  // Backspace
+      return key::kBackspace;
     case 0x7F:
-      return 0x0E08;  // Backspace, as most terminals send it
+      return key::kBackspace;  // as most terminals send it
     case 0x09:
-      return 0x0F09;  // Tab
+      return key::kTab;
     case 0x0A:
-      return 0x1C0A;  // LF: Ctrl-Enter
+      return key::kCtrlEnter;  // LF
     case 0x0D:
-      return 0x1C0D;  // CR: Enter
+      return key::kEnter;  // CR
     case 0x1C:
-      return 0x2B1C;  // Ctrl-backslash
+      return key::kCtrlBackslash;
     case 0x1D:
-      return 0x1B1D;  // Ctrl-]
+      return key::kCtrlRightBracket;
     case 0x1E:
-      return 0x071E;  // Ctrl-^
+      return key::kCtrlCaret;
     case 0x1F:
-      return 0x0C1F;  // Ctrl-_
+      return key::kCtrlUnderscore;
     default:
       break;
   }
@@ -66,66 +51,6 @@ uint16_t PlainByteKey(uint8_t byte) {
   return key::kOther;
 }
 
-// The keys that escape sequences name, and their PC codes plain, with Ctrl and with Alt.
-enum class Named {
-  kUp,
-  kDown,
-  kRight,
-  kLeft,
-  kHome,
-  kEnd,
-  kPageUp,
-  kPageDown,
-  kInsert,
-  kDelete,
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kBackTab,
-  kNone
-};
-
-struct NamedCodes {
-  uint16_t plain;
-  uint16_t ctrl;
-  uint16_t alt;
-};
-
-constexpr std::array<NamedCodes, static_cast<size_t>(Named::kNone)> kNamedCodes = {{
-    {0x4800, 0x8D00, 0x9800},            // Up
-    {0x5000, 0x9100, 0xA000},            // Down
-    {0x4D00, 0x7400, 0x9D00},            // Right
-    {0x4B00, 0x7300, 0x9B00},            // Left
-    {0x4700, 0x7700, 0x9700},            // Home
-    {0x4F00, 0x7500, 0x9F00},            // End
-    {0x4900, 0x8400, 0x9900},            // PgUp
-    {0x5100, 0x7600, 0xA100},            // PgDn
-    {0x5200, 0x9200, 0xA200},            // Insert
-    {0x5300, 0x9300, 0xA300},            // Delete
-    {0x3B00, 0x5E00, 0x6800},            // F1
-    {0x3C00, 0x5F00, 0x6900},            // F2
-    {0x3D00, 0x6000, 0x6A00},            // F3
-    {0x3E00, 0x6100, 0x6B00},            // F4
-    {0x3F00, 0x6200, 0x6C00},            // F5
-    {0x4000, 0x6300, 0x6D00},            // F6
-    {0x4100, 0x6400, 0x6E00},            // F7
-    {0x4200, 0x6500, 0x6F00},            // F8
-    {0x4300, 0x6600, 0x7000},            // F9
-    {0x4400, 0x6700, 0x7100},            // F10
-    {0x8500, 0x8900, 0x8B00},            // F11
-    {0x8600, 0x8A00, 0x8C00},            // F12
-    {0x0F00, key::kOther, key::kOther},  // Shift-Tab
-}};
-
 // The modifier keys of a sequence, as the terminal numbers them: 1 + (Shift 1, Alt 2,
 // Ctrl 4, Meta 8). Shift changes nothing; Meta counts as Alt.
 uint16_t WithModifier(Named named, int modifier, bool alt) {
@@ -133,7 +58,7 @@ uint16_t WithModifier(Named named, int modifier, bool alt) {
   int bits = modifier - 1;
   bool ctrl = (bits & 4) != 0;
   alt = alt || (bits & (2 | 8)) != 0;
-  const NamedCodes& codes = kNamedCodes[static_cast<size_t>(named)];
+  const NamedCodes& codes = key::CodesOf(named);
   if (ctrl && alt) return key::kOther;
   if (ctrl) return codes.ctrl;
   if (alt) return codes.alt;
@@ -218,37 +143,37 @@ Named TildeKey(int number) {
 uint16_t KeypadKey(uint8_t finalByte) {
   switch (finalByte) {
     case 'M':
-      return 0x1C0D;  // keypad Enter
+      return key::kKeypadEnter;
     case 'j':
-      return 0x372A;  // *
+      return key::kKeypadStar;
     case 'k':
-      return 0x4E2B;  // +
+      return key::kKeypadPlus;
     case 'm':
-      return 0x4A2D;  // -
+      return key::kKeypadMinus;
     case 'n':
-      return 0x532E;  // .
+      return key::kKeypadPoint;
     case 'o':
-      return 0x352F;  // /
+      return key::kKeypadSlash;
     case 'p':
-      return 0x5230;  // 0
+      return key::kKeypadDigits[0];
     case 'q':
-      return 0x4F31;  // 1
+      return key::kKeypadDigits[1];
     case 'r':
-      return 0x5032;  // 2
+      return key::kKeypadDigits[2];
     case 's':
-      return 0x5133;  // 3
+      return key::kKeypadDigits[3];
     case 't':
-      return 0x4B34;  // 4
+      return key::kKeypadDigits[4];
     case 'u':
-      return 0x4C35;  // 5
+      return key::kKeypadDigits[5];
     case 'v':
-      return 0x4D36;  // 6
+      return key::kKeypadDigits[6];
     case 'w':
-      return 0x4737;  // 7
+      return key::kKeypadDigits[7];
     case 'x':
-      return 0x4838;  // 8
+      return key::kKeypadDigits[8];
     case 'y':
-      return 0x4939;  // 9
+      return key::kKeypadDigits[9];
     default:
       return 0;
   }
@@ -382,7 +307,7 @@ void KeyDecoder::Take(uint8_t byte) {
       TakeX10Mouse(byte);
       break;
     case State::kUtf8Tail:
-      if (byte >= 0x80 && byte <= 0xBF) {
+      if (IsUtf8Continuation(byte)) {
         if (--utf8Remaining_ == 0) state_ = State::kGround;
       } else {
         state_ = State::kGround;
@@ -405,17 +330,11 @@ void KeyDecoder::TakeGround(uint8_t byte) {
   // Anything beyond ASCII is one other key: a UTF-8 character is taken with its continuation
   // bytes; a byte that cannot start one (a stray continuation, 8-bit C1 such as 0x9B) is
   // taken alone.
+  // Only the number of continuation bytes counts here: whatever follows is taken as long as
+  // it is a continuation byte, well formed or not.
   Emit(key::kOther);
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8Remaining_ = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8Remaining_ = 2;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8Remaining_ = 3;
-  } else {
-    return;
-  }
-  state_ = State::kUtf8Tail;
+  utf8Remaining_ = Utf8LeadOf(byte).continuations;
+  if (utf8Remaining_ > 0) state_ = State::kUtf8Tail;
 }
 
 void KeyDecoder::TakeEscape(uint8_t byte) {

@@ -13,12 +13,6 @@
 
 namespace drusel {
 
-namespace key {
-// A key or sequence that has no PC code here (an unknown escape sequence, a non-ASCII
-// character, a bracketed-paste marker). Its scan code and character match no command.
-inline constexpr uint16_t kOther = 0xFFFF;
-}  // namespace key
-
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "page/exit_status.h"
+
 namespace drusel {
 
 namespace {
@@ -333,7 +335,7 @@ void TerminalConsole::HandleSignals() {
   pending_ = {};
   events.Add(signals_->Take());
   if (events.ending != 0) {
-    int code = 128 + events.ending;
+    int code = exit_status::EndedBySignal(events.ending);
     EndRun(code, false);
     throw ConsoleClosed{code};
   }
@@ -343,7 +345,7 @@ void TerminalConsole::HandleSignals() {
     // The SIGCONT that woke the process is answered by what was just done.
     SignalEvents after = signals_->Take();
     if (after.ending != 0) {
-      int code = 128 + after.ending;
+      int code = exit_status::EndedBySignal(after.ending);
       EndRun(code, false);
       throw ConsoleClosed{code};
     }
@@ -409,9 +411,8 @@ void TerminalConsole::EndRun(int exitCode, bool terminalGone) {
 
 void TerminalConsole::TerminalGone() {
   // A terminal that went away ends the run as its hangup would.
-  constexpr int kHangupStatus = 128 + SIGHUP;
-  EndRun(kHangupStatus, true);
-  throw ConsoleClosed{kHangupStatus};
+  EndRun(exit_status::kTerminalGone, true);
+  throw ConsoleClosed{exit_status::kTerminalGone};
 }
 
 }  // namespace drusel

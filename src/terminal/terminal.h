@@ -59,8 +59,9 @@ class TerminalConsole final : public Console {
   uint8_t GetLastRow() override;
   // Shows the frame and waits for a key. Returns key::kScreenChanged when the terminal
   // changed size (in whole-screen mode the grid has the new height) or came back after a
-  // stop (it is drawn whole at the next frame). Throws ConsoleClosed{128 + signal} after
-  // SIGINT, SIGTERM, SIGHUP or SIGQUIT, and ConsoleClosed{129} when the terminal went away,
+  // stop (it is drawn whole at the next frame). Throws ConsoleClosed with
+  // exit_status::EndedBySignal(signal) after a signal that ends the run (SIGINT, SIGTERM,
+  // SIGHUP, SIGQUIT ...), and with exit_status::kTerminalGone when the terminal went away,
   // both with the terminal given back. After Close() it returns key::kEscape.
   uint16_t ReadKey() override;
   // As ReadKey; a mouse report comes as itself (ReadKey gives it as key::kOther).

@@ -11,7 +11,8 @@
 namespace drusel {
 
 void PrintTo(const CheckFinding& finding, std::ostream* os) {
-  *os << finding.line << ": " << finding.message;
+  *os << finding.line << ": " << finding.character << (finding.character.empty() ? "" : " ")
+      << finding.message;
 }
 
 namespace {
@@ -22,10 +23,13 @@ using testing::TempDocument;
 const std::string k50(50, 'n');  // one character more than a node name holds
 const std::string k51(51, 't');  // one more than a target, contents or index name
 const std::string kNul(1, '\0');
+const std::string kMain = "@node Main\nx\n@endnode\n";
 const std::string kUtf8Note =
     "note: the document reads as UTF-8 (this is its first line with a character beyond ASCII), "
-    "but drusel shows code page 437, so each such character shows as two or more others: "
-    "convert it with iconv -f UTF-8 -t CP437";
+    "but without a coding line drusel shows it as code page 437, so each such character shows "
+    "as two or more others: put the line \"@remark coding: utf-8\" among its first five lines "
+    "(or, for a file that must stay code page 437, convert it with iconv -f UTF-8 -t "
+    "CP437//TRANSLIT)";
 
 struct CheckCase {
   const char* what;
@@ -77,21 +81,30 @@ const std::vector<CheckCase>& Cases() {
        {{1, "text outside every node: it is never shown"}}},
       {"source line longer than 298 characters",
        "@node Main\n" + std::string(300, 'x') + "\n@endnode\n",
-       {{2, "text line holds 298 characters: only the first 129 are kept"},
+       {{2,
+         "text line holds 298 characters: a line keeps 129, so its last 169 characters are lost"},
         {2, "text line is 129 characters wide: a row shows 80, the rest never shows"},
-        {2, "line is longer than 298 characters: it is read as 2 separate lines"}}},
+        {2,
+         "line of 300 characters is cut: one read takes 297 characters and the line end (298 in "
+         "all), so it is read as 2 separate lines"}}},
       {"source line of three pieces is one finding about the split",
        "@node Main\n" + std::string(600, 'x') + "\n" + std::string(300, ' ') + "\n@endnode\n",
-       {{2, "text line holds 298 characters: only the first 129 are kept"},
+       {{2,
+         "text line holds 298 characters: a line keeps 129, so its last 169 characters are lost"},
         {2, "text line is 129 characters wide: a row shows 80, the rest never shows"},
-        {2, "line is longer than 298 characters: it is read as 3 separate lines"},
-        {2, "text line holds 298 characters: only the first 129 are kept"},
+        {2,
+         "line of 600 characters is cut: one read takes 297 characters and the line end (298 in "
+         "all), so it is read as 3 separate lines"},
+        {2,
+         "text line holds 298 characters: a line keeps 129, so its last 169 characters are lost"},
         {2, "text line is 129 characters wide: a row shows 80, the rest never shows"},
-        {3, "text line holds 298 characters: only the first 129 are kept"},
-        {3, "line is longer than 298 characters: it is read as 2 separate lines"}}},
+        // Blanks past the limit are no loss.
+        {3,
+         "line of 300 characters is cut: one read takes 297 characters and the line end (298 in "
+         "all), so it is read as 2 separate lines"}}},
       {"text line of more than 129 characters",
        "@node Main\n" + std::string(120, 'x') + "@{\"twelve chars\" link Main}\n@endnode\n",
-       {{2, "text line holds 133 characters: only the first 129 are kept"},
+       {{2, "text line holds 132 characters: a line keeps 129, so its last 3 characters are lost"},
         {2, "text line is 129 characters wide: a row shows 80, the rest never shows"}}},
       {"text line wider than a row; markup does not count",
        "@node Main\n@{b}" + std::string(81, 'x') + "@{u}\n@endnode\n",
@@ -192,6 +205,66 @@ const std::vector<CheckCase>& Cases() {
       {"UTF-8 text: one note, at its first line beyond ASCII",
        "@node Main\nplain\ncaf\xc3\xa9 \xe2\x86\x92\n\xf0\x9f\x98\x80\n@endnode\n",
        {{3, kUtf8Note}}},
+      {"a line of 297 characters and its line end is read whole; one of 298 is cut",
+       "@remark" + std::string(290, '-') + "\n@remark" + std::string(291, '-') + "\n" + kMain,
+       {{2,
+         "line of 298 characters is cut: one read takes 297 characters and the line end (298 in "
+         "all), so it is read as 2 separate lines"}}},
+      {"a last line without its end is read whole at 298 characters, cut at 299",
+       kMain + "@remark" + std::string(291, '-'),
+       {}},
+      {"a last line of 299 characters without its end",
+       kMain + "@remark" + std::string(292, '-'),
+       {{4,
+         "line of 299 characters is cut: one read takes 298 characters, so it is read as 2 "
+         "separate lines"},
+        {4, "text outside every node: it is never shown"}}},
+      {"a text line of 129 characters keeps them all; of 130 it loses one",
+       "@node Main\n" + std::string(129, 'x') + "\n" + std::string(130, 'y') + "\n@endnode\n",
+       {{2, "text line is 129 characters wide: a row shows 80, the rest never shows"},
+        {3, "text line holds 130 characters: a line keeps 129, so its last character is lost"},
+        {3, "text line is 129 characters wide: a row shows 80, the rest never shows"}}},
+      {"words after a node name, before the title's quote",
+       "@node Main\n@{\"s\" link Getting}\n@endnode\n@node Getting started \"Start\"\nx\n"
+       "@endnode\n",
+       {{4,
+         "node name \"Getting\" is followed by \"started\", which is not read: a name is one "
+         "word (a title goes in double quotes after it)"}}},
+      {"words after a link target",
+       "@node Main\n@{\"s\" link Main page}\n@endnode\n",
+       {{2, "link target \"Main\" is followed by \"page\", which is hidden: a name is one word"}}},
+      {"an \"@{\" that is neither a link nor a colour switch",
+       "@node Main\nmail user@{example.com}\n@endnode\n",
+       {{2,
+         "\"@{example.com}\" is neither a link nor a colour switch, so \"example.com\" is "
+         "hidden: an \"@\" right before a \"{\" begins markup and the format has no escape for "
+         "it, so to show them write the two apart (as \"@ {\")"}}},
+      {"a Ctrl-Z ends the document",
+       "@node Main\nx\n@endnode\nmore\x1A text\r\n@node Lost\n@endnode",
+       {{4, "text outside every node: it is never shown"},
+        {4,
+         "Ctrl-Z byte: the document ends here, so the rest of this line and the 2 lines after "
+         "it are never read"}}},
+      {"a Ctrl-Z on a line of its own",
+       "@node Main\nx\n@endnode\n\x1A\n@node Lost\n",
+       {{4, "Ctrl-Z byte: the document ends here, so the line after it is never read"}}},
+      {"a Ctrl-Z that only a line end follows is the old end-of-file mark", kMain + "\x1A\r\n", {}},
+      {"a document declared UTF-8 whose characters code page 437 has; a byte order mark",
+       "\xef\xbb\xbf@remark coding: utf-8\n@node Main \"Caf\xc3\xa9\"\n"
+       "\xe2\x94\x80 \xce\xb1 \xe2\x86\x92 \xc2\xbd \xe2\x99\xaa\n@endnode\n",
+       {}},
+      {"a document declared UTF-8: stand-ins, characters without one, invalid bytes",
+       "@remark -*- coding: utf-8 -*-\n@node Main\n\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x94 "
+       "\xf0\x9f\x98\x80\n\xe2\x80\x8bx \xc2\xa0\n\xe9t\xe9 \xf0\x9f\x98\x80\n@endnode\n",
+       {{3, "(U+201C) is not in code page 437: it is read as '\"' (and 3 more on this line)",
+         "\xe2\x80\x9c"},
+        {4, "(U+200B) is not in code page 437: it is left out (and 1 more on this line)",
+         "\xe2\x80\x8b"},
+        {5,
+         "invalid UTF-8: the byte 0xE9 is no part of a character, so it shows as \"?\" (and 1 "
+         "more on this line)"},
+        {5, "(U+1F600) is not in code page 437 and has no stand-in: it shows as \"?\"",
+         "\xf0\x9f\x98\x80"}}},
   };
   return cases;
 }
@@ -252,6 +325,27 @@ TEST(CheckDocumentTest, Utf8NoteOnlyWhenEveryByteBeyondAsciiIsUtf8) {
       CheckDocumentBytes("@node Main\n" + std::string(297, ' ') + "\xc3\xa9\n@endnode\n");
   ASSERT_FALSE(split.empty());
   EXPECT_EQ(split.back(), (CheckFinding{2, kUtf8Note}));
+}
+
+// The scan passes over ASCII eight bytes at a time and then byte by byte: a lone 0x80, the
+// first byte beyond ASCII, is seen wherever a line puts it, before, inside or after the
+// eight-byte words and right after a UTF-8 character; 0x7F, the last ASCII byte, never is.
+TEST(CheckDocumentTest, Utf8NoteSeesAStray0x80AnywhereInALine) {
+  for (size_t before = 0; before <= 17; ++before) {
+    for (size_t after = 0; after <= 9; ++after) {
+      for (const char* utf8 : {"", "\xc3\xa9"}) {
+        SCOPED_TRACE(std::to_string(before) + " before, " + std::to_string(after) + " after" +
+                     (*utf8 != '\0' ? ", behind a UTF-8 character" : ""));
+        const auto document = [&](char byte) {
+          return "@node Main\ncaf\xc3\xa9\n" + std::string(utf8) + std::string(before, 'a') + byte +
+                 std::string(after, 'a') + "\n@endnode\n";
+        };
+        EXPECT_EQ(CheckDocumentBytes(document('\x80')), std::vector<CheckFinding>{});
+        EXPECT_EQ(CheckDocumentBytes(document('\x7f')),
+                  (std::vector<CheckFinding>{{2, kUtf8Note}}));
+      }
+    }
+  }
 }
 
 TEST(CheckDocumentTest, PrintsFindingsInFileOrderAsDocLineMessage) {
@@ -324,6 +418,23 @@ TEST(CheckDocumentTest, LinkTableFullEndsTheCheck) {
 TEST(CheckDocumentTest, TheGuideChecksClean) {
   EXPECT_EQ(CheckDocumentFile(DRUSEL_SOURCE_DIR "/examples/DRUSEL.DOC"),
             std::vector<CheckFinding>{});
+}
+
+TEST(CheckDocumentTest, TheUtf8SampleChecksClean) {
+  EXPECT_EQ(CheckDocumentFile(DRUSEL_SOURCE_DIR "/examples/UTF8.DOC"), std::vector<CheckFinding>{});
+}
+
+// In a document declared UTF-8 the limits count characters, each of two bytes here.
+TEST(CheckDocumentTest, Utf8LimitsCountCharacters) {
+  std::string e129;
+  for (int i = 0; i < 129; ++i) e129 += "\xc3\xa9";
+  EXPECT_EQ(
+      CheckDocumentBytes("@remark coding: utf-8\n@node Main\n" + e129 + "\n" + e129 +
+                         "\xc3\xa9\n@endnode\n"),
+      (std::vector<CheckFinding>{
+          {3, "text line is 129 characters wide: a row shows 80, the rest never shows"},
+          {4, "text line holds 130 characters: a line keeps 129, so its last character is lost"},
+          {4, "text line is 129 characters wide: a row shows 80, the rest never shows"}}));
 }
 
 }  // namespace

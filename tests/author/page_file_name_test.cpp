@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace drusel {
 namespace {
@@ -48,6 +49,21 @@ TEST(PageFileNameTest, HostileNames) {
       {"connect", "connect.html"},
   };
   for (const auto& c : kCases) EXPECT_EQ(PageFileName(c.name), c.file) << c.name;
+}
+
+// The way in and every device name, each with its own mark, and only as the whole name.
+TEST(PageFileNameTest, EveryReservedNameGetsItsMark) {
+  std::vector<std::string> reserved = {"index", "con", "prn", "aux", "nul"};
+  for (const char* device : {"com", "lpt"}) {
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      reserved.push_back(device + std::string(1, digit));
+    }
+  }
+  for (const std::string& name : reserved) {
+    EXPECT_EQ(PageFileName(name), "~" + name + ".html");
+    EXPECT_EQ(PageFileName(name + "x"), name + "x.html");
+    EXPECT_EQ(PageFileName("x" + name), "x" + name + ".html");
+  }
 }
 
 std::string FoldCase(std::string text) {

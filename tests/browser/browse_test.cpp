@@ -131,11 +131,21 @@ const std::vector<KeyCase>& ScrollingCases() {
        1},
       {"i twice adds two entries", {kIndex, kIndex}, 1, 0, 0, 2},
       {"a link back to the start", {kContents, kEnter}, 1, 0, 0, 2},
-      {"the character code alone picks the letters", {0x0063}, 14, 3, 1, 1},
-      {"upper-case I only redraws", {kDown, 0x1749}, 2, 0, 0, 0},
-      {"upper-case C only redraws", {kDown, 0x2E43}, 2, 0, 0, 0},
-      {"other letters and function keys only redraw", {0x1E61, 0x3B00, 0x8600, 0x5200}, 1, 0, 0, 0},
-      {"character 27 with another scan code is not ESC", {0x001B, kDown}, 2, 0, 0, 0},
+      {"the character code alone picks the letters", {key::Code(0, 'c')}, 14, 3, 1, 1},
+      {"upper-case I only redraws", {kDown, key::Typed('I')}, 2, 0, 0, 0},
+      {"upper-case C only redraws", {kDown, key::Typed('C')}, 2, 0, 0, 0},
+      {"other letters and function keys only redraw",
+       {key::Typed('a'), key::kF1, key::kF12, key::kInsert},
+       1,
+       0,
+       0,
+       0},
+      {"character 27 with another scan code is not ESC",
+       {key::Code(0, key::Char(key::kEscape)), kDown},
+       2,
+       0,
+       0,
+       0},
   };
   return cases;
 }
@@ -164,21 +174,21 @@ TEST(Browse, KeypadDigitsActAsTheCursorKeys) {
   auto keypad = [](uint16_t code) -> uint16_t {
     switch (code) {
       case kDown:
-        return 0x5032;
+        return key::kKeypadDigits[2];
       case kUp:
-        return 0x4838;
+        return key::kKeypadDigits[8];
       case kLeft:
-        return 0x4B34;
+        return key::kKeypadDigits[4];
       case kRight:
-        return 0x4D36;
+        return key::kKeypadDigits[6];
       case kHome:
-        return 0x4737;
+        return key::kKeypadDigits[7];
       case kPgUp:
-        return 0x4939;
+        return key::kKeypadDigits[9];
       case kPgDn:
-        return 0x5133;
+        return key::kKeypadDigits[3];
       case kEnd:
-        return 0x4F31;
+        return key::kKeypadDigits[1];
       default:
         return code;
     }
@@ -386,7 +396,8 @@ class DrawWatchingConsole final : public Console {
 };
 
 TEST(Browse, DrawsBeforeEveryKeyAndNotAfterEscape) {
-  for (const auto& keys : std::vector<std::vector<uint16_t>>{{}, {kDown, 0x3B00, 0x001B}}) {
+  for (const auto& keys : std::vector<std::vector<uint16_t>>{
+           {}, {kDown, key::kF1, key::Code(0, key::Char(key::kEscape))}}) {
     Session session(kScrolling, 25);
     DrawWatchingConsole console(keys);
     Browse(session.document(), session.view, session.history(), session.window(), console);
@@ -435,7 +446,7 @@ TEST(Browse, AGrownScreenShowsMoreLines) {
 TEST(Browse, EveryTextRowsKeepsTopLineInTheNode) {
   const std::vector<uint16_t> all = {kEnd, kDown, kPgDn, kDown, kUp,   kPgUp,
                                      kUp,  kHome, kPgDn, kEnd,  kPgUp, kDown};
-  for (int16_t textRows : {-300, -3, -1, 0, 1, 2, 11, 12, 13, 300}) {
+  for (int16_t textRows : std::initializer_list<int16_t>{-300, -3, -1, 0, 1, 2, 11, 12, 13, 300}) {
     SCOPED_TRACE(textRows);
     Session session(kScrolling, kScrollingRows);
     Window window;

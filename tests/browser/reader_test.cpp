@@ -1,11 +1,10 @@
-#include "browser/reader.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "browser/browse_session.h"
 #include "browser/name_completion.h"
 #include "browser/session.h"
 #include "page/reader_page.h"
@@ -16,30 +15,30 @@ namespace {
 using namespace keys;
 
 namespace reader_keys {
-constexpr uint16_t kQuit = 0x1071;      // q
-constexpr uint16_t kSearch = 0x352F;    // /
-constexpr uint16_t kNext = 0x316E;      // n
-constexpr uint16_t kPrevious = 0x314E;  // N
-constexpr uint16_t kTab = 0x0F09;
-constexpr uint16_t kShiftTab = 0x0F00;
-constexpr uint16_t kSpace = 0x3920;
-constexpr uint16_t kB = 0x3062;
-constexpr uint16_t kJ = 0x246A;
-constexpr uint16_t kK = 0x256B;
-constexpr uint16_t kBackspace = 0x0E08;
-constexpr uint16_t kAltLeft = 0x9B00;
-constexpr uint16_t kAltRight = 0x9D00;
-constexpr uint16_t kGoTo = 0x2267;  // g
-constexpr uint16_t kHelp = 0x2368;  // h
-constexpr uint16_t kCtrlU = 0x1615;
-constexpr uint16_t kEscape = 0x011B;
+constexpr uint16_t kQuit = key::Typed('q');      // q
+constexpr uint16_t kSearch = key::Typed('/');    // /
+constexpr uint16_t kNext = key::Typed('n');      // n
+constexpr uint16_t kPrevious = key::Typed('N');  // N
+constexpr uint16_t kTab = key::kTab;
+constexpr uint16_t kShiftTab = key::kShiftTab;
+constexpr uint16_t kSpace = key::Typed(' ');
+constexpr uint16_t kB = key::Typed('b');
+constexpr uint16_t kJ = key::Typed('j');
+constexpr uint16_t kK = key::Typed('k');
+constexpr uint16_t kBackspace = key::kBackspace;
+constexpr uint16_t kAltLeft = key::kAltLeft;
+constexpr uint16_t kAltRight = key::kAltRight;
+constexpr uint16_t kGoTo = key::Typed('g');  // g
+constexpr uint16_t kHelp = key::Typed('h');  // h
+constexpr uint16_t kCtrlU = key::kCtrlU;
+constexpr uint16_t kEscape = key::kEscape;
 }  // namespace reader_keys
 using namespace reader_keys;
 
 // The key codes of typed text (the scan code does not matter to a prompt).
 std::vector<uint16_t> Typed(const std::string& text) {
   std::vector<uint16_t> codes;
-  for (char c : text) codes.push_back(static_cast<uint16_t>(0x0200 | static_cast<uint8_t>(c)));
+  for (char c : text) codes.push_back(key::Typed(c));
   return codes;
 }
 
@@ -49,7 +48,7 @@ std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts) {
   return all;
 }
 
-// A session browsed with the reader's loop.
+// A session browsed with the reader's keymaps (both options on unless a test says otherwise).
 class ReaderSession : public Session {
  public:
   explicit ReaderSession(std::string_view text, int rows = 25, ReaderOptions options = {true, true})
@@ -68,46 +67,46 @@ class ReaderSession : public Session {
   uint8_t AttrAt(int column, int row) { return console().Screen().At(column, row).attribute; }
 
  private:
-  Reader reader_;
+  BrowseSession reader_;
 };
 
 TEST(ReaderKeys, TableOwnsTheReadersKeysAndLeavesThePlainOnesAlone) {
   struct Case {
     uint16_t code;
-    ReaderCommand command;
+    Command command;
   } cases[] = {
-      {0x1071, ReaderCommand::kQuit},
-      {0x1051, ReaderCommand::kQuit},
-      {0x352F, ReaderCommand::kSearch},
-      {0x316E, ReaderCommand::kNextMatch},
-      {0x314E, ReaderCommand::kPreviousMatch},
-      {0x0F09, ReaderCommand::kNextLink},
-      {0x0F00, ReaderCommand::kPreviousLink},
-      {0x3920, ReaderCommand::kPageDown},
-      {0x3062, ReaderCommand::kPageUp},
-      {0x246A, ReaderCommand::kLineDown},
-      {0x256B, ReaderCommand::kLineUp},
-      {0x0E08, ReaderCommand::kBack},
-      {0x9B00, ReaderCommand::kBack},
-      {0x9D00, ReaderCommand::kForward},
-      {0x2267, ReaderCommand::kGoToNode},
-      {0x2368, ReaderCommand::kKeyHelp},
-      {0x353F, ReaderCommand::kKeyHelp},
-      {0x3B00, ReaderCommand::kKeyHelp},
+      {key::Typed('q'), Command::kQuit},
+      {key::Typed('Q'), Command::kQuit},
+      {key::Typed('/'), Command::kSearch},
+      {key::Typed('n'), Command::kNextMatch},
+      {key::Typed('N'), Command::kPreviousMatch},
+      {key::kTab, Command::kNextLink},
+      {key::kShiftTab, Command::kPreviousLink},
+      {key::Typed(' '), Command::kPageDown},
+      {key::Typed('b'), Command::kPageUp},
+      {key::Typed('j'), Command::kLineDown},
+      {key::Typed('k'), Command::kLineUp},
+      {key::kBackspace, Command::kBack},
+      {key::kAltLeft, Command::kBack},
+      {key::kAltRight, Command::kForward},
+      {key::Typed('g'), Command::kGoToNode},
+      {key::Typed('h'), Command::kKeyHelp},
+      {key::Typed('?'), Command::kKeyHelp},
+      {key::kF1, Command::kKeyHelp},
       // The keypad's slash is a slash.
-      {0x352F, ReaderCommand::kSearch},
+      {key::Typed('/'), Command::kSearch},
       // The plain loop's keys stay its own: i, c, the cursor keys, Enter, ESC.
-      {0x1769, ReaderCommand::kNone},
-      {0x2E63, ReaderCommand::kNone},
-      {0x4B00, ReaderCommand::kNone},
-      {0x4D00, ReaderCommand::kNone},
-      {0x1C0D, ReaderCommand::kNone},
-      {0x011B, ReaderCommand::kNone},
+      {key::Typed('i'), Command::kNone},
+      {key::Typed('c'), Command::kNone},
+      {key::kLeft, Command::kNone},
+      {key::kRight, Command::kNone},
+      {key::kEnter, Command::kNone},
+      {key::kEscape, Command::kNone},
       // Alt-q, Ctrl-Q and Alt-Up are none of the reader's.
-      {0x1000, ReaderCommand::kNone},
-      {0x1011, ReaderCommand::kNone},
-      {0x9800, ReaderCommand::kNone},
-      {0x0000, ReaderCommand::kNone},
+      {key::Alt('q'), Command::kNone},
+      {key::Ctrl('q'), Command::kNone},
+      {key::kAltUp, Command::kNone},
+      {key::kScreenChanged, Command::kNone},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReaderCommandFor(c.code), c.command) << std::hex << c.code;
@@ -298,7 +297,7 @@ TEST(Search, NoMatchMovesNothingAndSaysSoUntilTheNextKey) {
   EXPECT_EQ(s.Title(), "Main");
   EXPECT_EQ(s.Row(7).substr(0, 17), "Not found: absent");
   EXPECT_EQ(s.AttrAt(0, 7), attr::kBottomLine);
-  s.Press({0x2D00});  // Alt-X: no command, but a key
+  s.Press({key::Alt('x')});  // Alt-X: no command, but a key
   EXPECT_EQ(s.Row(7).substr(0, 6), "line 6");
 }
 
@@ -400,7 +399,7 @@ TEST(KeyHelp, ListsTheKeysInTheWindowAndAnyKeyClosesIt) {
 
   // q and ESC on the help page close it; the run goes on.
   ReaderSession s(kLinks);
-  s.Press({kHelp, kQuit, 0x3B00, kEscape, kTab});
+  s.Press({kHelp, kQuit, key::kF1, kEscape, kTab});
   EXPECT_EQ(s.view.selectedLink, 1);
   EXPECT_EQ(s.console().keysRead, 6);
 }
@@ -484,14 +483,89 @@ TEST(Mouse, InTheBandClicksOutsideTheBandAreIgnored) {
   loaded->console.AddInput(Click(4, 3));  // where the full-screen page has its link
   loaded->console.AddInput(Wheel(true, 12));
   loaded->console.AddInput(Wheel(true, 20));
-  Reader reader(loaded->document, view, loaded->history, loaded->window, loaded->console,
-                {false, true});
+  BrowseSession reader(loaded->document, view, loaded->history, loaded->window, loaded->console,
+                       {false, true});
   reader.Run();
   EXPECT_EQ(view.topLine->number, 4);  // only the wheel inside the band
   EXPECT_EQ(loaded->history.historyDepth, 0);
   loaded->console.AddInput(Click(4, 16));  // record 7's "three" on the band's row 16
   reader.Run();
   EXPECT_EQ(view.nodeIndex, 2);
+}
+
+// After Left, every kind of jump forgets the places ahead: Alt-Right then changes nothing.
+TEST(ForwardHistory, EveryKindOfJumpAfterLeftForgetsThePlacesAhead) {
+  constexpr char kJumps[] =
+      "@index Idx\n"
+      "@toc Toc\n"
+      "@node Main \"Main\"\n"
+      "Top @{\"two\" link Two}\n"
+      "@endnode\n"
+      "@node Two \"Two\"\n"
+      "Two @{\"back\" link Main}\n"
+      "@endnode\n"
+      "@node Idx \"Idx\"\n"
+      "index\n"
+      "@endnode\n"
+      "@node Toc \"Toc\"\n"
+      "contents\n"
+      "@endnode\n"
+      "@node Far \"Far\"\n"
+      "a needle\n"
+      "@endnode\n";
+  const struct Case {
+    const char* jump;
+    std::vector<uint16_t> keys;
+    std::vector<Input> mouse;
+    const char* lands;
+  } cases[] = {
+      {"c", {kContents}, {}, "Toc"},
+      {"i", {kIndex}, {}, "Idx"},
+      {"Right", {kRight}, {}, "Two"},
+      {"Enter", {kEnter}, {}, "Two"},
+      {"g and a name", Join({{kGoTo}, Typed("Far"), {kEnter}}), {}, "Far"},
+      {"a search that lands in another node", Join({{kSearch}, Typed("needle"), {kEnter}}), {},
+       "Far"},
+      {"a click on a link", {}, {Click(5, 3)}, "Two"},
+  };
+  for (const Case& c : cases) {
+    ReaderSession s(kJumps, 8);
+    s.Press({kEnter, kLeft});  // Main -> Two, back: Two is ahead
+    ASSERT_EQ(s.Title(), "Main") << c.jump;
+    for (const Input& input : c.mouse) s.console().AddInput(input);
+    s.Press(c.keys);
+    ASSERT_EQ(s.Title(), c.lands) << c.jump;
+    const int16_t depth = s.history().historyDepth;
+    const ViewState landed = s.view;
+    s.Press({kAltRight});
+    EXPECT_EQ(s.Title(), c.lands) << c.jump;
+    EXPECT_EQ(s.history().historyDepth, depth) << c.jump;
+    EXPECT_EQ(s.view.topLine, landed.topLine) << c.jump;
+  }
+}
+
+// n goes on after the end of the match shown, so it never lands on a match that overlaps
+// it: "aa" in "aaaa" is found at columns 0 and 2, then round again. N goes back to the last
+// match that begins before the one shown, overlapping or not.
+TEST(Search, NextSkipsOverlappingMatchesAndPreviousStepsBackOneColumn) {
+  ReaderSession s("@node Main\naaaa\n@endnode\n", 8);
+  const auto matchColumns = [&s] {
+    std::vector<int> columns;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      if (s.AttrAt(c, 3) == attr::kSearchMatch) columns.push_back(c);
+    }
+    return columns;
+  };
+  s.Press(Join({{kSearch}, Typed("aa"), {kEnter}}));
+  EXPECT_EQ(matchColumns(), (std::vector<int>{0, 1}));
+  s.Press({kNext});
+  EXPECT_EQ(matchColumns(), (std::vector<int>{2, 3}));
+  s.Press({kNext});  // round to the first again, not to column 1 or 3
+  EXPECT_EQ(matchColumns(), (std::vector<int>{0, 1}));
+  s.Press({kNext, kPrevious});
+  EXPECT_EQ(matchColumns(), (std::vector<int>{1, 2}));
+  s.Press({kPrevious});
+  EXPECT_EQ(matchColumns(), (std::vector<int>{0, 1}));
 }
 
 }  // namespace

@@ -16,17 +16,17 @@ namespace drusel::testing {
 
 // Key codes as the terminal layer delivers them.
 namespace keys {
-inline constexpr uint16_t kDown = 0x5000;
-inline constexpr uint16_t kUp = 0x4800;
-inline constexpr uint16_t kEnter = 0x1C0D;
-inline constexpr uint16_t kRight = 0x4D00;
-inline constexpr uint16_t kLeft = 0x4B00;
-inline constexpr uint16_t kHome = 0x4700;
-inline constexpr uint16_t kPgUp = 0x4900;
-inline constexpr uint16_t kPgDn = 0x5100;
-inline constexpr uint16_t kEnd = 0x4F00;
-inline constexpr uint16_t kIndex = 0x1769;     // i
-inline constexpr uint16_t kContents = 0x2E63;  // c
+inline constexpr uint16_t kDown = key::kDown;
+inline constexpr uint16_t kUp = key::kUp;
+inline constexpr uint16_t kEnter = key::kEnter;
+inline constexpr uint16_t kRight = key::kRight;
+inline constexpr uint16_t kLeft = key::kLeft;
+inline constexpr uint16_t kHome = key::kHome;
+inline constexpr uint16_t kPgUp = key::kPageUp;
+inline constexpr uint16_t kPgDn = key::kPageDown;
+inline constexpr uint16_t kEnd = key::kEnd;
+inline constexpr uint16_t kIndex = key::Typed('i');     // i
+inline constexpr uint16_t kContents = key::Typed('c');  // c
 }  // namespace keys
 
 class Session {

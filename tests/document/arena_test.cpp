@@ -109,7 +109,7 @@ std::string MixedDocument() {
 // Every link as "line number:target:text;", read through its line pointer.
 std::string Links(const Document& document) {
   std::string links;
-  for (int i = 0; i <= document.linkCount; ++i) {
+  for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
     links += std::to_string(link.line->number) + ":" + link.target + ":" +
              std::string(link.line->text + link.startColumn, link.line->text + link.endColumn) +
@@ -123,14 +123,14 @@ TEST(Arena, TheStoreIsTheSameWhateverTheBlockSize) {
   auto reference = testing::LoadText(text);  // the heap's blocks, as the program loads
   const std::string records = Records(reference->document);
   const std::string links = Links(reference->document);
-  ASSERT_EQ(reference->document.linkCount, 5);
+  ASSERT_EQ(reference->document.linkCount, 6);
 
   // 0: a block for each record, text and run list; 64: smaller than the longer lines, which
   // then get a block of their own size.
   for (size_t blockSize : {size_t{0}, size_t{64}, size_t{1000}, size_t{1} << 20}) {
     SCOPED_TRACE("arena block size " + std::to_string(blockSize));
     Load load(blockSize);
-    ASSERT_FALSE(load.Of(text).failed) << load.failure.message;
+    ASSERT_FALSE(load.Of(text).failed) << static_cast<int>(load.failure.kind);
     const Document& document = load.document;
     EXPECT_EQ(Records(document), records);
     EXPECT_EQ(Links(document), links);
@@ -169,18 +169,15 @@ TEST(Arena, MemoryThatRunsOutAfterAnyNumberOfBytesEndsTheLoad) {
     ASSERT_TRUE(load.Of(text).failed);
     EXPECT_EQ(load.memory.held, 0u);
     EXPECT_EQ(load.document.head, nullptr);
+    const FailureKind kind = load.failure.kind;
     if (limit < tables) {
-      EXPECT_EQ(load.failure.message, kTableAllocationMessage);
-      EXPECT_EQ(load.failure.exitCode, 1);
+      EXPECT_EQ(kind, FailureKind::kTableAllocation);
       continue;
     }
-    const std::string& message = load.failure.message;
-    recordFailures += message == kLineRecordMessage;
-    lineFailures += message == kLineMemoryMessage;
-    EXPECT_TRUE(message == kLineRecordMessage || message == kLineMemoryMessage) << message;
-    EXPECT_EQ(load.failure.attribute, 4);
-    EXPECT_TRUE(load.failure.waitForKey);
-    EXPECT_EQ(load.failure.exitCode, 3);
+    recordFailures += kind == FailureKind::kLineRecord;
+    lineFailures += kind == FailureKind::kLineMemory;
+    EXPECT_TRUE(kind == FailureKind::kLineRecord || kind == FailureKind::kLineMemory)
+        << static_cast<int>(kind);
   }
   EXPECT_GT(recordFailures, 0);
   EXPECT_GT(lineFailures, 0);
@@ -208,10 +205,7 @@ TEST(Arena, TheCeilingEndsALoadThatWouldPassIt) {
     SCOPED_TRACE("ceiling " + std::to_string(ceiling));
     Load load(heapBlocks, SIZE_MAX, ceiling);
     ASSERT_TRUE(load.Of(text).failed);
-    EXPECT_EQ(load.failure.message, kLineMemoryMessage);
-    EXPECT_EQ(load.failure.attribute, 4);
-    EXPECT_TRUE(load.failure.waitForKey);
-    EXPECT_EQ(load.failure.exitCode, 3);
+    EXPECT_EQ(load.failure.kind, FailureKind::kLineMemory);
     EXPECT_LE(load.memory.peak, ceiling);
     EXPECT_EQ(load.memory.held, 0u);
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "page/failure_texts.h"
 #include "program/screen_load.h"
 #include "support/fake_console.h"
 
@@ -60,6 +61,20 @@ const char* Name(FindingKind kind) {
       return "NodeTableFull";
     case FindingKind::kLinkTableFull:
       return "LinkTableFull";
+    case FindingKind::kWordsAfterName:
+      return "WordsAfterName";
+    case FindingKind::kWordsAfterTarget:
+      return "WordsAfterTarget";
+    case FindingKind::kNotMarkup:
+      return "NotMarkup";
+    case FindingKind::kEndOfFileByte:
+      return "EndOfFileByte";
+    case FindingKind::kCharacterStandIn:
+      return "CharacterStandIn";
+    case FindingKind::kCharacterUnknown:
+      return "CharacterUnknown";
+    case FindingKind::kInvalidUtf8:
+      return "InvalidUtf8";
   }
   return "?";
 }
@@ -83,7 +98,7 @@ std::vector<std::string> Findings(const std::string& text) {
   try {
     LoadDocumentBytes(text, document, history, console, window);
   } catch (const Failure& failure) {
-    recorder.findings.push_back("failure " + failure.message);
+    recorder.findings.push_back("failure " + std::string(FailureTextOf(failure.kind).message));
   }
   ReleaseDocument(document, history);
   return recorder.findings;
@@ -127,6 +142,32 @@ TEST(Findings, OnePerProblemOnItsLine) {
        {"1 TextOutsideNode before @{\"x\" link A} ", "1 LinkOutsideNode A", "4 TextOutsideNode  "}},
       {"@node A\n@node B\n@endnode\n@endnode\n@node C\nx\n",
        {"2 NodeNotClosed A", "4 EndnodeWithoutNode ", "6 NodeNotClosed C"}},
+      // Names are one word: what follows the name before the title's quote is dropped, and
+      // so is what follows a target before its "}".
+      {"@node Getting started \"Start\"\n@node Two Second page \n@node Three \"T\" x\n"
+       "@node Four\"F\" x\n",
+       {"1 WordsAfterName Getting started", "2 NodeNotClosed Getting",
+        "2 WordsAfterName Two Second page", "3 NodeNotClosed Two", "4 NodeNotClosed Three",
+        "4 TitleAgainstName Four\"F\"", "4 NodeNotClosed Four\"F\""}},
+      {InNode("@{\"a\" link Getting started} @{\"b\" link B }@{\"c\" link C}x}\n"),
+       {"2 WordsAfterTarget Getting started", "2 MarkupAfterMarkup @{\"c\" link C}"}},
+      // An "@{" that is neither a link nor a colour switch hides the text up to its "}", or
+      // the rest of the line; a switch of one letter that changes nothing is told as such.
+      {InNode("user@{example.com} @{q} @{ i}\nmail@{me \n"),
+       {"2 NotMarkup @{example.com}", "2 UnknownColourSwitch q", "2 NotMarkup @{ i}",
+        "3 NotMarkup @{me  "}},
+      // A Ctrl-Z ends the document: its line, whether its line goes on, and how many lines
+      // after it are never read. One that only line ends follow is the old end-of-file mark.
+      {InNode("x\x1Ay\r\nz\n\nlast"), {"2 EndOfFileByte +3", "2 NodeNotClosed A"}},
+      {"@node A\nx\n\x1A\n", {"2 NodeNotClosed A"}},
+      {"@node A\n@endnode\n\x1A\r\n", {}},
+      {"@node A\n@endnode\n\x1A@node B\n", {"3 EndOfFileByte +0"}},
+      // A document declared UTF-8: each character code page 437 lacks and each invalid byte.
+      {"@remark coding: utf-8\n" + InNode("\xe2\x80\x9cq\xe2\x80\x9d \xf0\x9f\x98\x80 "
+                                          "\xc3\xa9\xe2\x94\x80 \xff\xe2\x82x\n"),
+       {"3 CharacterStandIn \xe2\x80\x9c", "3 CharacterStandIn \xe2\x80\x9d",
+        "3 CharacterUnknown \xf0\x9f\x98\x80", "3 InvalidUtf8 \xff", "3 InvalidUtf8 \xe2",
+        "3 InvalidUtf8 \x82"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));

@@ -28,7 +28,7 @@ std::string Dump(const Document& document) {
     dump += std::string("node ") + document.nodes[i].name + "|" + document.nodes[i].title + "|" +
             std::to_string(document.nodes[i].firstLine->number) + "\n";
   }
-  for (int i = 0; i <= document.linkCount; ++i) {
+  for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
     dump += "link " + std::to_string(link.startColumn) + " " + std::to_string(link.endColumn) +
             " " + std::to_string(link.lineNumber) + " " + std::to_string(link.nodeIndex) + " " +
@@ -115,7 +115,7 @@ TEST(LoadDocument, MarkupBehindANulIsNeverRead) {
   auto loaded = LoadText(std::string(bytes, sizeof bytes - 1));
   const Document& document = loaded->document;
   EXPECT_EQ(Records(document), "-;ab;cd ;;-;");
-  EXPECT_EQ(document.linkCount, -1);
+  EXPECT_EQ(document.linkCount, 0);
   const TextLine* cd = document.head->next->next;
   ASSERT_STREQ(cd->text, "cd ");
   EXPECT_EQ(cd->runs[0].attribute, 0x1F);
@@ -123,9 +123,9 @@ TEST(LoadDocument, MarkupBehindANulIsNeverRead) {
 }
 
 TEST(LoadDocument, EndOfLoadingLowersTheLinkCount) {
-  EXPECT_EQ(LoadText("@node A\nno links\n@endnode\n")->document.linkCount, -1);
+  EXPECT_EQ(LoadText("@node A\nno links\n@endnode\n")->document.linkCount, 0);
   auto three = LoadText("@node A\n@{\"1\" link A} @{\"2\" link A}\n@{\"3\" link A}\n@endnode\n");
-  EXPECT_EQ(three->document.linkCount, 2);
+  EXPECT_EQ(three->document.linkCount, 3);
   EXPECT_EQ(three->document.tail, three->document.current);
   EXPECT_EQ(three->document.tail->next, nullptr);
   EXPECT_EQ(three->document.tail->text, nullptr);
@@ -175,7 +175,7 @@ TEST(LoadDocument, RecordsPastThirtyTwoThousandKeepNumberingInOrder) {
     ASSERT_EQ(line->number, expected++);
   }
   EXPECT_EQ(document.tail->number, 40003);
-  ASSERT_EQ(document.linkCount, 0);
+  ASSERT_EQ(document.linkCount, 1);
   EXPECT_EQ(document.links[0].lineNumber, 40001);
   EXPECT_EQ(document.links[0].line->number, 40001);
   // The last progress shown: after piece 39996 (a multiple of 66), record 39996 waits.
@@ -206,15 +206,19 @@ TEST(LoadDocument, WhatCannotBeReadIsTheOpenFailure) {
   unlink(fifo);
   ASSERT_EQ(mkfifo(fifo, 0600), 0);
 
-  for (const char* name : {"no such file.doc", "/tmp", static_cast<const char*>(fifo)}) {
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"no such file.doc", "No such file or directory"},
+               {"/tmp", "Is a directory"},
+               {fifo, "Not a regular file"}};
+  for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
     Load load;
     Failure failure = load.FileFails(name);
-    EXPECT_EQ(failure.message, "Unable to open");
+    EXPECT_EQ(failure.kind, FailureKind::kOpen);
+    EXPECT_EQ(failure.reason, reason);
     EXPECT_EQ(failure.name, name);
-    EXPECT_EQ(failure.attribute, 15);
-    EXPECT_FALSE(failure.waitForKey);
-    EXPECT_EQ(failure.exitCode, 2);
     EXPECT_EQ(load.memory.blocksHeld, 0);
     EXPECT_EQ(load.history.entries, nullptr);
   }
@@ -225,17 +229,14 @@ TEST(LoadDocument, TheHistoryIsTakenWithTheTables) {
   Load load;
   load.memory.RunDry();
   Failure failure = load.FileFails("never opened");
-  EXPECT_EQ(failure.message, "Unable to allocate memory, exiting... 1");
+  EXPECT_EQ(failure.kind, FailureKind::kTableAllocation);
 
   Load third(2);  // the node and link tables, not the history
   try {
     LoadDocumentBytes("x\n", third.document, third.history, third.console, third.window);
     ADD_FAILURE() << "loaded";
   } catch (const Failure& thrown) {
-    EXPECT_EQ(thrown.message, "Unable to allocate memory, exiting... 1");
-    EXPECT_EQ(thrown.attribute, 7);
-    EXPECT_TRUE(thrown.waitForKey);
-    EXPECT_EQ(thrown.exitCode, 1);
+    EXPECT_EQ(thrown.kind, FailureKind::kTableAllocation);
   }
   EXPECT_EQ(third.memory.blocksHeld, 0);
 
@@ -253,13 +254,13 @@ TEST(ShowFailure, WritesOnTheTopRowAndWaitsWhenAsked) {
   window.SetRows(3, 20);
   PutStringPadded(console.Screen(), "", 0x1F, 0, 3, 80);
 
-  ShowFailure(Failure{"Unable to open", 15, false, 2, "some.doc"}, console, window);
+  ShowFailure(Failure{FailureKind::kOpen, "some.doc"}, console, window);
   EXPECT_EQ(console.RowText(3).substr(0, 23), "Unable to open some.doc");
   EXPECT_EQ(console.Screen().At(15, 3).attribute, 15);
   EXPECT_EQ(console.Screen().At(23, 3).attribute, 0x1F);  // the rest of the row stays
   EXPECT_EQ(console.keysRead, 0);
 
-  ShowFailure(Failure{"Out of memory, exiting..", 4, true, 3}, console, window);
+  ShowFailure(Failure{FailureKind::kLineRecord}, console, window);
   EXPECT_EQ(console.RowText(3).substr(0, 24), "Out of memory, exiting..");
   EXPECT_EQ(console.Screen().At(0, 3).attribute, 4);
   EXPECT_EQ(console.keysRead, 1);

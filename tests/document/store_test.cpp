@@ -31,16 +31,7 @@ std::string Links(int count) {
   return text + "@endnode\n";
 }
 
-void ExpectFailure(const Failure& failure, const char* message, uint8_t attribute, bool wait,
-                   int exitCode) {
-  EXPECT_EQ(failure.message, message);
-  EXPECT_EQ(failure.attribute, attribute);
-  EXPECT_EQ(failure.waitForKey, wait);
-  EXPECT_EQ(failure.exitCode, exitCode);
-}
-
-// Loads text with its blocks from memory; returns the failure's exit code, or 0 after a
-// load that ended well (the document is then released here).
+// Loads text with its blocks from memory, and keeps the failure it ends with.
 struct CountedLoad {
   LimitedMemory memory;
   Document document;
@@ -92,7 +83,7 @@ TEST(Store, EmptyDocumentIsOneRecord) {
   EXPECT_EQ(document.head->number, 0);
   EXPECT_EQ(document.head->next, nullptr);
   EXPECT_EQ(document.nodeCount, 0);
-  EXPECT_EQ(document.linkCount, -1);
+  EXPECT_EQ(document.linkCount, 0);
   EXPECT_EQ(document.nodeCapacity, kFirstTableCapacity);
   EXPECT_EQ(document.linkCapacity, kFirstTableCapacity);
 }
@@ -124,7 +115,7 @@ TEST(Store, NodeTableStopsAtItsLimit) {
   CountedLoad over;
   over.Load(Nodes(418));
   ASSERT_TRUE(over.failed);
-  ExpectFailure(over.failure, "Out of Node memory..", 7, false, 1);
+  EXPECT_EQ(over.failure.kind, FailureKind::kNodeTableFull);
   EXPECT_EQ(over.memory.blocksHeld, 0);
 }
 
@@ -135,7 +126,7 @@ TEST(Store, LinkTableGrowsAndStopsAtItsLimit) {
   EXPECT_STREQ(grown->document.links[17].target, "T17");
 
   auto full = LoadText(Links(917));
-  EXPECT_EQ(full->document.linkCount, 916);
+  EXPECT_EQ(full->document.linkCount, 917);
   EXPECT_EQ(full->document.linkCapacity, kLinkTableLimit);
   EXPECT_STREQ(full->document.links[916].target, "T916");
   EXPECT_EQ(full->document.links[916].lineNumber, 917);
@@ -143,7 +134,7 @@ TEST(Store, LinkTableGrowsAndStopsAtItsLimit) {
   CountedLoad over;
   over.Load(Links(918));
   ASSERT_TRUE(over.failed);
-  ExpectFailure(over.failure, "Ran out of link memory..", 7, false, 1);
+  EXPECT_EQ(over.failure.kind, FailureKind::kLinkTableFull);
   EXPECT_EQ(over.memory.blocksHeld, 0);
 }
 
@@ -170,8 +161,37 @@ TEST(Store, NodeTableWithoutMemoryToGrowFailsLikeTheLimit) {
   CountedLoad load(probe.memory.taken);
   load.Load(Nodes(17) + "@node");
   ASSERT_TRUE(load.failed);
-  ExpectFailure(load.failure, "Out of Node memory..", 7, false, 1);
+  EXPECT_EQ(load.failure.kind, FailureKind::kNodeTableFull);
   EXPECT_EQ(load.memory.blocksHeld, 0);
+}
+
+// The document counts every byte it holds: after the node and link tables have grown from
+// 18 entries (once, and twice) the count is what its memory source handed out, and it is
+// nothing once the document is released, also after a growth that found no memory.
+TEST(Store, MemoryHeldFollowsTheTablesAsTheyGrowAndIsNothingAfterTheRelease) {
+  for (int count : {19, 150}) {
+    SCOPED_TRACE(std::to_string(count) + " nodes and links");
+    CountedLoad load;
+    load.Load(Nodes(count) + Links(count));
+    ASSERT_FALSE(load.failed);
+    const int16_t capacity = count < 118 ? 118 : 218;
+    EXPECT_EQ(load.document.nodeCapacity, capacity);
+    EXPECT_EQ(load.document.linkCapacity, capacity);
+    EXPECT_EQ(load.document.memoryHeld, load.memory.bytesHeld);
+    ReleaseDocument(load.document, load.history);
+    EXPECT_EQ(load.memory.bytesHeld, 0u);
+    EXPECT_EQ(load.document.memoryHeld, 0u);
+  }
+
+  CountedLoad probe;
+  probe.Load(Nodes(17));
+  ASSERT_FALSE(probe.failed);
+  CountedLoad refused(probe.memory.taken);  // the 18th node's growth finds no block
+  refused.Load(Nodes(17) + "@node");
+  ASSERT_TRUE(refused.failed);
+  EXPECT_EQ(refused.failure.kind, FailureKind::kNodeTableFull);
+  EXPECT_EQ(refused.memory.bytesHeld, 0u);
+  EXPECT_EQ(refused.document.memoryHeld, 0u);
 }
 
 // Every place a block is taken, refused in turn: the load fails with the failure of that
@@ -193,20 +213,17 @@ TEST(Store, RunningDryAnywhereFailsAndGivesEverythingBack) {
     EXPECT_EQ(load.memory.blocksHeld, 0);
     EXPECT_EQ(load.document.head, nullptr);
     EXPECT_EQ(load.history.entries, nullptr);
-    const std::string& message = load.failure.message;
+    const FailureKind kind = load.failure.kind;
     if (allowed < 3) {
-      ExpectFailure(load.failure, "Unable to allocate memory, exiting... 1", 7, true, 1);
+      EXPECT_EQ(kind, FailureKind::kTableAllocation);
       ++tables;
-    } else if (message == "Out of memory, exiting..") {
-      ExpectFailure(load.failure, "Out of memory, exiting..", 4, true, 3);
+    } else if (kind == FailureKind::kLineRecord) {
       ++records;
-    } else if (message == "Cannot allocate line memory, exiting..") {
-      ExpectFailure(load.failure, "Cannot allocate line memory, exiting..", 4, true, 3);
+    } else if (kind == FailureKind::kLineMemory) {
       ++lines;
     } else {
-      EXPECT_TRUE(message == "Out of Node memory.." || message == "Ran out of link memory..")
-          << message;
-      EXPECT_EQ(load.failure.exitCode, 1);
+      EXPECT_TRUE(kind == FailureKind::kNodeTableFull || kind == FailureKind::kLinkTableFull)
+          << static_cast<int>(kind);
     }
   }
   EXPECT_EQ(tables, 3);
@@ -219,7 +236,7 @@ TEST(Store, LineMemoryFailureGivesBackTheBlockItGot) {
   CountedLoad load(5);  // three tables, the first record, the text block
   load.Load("text\n");
   ASSERT_TRUE(load.failed);
-  ExpectFailure(load.failure, "Cannot allocate line memory, exiting..", 4, true, 3);
+  EXPECT_EQ(load.failure.kind, FailureKind::kLineMemory);
   EXPECT_EQ(load.memory.refused, 1);  // both blocks were asked for before either was tested
   EXPECT_EQ(load.memory.blocksHeld, 0);
 }

@@ -112,7 +112,7 @@ TEST(TextReader, LargeFilesReadAsTheRulesSay) {
     while (bytes.size() < 600 * 1024) {
       size_t length = random() % 700;
       for (size_t i = 0; i < length; ++i) {
-        unsigned pick = random() % 40;
+        const auto pick = static_cast<unsigned>(random() % 40);
         bytes += pick == 0 ? '\r' : static_cast<char>('a' + pick % 26);
       }
       bytes += random() % 3 == 0 ? "\r\n" : "\n";
@@ -132,7 +132,7 @@ TEST(TextReader, PiecesInPlaceSayWhatTheyHold) {
     while (bytes.size() < 400 * 1024) {
       size_t length = random() % (round == 0 ? 80 : 400);
       for (size_t i = 0; i < length; ++i) {
-        unsigned pick = random() % 300;
+        const auto pick = static_cast<unsigned>(random() % 300);
         // Markup on a line now and then; NUL bytes only in the second half of a round.
         bytes += pick == 0                                ? '\r'
                  : pick == 1                              ? '@'

@@ -84,7 +84,7 @@ TEST(WorkedExample, NodesNamesAndLink) {
   EXPECT_EQ(std::string(document.nodes[1].title), std::string(38, ' ') + "Help");
   EXPECT_EQ(document.nodes[1].firstLine, testing::LineNumbered(document, 4));
 
-  ASSERT_EQ(document.linkCount, 0);  // the index of the last link, after loading
+  ASSERT_EQ(document.linkCount, 1);
   const LinkEntry& link = document.links[0];
   EXPECT_EQ(link.startColumn, 15);
   EXPECT_EQ(link.endColumn, 23);

@@ -157,6 +157,72 @@ class AuthorModesTest(unittest.TestCase):
                 self.assertEqual(done.stderr,
                                  b"drusel: cannot write the output: No space left on device\n")
 
+    def test_output_errors_always_name_their_reason(self):
+        # Output long enough that a write fails before the last flush, and output past a
+        # file-size limit, which would otherwise end the program by SIGXFSZ.
+        self.write("LONG.DOC", "".join("@node N%d\n%s@endnode\n" % (i, "text line\n" * 100)
+                                       for i in range(400)))
+        self.write("OUTSIDE.DOC", "x\n" * 20000)
+        for args in (["--dump", "LONG.DOC"], ["--check", "OUTSIDE.DOC"]):
+            with self.subTest(args=args, output="/dev/full"):
+                with open("/dev/full", "wb") as full:
+                    done = subprocess.run([DRUSEL, *args], cwd=self.folder,
+                                          env=self.environment("C.UTF-8"),
+                                          stdin=subprocess.DEVNULL, stdout=full,
+                                          stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (2, b"drusel: cannot write the output: No space left on device\n"))
+            with self.subTest(args=args, output="a file under a size limit"):
+                done = subprocess.run(["/bin/sh", "-c", 'ulimit -f 8 && exec "$0" "$@" > out.txt',
+                                       DRUSEL, *args], cwd=self.folder,
+                                      env=self.environment("C.UTF-8"), stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=60)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (2, b"drusel: cannot write the output: File too large\n"))
+
+    def test_a_document_declared_utf8_reads_as_the_browser_shows_it(self):
+        self.write("UTF8.DOC",
+                   "@remark -*- coding: utf-8 -*-\n"
+                   "@node Main \u201cCaf\u00e9\u201d\n"
+                   "Caf\u00e9 \u2014 \u03b1\u2192\u03c9\u2026 \U0001F600\n"
+                   "@endnode\n".encode("utf-8"))
+        done = self.run_drusel("--dump", "UTF8.DOC")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(done.stdout.decode("utf-8"),
+                         # The curly quotes became the title's quotes.
+                         " " * 38 + "Caf\u00e9\nCaf\u00e9 - \u03b1\u2192?... ?\n")
+        done = self.run_drusel("--check", "UTF8.DOC")
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout.decode("utf-8").splitlines(), [
+            "UTF8.DOC:2: \u201c (U+201C) is not in code page 437: it is read as '\"' "
+            "(and 1 more on this line)",
+            "UTF8.DOC:3: \u2014 (U+2014) is not in code page 437: it is read as \"-\" "
+            "(and 3 more on this line)",
+        ])
+        # The web page shows the same text.
+        done = self.run_drusel("--html", "UTF8.DOC", "pages")
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        with open(os.path.join(self.folder, "pages", "~~Main.html"), encoding="utf-8") as f:
+            page = f.read()
+        self.assertIn("Caf\u00e9 - \u03b1\u2192?... ?", page)
+        # Outside a UTF-8 locale the character itself is a "?"; its number says which it is.
+        done = self.run_drusel("--check", "UTF8.DOC", locale="C")
+        self.assertTrue(done.stdout.startswith(b"UTF8.DOC:2: ? (U+201C) is not"), done.stdout)
+
+    def test_an_unknown_option_is_a_usage_error(self):
+        self.write("-n", WORKED_EXAMPLE)
+        for args in (["-x"], ["--chek", "DRUSEL.DOC"], ["-", "Main", "0", "10"]):
+            with self.subTest(args=args):
+                done = self.run_drusel(*args)
+                self.assertEqual((done.returncode, done.stdout), (2, b""))
+                self.assertEqual(done.stderr.decode(),
+                                 "drusel: usage: drusel [DOCUMENT] (\"%s\" is no option and names "
+                                 "no file; drusel --help tells more)\n" % args[0])
+        # A file that bears the name is a document to browse: here no terminal is there.
+        done = self.run_drusel("-n")
+        self.assertEqual(done.returncode, 1)
+        self.assertNotIn(b"usage", done.stderr)
+
     def test_a_reader_that_stops_reading_ends_the_output_quietly(self):
         # More than a pipe holds, so that writes are still to come when the reader goes.
         self.write("LONG.DOC", "".join("@node N%d\n%s@endnode\n" % (i, "text line\n" * 100)

@@ -30,8 +30,21 @@ def read_guide():
     return titles, links
 
 
+def highlight(term):
+    """Where the selected link stands on the page (its cells), and its text."""
+    cells = [(r, k) for r, row in enumerate(term.cells()[3:]) for k, c in enumerate(row)
+             if c.shows(0x4F)]
+    rows = term.cells()[3:]
+    return cells, "".join(rows[r][k].ch for r, k in cells).strip()
+
+
+def page(term):
+    """The text rows and the highlight: what a key that moves the selection or scrolls changes."""
+    return term.screen_text()[3:], highlight(term)[0]
+
+
 def selected(term):
-    return "".join(c.ch for row in term.cells()[3:] for c in row if c.shows(0x4F)).strip()
+    return highlight(term)[1]
 
 
 class GuideTest(unittest.TestCase):
@@ -60,8 +73,10 @@ class GuideTest(unittest.TestCase):
                 for k, (text, target) in enumerate(links[node]):
                     if k > 0:
                         for _ in range(40):
+                            before = page(t)
                             t.send("Down")
-                            t.settle(quiet=0.03)
+                            # Down either moves the highlight or scrolls a line.
+                            t.wait_for(lambda: page(t) != before, what="Down to take effect")
                             if selected(t) == text:
                                 break
                     self.assertEqual(selected(t), text, (node, k))
@@ -69,9 +84,8 @@ class GuideTest(unittest.TestCase):
                     t.wait_for(lambda: title() == titles[target],
                                what="%s -> %s" % (text, target))
                     t.send("Left")
-                    t.wait_for(lambda: title() == titles[node], what="back to %s" % node)
-                    t.settle(quiet=0.03)
-                    self.assertEqual(selected(t), text, "Left restores the selection")
+                    t.wait_for(lambda: title() == titles[node] and selected(t) == text,
+                               what="back to %s with %s selected" % (node, text))
 
         t.send("Escape")
         self.assertEqual(t.wait_exit(), 0)

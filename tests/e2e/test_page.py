@@ -73,6 +73,27 @@ class PageTest(unittest.TestCase):
         self.assertTrue(cursor["visible"])
         self.assertTrue(t.stty_restored())
 
+    def test_a_utf8_document_shows_as_the_same_text_in_code_page_437(self):
+        # Accents, box drawing and Greek in colour, a link past a long run of them, a title and
+        # a line longer than a row: the limits count the characters, not the bytes.
+        text = ("@node Main \"Caf\u00e9 \u2554\u2550\u2557\"\n"
+                "@{b}\u00e9t\u00e9@{u} \u03b1\u03c0 " + "\u2500" * 90
+                + " @{\"\u00fcber\" link Main} end\n"
+                + "\u00e9" * 140 + "\n"
+                "@endnode\n")
+        screens = []
+        for name, data in (("UTF8.DOC", ("@remark coding: utf-8\n" + text).encode("utf-8")),
+                           ("CP437.DOC", text.encode("cp437"))):
+            t = Terminal(self)
+            t.write(name, data)
+            t.start([name])
+            t.wait_for_header()
+            screens.append([[(c.ch, c.attr) for c in row] for row in t.cells()])
+            self.assertIn("\u00e9t\u00e9 \u03b1\u03c0 \u2500", "".join(c.ch for c in t.cells()[3]))
+            t.send("Escape")
+            self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(screens[0], screens[1])
+
     def test_exit_codes_without_a_page(self):
         cases = [
             # (files, args, expected exit code, text expected on the normal screen)

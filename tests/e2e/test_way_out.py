@@ -80,6 +80,31 @@ class WayOutTest(unittest.TestCase):
                 else:
                     self.assertTrue(all(line.strip() == "" for line in text), text)
 
+    def test_an_open_failure_says_why_on_standard_error(self):
+        cases = [
+            # (args, lines on the screen after the end, text that must not be there)
+            (["missing.doc"],
+             ["Unable to open missing.doc", "drusel: missing.doc: No such file or directory"],
+             "the guide"),
+            (["."], ["Unable to open .", "drusel: .: Is a directory"], "the guide"),
+            ([], ["Unable to open DRUSEL.DOC", "drusel: DRUSEL.DOC: No such file or directory",
+                  "drusel: the installed guide is "], None),
+            # The band form leaves only its top row's message.
+            (["missing.doc", "Main", "5", "20"], ["Unable to open missing.doc"], "No such file"),
+        ]
+        for args, lines, absent in cases:
+            with self.subTest(args=args):
+                t = Terminal(self)
+                t.start(args, before="clear")
+                self.assert_given_back(t, 2)
+                text = t.tmux("capture-pane", "-p", "-J", "-t", "0").stdout
+                for line in lines:
+                    self.assertIn("\n" + line, "\n" + text)
+                if absent:
+                    self.assertNotIn(absent, text)
+                if not args:
+                    self.assertIn("drusel --help lists the forms", text)
+
     def test_a_missing_start_node_in_the_band_ends_on_the_last_row(self):
         t = Terminal(self)
         t.write("DRUSEL.DOC", WORKED_EXAMPLE)

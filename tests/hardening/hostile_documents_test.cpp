@@ -275,8 +275,7 @@ TEST(HostileDocument, LinkPackedLinesEndWithTheLinkTableFailure) {
   HostileSession packed;
   EXPECT_EQ(packed.LoadAndBrowse("@node Main\n" + line + "\n"), "");
   ASSERT_TRUE(packed.failure);
-  EXPECT_EQ(packed.failure->message, kLinkTableMessage);
-  EXPECT_EQ(packed.failure->exitCode, 1);
+  EXPECT_EQ(packed.failure->kind, FailureKind::kLinkTableFull);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ inline std::string Dump(const Document& document) {
     out += "node " + std::string(node.name) + " [" + node.title + "] " +
            std::to_string(node.firstLine->number) + "\n";
   }
-  for (int i = 0; i <= document.linkCount; ++i) {
+  for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
     out += "link " + std::string(link.target) + " " + std::to_string(link.lineNumber) + " " +
            std::to_string(link.startColumn) + "-" + std::to_string(link.endColumn) + " in " +

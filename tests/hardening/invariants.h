@@ -179,13 +179,13 @@ class DocumentChecker {
     const Document& d = document_;
     if (d.nodeCount < 0 || d.nodeCount > kMaxNodes)
       return "nodeCount " + std::to_string(d.nodeCount);
-    if (d.linkCount < -1 || d.linkCount > kMaxLinks)
+    if (d.linkCount < 0 || d.linkCount > kMaxLinks)
       return "linkCount " + std::to_string(d.linkCount);
     if (d.nodeCapacity < d.nodeCount + 1 || d.nodeCapacity > kNodeTableLimit ||
         (d.nodeCapacity - kFirstTableCapacity) % kTableGrowth != 0) {
       return "nodeCapacity " + std::to_string(d.nodeCapacity);
     }
-    if (d.linkCapacity < d.linkCount + 2 || d.linkCapacity > kLinkTableLimit ||
+    if (d.linkCapacity < d.linkCount + 1 || d.linkCapacity > kLinkTableLimit ||
         (d.linkCapacity - kFirstTableCapacity) % kTableGrowth != 0) {
       return "linkCapacity " + std::to_string(d.linkCapacity);
     }
@@ -204,7 +204,7 @@ class DocumentChecker {
         return At("node", i) + "no empty record before the first line";
       }
     }
-    for (int i = 0; i <= d.linkCount; ++i) {
+    for (int i = 0; i < d.linkCount; ++i) {
       const LinkEntry& link = d.links[i];
       if (!Terminated(link.target, kTargetSize)) return At("link", i) + "target not terminated";
       if (link.nodeIndex < -1 || link.nodeIndex >= d.nodeCount) {
@@ -258,7 +258,7 @@ class DocumentChecker {
     if (view.nodeIndex < 0 || view.nodeIndex >= d.nodeCount) {
       return std::string(what) + " nodeIndex " + std::to_string(view.nodeIndex);
     }
-    if (view.selectedLink < 0 || view.selectedLink > d.linkCount + 1) {
+    if (view.selectedLink < 0 || view.selectedLink > NoLinkSelected(d)) {
       return std::string(what) + " selectedLink " + std::to_string(view.selectedLink);
     }
     if (view.firstLine != d.nodes[view.nodeIndex].firstLine)
@@ -277,7 +277,7 @@ class DocumentChecker {
 
   // Whether the selected link is drawn at this cell of the page.
   bool SelectedAt(const ViewState& view, int column, int row, const Window& window) const {
-    if (view.selectedLink > document_.linkCount) return false;
+    if (view.selectedLink >= document_.linkCount) return false;
     const LinkEntry& link = document_.links[view.selectedLink];
     if (column < link.startColumn || column >= link.endColumn) return false;
     const int32_t shownNumber = view.topLine->number + (row - window.topRow - 3);

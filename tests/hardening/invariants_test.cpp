@@ -94,7 +94,7 @@ TEST(Invariants, PositionsAndPagesOutOfBoundsAreReported) {
   beyond.topLine = document.nodes[1].firstLine;
   EXPECT_NE(checker.ViewProblem(beyond, history).find("outside"), std::string::npos);
   ViewState noLink = view;
-  noLink.selectedLink = static_cast<int16_t>(document.linkCount + 2);
+  noLink.selectedLink = static_cast<int16_t>(NoLinkSelected(document) + 1);
   EXPECT_NE(checker.ViewProblem(noLink, history), "");
   History deep = history;
   deep.historyDepth = kHistorySize + 1;

@@ -8,30 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "browser/reader.h"
+#include "browser/browse_session.h"
 #include "hardening/hostile_session.h"
 
 namespace drusel::hardening {
 namespace {
 
-constexpr uint16_t kTab = 0x0F09;
-constexpr uint16_t kShiftTab = 0x0F00;
-constexpr uint16_t kJ = 0x246A;
-constexpr uint16_t kK = 0x256B;
-constexpr uint16_t kSpace = 0x3920;
-constexpr uint16_t kB = 0x3062;
-constexpr uint16_t kSearch = 0x352F;
-constexpr uint16_t kNext = 0x316E;
-constexpr uint16_t kPrevious = 0x314E;
-constexpr uint16_t kGoTo = 0x2267;
-constexpr uint16_t kBackspace = 0x0E08;
-constexpr uint16_t kAltLeft = 0x9B00;
-constexpr uint16_t kAltRight = 0x9D00;
-constexpr uint16_t kHelp = 0x2368;
+constexpr uint16_t kTab = key::kTab;
+constexpr uint16_t kShiftTab = key::kShiftTab;
+constexpr uint16_t kJ = key::Typed('j');
+constexpr uint16_t kK = key::Typed('k');
+constexpr uint16_t kSpace = key::Typed(' ');
+constexpr uint16_t kB = key::Typed('b');
+constexpr uint16_t kSearch = key::Typed('/');
+constexpr uint16_t kNext = key::Typed('n');
+constexpr uint16_t kPrevious = key::Typed('N');
+constexpr uint16_t kGoTo = key::Typed('g');
+constexpr uint16_t kBackspace = key::kBackspace;
+constexpr uint16_t kAltLeft = key::kAltLeft;
+constexpr uint16_t kAltRight = key::kAltRight;
+constexpr uint16_t kHelp = key::Typed('h');
 
 std::vector<uint16_t> Typed(const std::string& text, std::vector<uint16_t> before,
                             std::vector<uint16_t> after) {
-  for (char c : text) before.push_back(static_cast<uint16_t>(0x0200 | static_cast<uint8_t>(c)));
+  for (char c : text) before.push_back(key::Typed(c));
   before.insert(before.end(), after.begin(), after.end());
   return before;
 }
@@ -126,8 +126,8 @@ TEST(ReaderOnHostileDocuments, EveryStepLeavesASoundPosition) {
       ASSERT_EQ(session.LoadAndBrowse(bytes, {}), "");
       ASSERT_TRUE(session.opened);
       DocumentChecker checker(session.document);
-      Reader reader(session.document, session.view, session.history, session.window,
-                    session.console, {true, true});
+      BrowseSession reader(session.document, session.view, session.history, session.window,
+                           session.console, {true, true});
       const std::vector<Step> steps = Tour(session.window);
       for (size_t i = 0; i < steps.size(); ++i) {
         session.console.AddKeys(steps[i].keys);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "page/printable_text.h"
 #include "program/command_line.h"
 #include "program/program.h"
 #include "program/screen_load.h"
@@ -67,10 +68,8 @@ void ExpectOpenFailure(const std::string& name) {
     ADD_FAILURE() << "loaded";
     ReleaseDocument(document, history);
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.message, kOpenFailureMessage);
+    EXPECT_EQ(failure.kind, FailureKind::kOpen);
     EXPECT_EQ(failure.name, name);
-    EXPECT_EQ(failure.exitCode, 2);
-    EXPECT_FALSE(failure.waitForKey);
   }
   EXPECT_EQ(history.entries, nullptr);
 
@@ -78,9 +77,12 @@ void ExpectOpenFailure(const std::string& name) {
   const char* argv[] = {"drusel", name.c_str()};
   RunResult result = RunBrowser(console, ParseCommandLine(2, argv));
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.failureLine, std::string(kOpenFailureMessage) + " " + name);
+  EXPECT_EQ(result.failureLine, "Unable to open " + name);
+  // Standard error is told why, with the name as the locale shows it.
+  ASSERT_EQ(result.openFailureNotes.size(), 1u);
+  EXPECT_EQ(result.openFailureNotes[0].rfind(PrintableFileName(name) + ": ", 0), 0u);
   EXPECT_EQ(console.keysRead, 0);
-  EXPECT_EQ(console.RowText(0).substr(0, 14), kOpenFailureMessage);
+  EXPECT_EQ(console.RowText(0).substr(0, 14), "Unable to open");
 
   alarm(0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));

@@ -99,7 +99,7 @@ TEST(Navigation, FirstLinkFromCountsTheLinksLineToo) {
 
 TEST(Navigation, ADocumentWithoutLinksSelectsNone) {
   Session session("@node Main\nplain\n@endnode\n");
-  ASSERT_EQ(session.document().linkCount, -1);
+  ASSERT_EQ(session.document().linkCount, 0);
   EXPECT_EQ(session.view.selectedLink, 0);
   EXPECT_EQ(FirstLinkFrom(session.document(), session.document().head), 0);
 }

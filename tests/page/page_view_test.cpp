@@ -78,7 +78,7 @@ TEST(DrawPage, WorkedExamplePageCellByCell) {
 
 TEST(DrawPage, ABandOfFewerThanFourRowsDrawsNoTextRow) {
   Session session(testing::kWorkedExample);
-  for (uint8_t bottom : {7, 6, 5, 2}) {
+  for (uint8_t bottom : std::initializer_list<uint8_t>{7, 6, 5, 2}) {
     SCOPED_TRACE(bottom);
     TextScreen screen(25);
     DrawPage(screen, session.document(), session.view, session.view.topLine, 5, bottom);

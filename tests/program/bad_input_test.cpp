@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "document/findings.h"
+#include "page/failure_texts.h"
 #include "program/screen_load.h"
 #include "support/fake_console.h"
 #include "support/limited_memory.h"
@@ -56,8 +57,8 @@ std::string Broken(const Document& document) {
     if (memchr(node.title, 0, sizeof node.title) == nullptr) return "title not terminated";
     if (records.count(node.firstLine) == 0) return "first line not in the list";
   }
-  if (document.linkCount < -1 || document.linkCount > 916) return "link count";
-  for (int i = 0; i <= document.linkCount; ++i) {
+  if (document.linkCount < 0 || document.linkCount > 917) return "link count";
+  for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
     if (records.count(link.line) == 0 || link.line->text == nullptr) return "link line";
     if (link.lineNumber != link.line->number) return "link line number";
@@ -93,7 +94,8 @@ void LoadAndCheck(const std::string& bytes, bool withFindings) {
     LoadDocumentBytes(bytes, document, history, console, window);
     EXPECT_EQ(Broken(document), "");
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.exitCode, 1) << failure.message;
+    const FailureText& text = FailureTextOf(failure.kind);
+    EXPECT_EQ(text.exitStatus, 1) << text.message;
     EXPECT_EQ(memory.blocksHeld, 0);
   }
   ReleaseDocument(document, history);

@@ -46,5 +46,21 @@ TEST(Options, TheMessageNamesTheWordPrintablyAndTheKnownWords) {
   EXPECT_EQ(message.find('\x1b'), std::string::npos);
 }
 
+TEST(Options, ALongWordIsEchoedByItsFirstFortyCharacters) {
+  const std::string forty(40, 'w');
+  EXPECT_EQ(UnknownOptionMessage(forty),
+            "DRUSEL_OPTIONS: unknown word \"" + forty + "\" (known words: keys, mouse)");
+  EXPECT_EQ(UnknownOptionMessage(forty + "x"),
+            "DRUSEL_OPTIONS: unknown word \"" + forty + "...\" (known words: keys, mouse)");
+  EXPECT_EQ(UnknownOptionMessage(std::string(100 * 1024, 'w')), UnknownOptionMessage(forty + "x"));
+  // Characters, not bytes: the cut never splits one.
+  std::string accents;
+  for (int i = 0; i < 41; ++i) accents += "\xc3\xa9";
+  const std::string cut = UnknownOptionMessage(accents);
+  EXPECT_EQ(cut, UnknownOptionMessage(accents.substr(0, 80) + "x"));
+  EXPECT_NE(cut.find("...\""), std::string::npos);
+  EXPECT_EQ(cut.find("\xc3\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace drusel

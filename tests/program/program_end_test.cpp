@@ -87,7 +87,7 @@ TEST(FinishModeOutput, AWriteThatFailedIsAnErrorAndAClosedPipeIsQuiet) {
   ASSERT_NE(full, nullptr);
   std::fputs("page\n", full);
   Finished failed = Finish(full, 0);
-  EXPECT_EQ(failed.status, kOutputFailed);
+  EXPECT_EQ(failed.status, 2);
   EXPECT_EQ(failed.message, "drusel: cannot write the output: No space left on device\n");
 
   // A pipe whose reader has gone, with the broken pipe signal ignored (else it ends the

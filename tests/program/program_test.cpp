@@ -56,7 +56,7 @@ TEST_F(RunBrowserTest, WholeScreenRunEndsWithCursorShownAndScreenReset) {
 
 TEST_F(RunBrowserTest, BandRunKeepsThePageAndDrawsOnlyItsRows) {
   std::string path = Write("doc", kDocument);
-  FakeConsole console(25, {0x5000, key::kEscape});
+  FakeConsole console(25, {key::kDown, key::kEscape});
   RunResult result = Run(console, {path.c_str(), "Main", "5", "20"});
   EXPECT_EQ(result.exitCode, 0);
   const std::vector<std::string> expected = {"HideCursor", "ReadKey", "ReadKey",

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "page/key_help.h"
 #include "support/author_files.h"
 
 namespace drusel {
@@ -72,6 +75,43 @@ TEST(UsageTest, VersionIsNameAndVersionOnOneLine) {
   PrintVersion(out.Get());
   EXPECT_EQ(out.Text(), std::string("drusel ") + DRUSEL_VERSION + "\n");
   EXPECT_TRUE(std::regex_match(out.Text(), std::regex("drusel [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+}
+
+// The man page describes every key that the key help table names, in its KEYS section.
+TEST(UsageTest, TheManPageDescribesEveryKeyOfTheKeyHelpTable) {
+  std::ifstream file(DRUSEL_SOURCE_DIR "/docs/drusel.1");
+  ASSERT_TRUE(file) << "docs/drusel.1";
+  std::string section;
+  bool inKeys = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind(".SH", 0) == 0) inKeys = line == ".SH KEYS";
+    if (inKeys) section += line + "\n";
+  }
+  ASSERT_FALSE(section.empty());
+  // The words of the section as they read once formatted: "\-" is a hyphen, quotes and the
+  // commas between bold words go.
+  std::string plain;
+  for (size_t i = 0; i < section.size(); ++i) {
+    if (section.compare(i, 2, "\\-") == 0) {
+      plain += '-';
+      ++i;
+    } else if (section[i] == '"' || section[i] == ',') {
+      plain += ' ';
+    } else {
+      plain += section[i];
+    }
+  }
+  std::set<std::string> words;
+  std::istringstream in(plain);
+  for (std::string word; in >> word;) words.insert(word);
+  for (const KeyHelpRow& row : KeyHelpRows()) {
+    if (row.keys == nullptr) continue;
+    std::istringstream keys{std::string(row.keys)};
+    for (std::string key; std::getline(keys, key, ',');) {
+      if (key.front() == ' ') key.erase(0, 1);
+      EXPECT_TRUE(words.count(key) == 1) << key << " is not in the man page's KEYS section";
+    }
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class FakeConsole final : public Console {
   // mouse report in the list reads as an other key, as the terminal's does.
   uint16_t ReadKey() override {
     Input input = ReadInput();
-    return input.isMouse ? 0xFFFF : input.keyCode;
+    return input.isMouse ? key::kOther : input.keyCode;
   }
   Input ReadInput() override {
     ++keysRead;

@@ -136,9 +136,9 @@ TEST(TerminalConsole, TakesTheTerminalShowsTheFrameAndDecodesKeys) {
     pty.Type(
         "\x1b[B"
         "i\r");
-    EXPECT_EQ(console.ReadKey(), 0x5000);
-    EXPECT_EQ(console.ReadKey(), 0x1769);
-    EXPECT_EQ(console.ReadKey(), 0x1C0D);
+    EXPECT_EQ(console.ReadKey(), key::kDown);
+    EXPECT_EQ(console.ReadKey(), key::Typed('i'));
+    EXPECT_EQ(console.ReadKey(), key::kEnter);
 
     TerminalModel model(25, 80);
     model.Feed(pty.Output());
@@ -171,7 +171,7 @@ TEST(TerminalConsole, MouseReportsComeAsEventsAndEndOffWhenTheScreenIsGivenBack)
   EXPECT_EQ(press.mouse.column, 11);
   EXPECT_EQ(press.mouse.row, 3);
   EXPECT_EQ(console.ReadKey(), key::kOther);  // the release, on the key path
-  EXPECT_EQ(console.ReadKey(), 0x246A);
+  EXPECT_EQ(console.ReadKey(), key::Typed('j'));
   TerminalModel model(25, 80);
   model.Feed(pty.Output());
   EXPECT_TRUE(model.mouseButtons && model.mouseSgr);
@@ -238,7 +238,7 @@ TEST(TerminalConsole, SignalIgnoredAtTheStartStaysIgnored) {
     TerminalConsole console(ScreenMode::kWholeScreen, Charset::kUtf8, pty.terminal, pty.terminal);
     for (int signal : signals) raise(signal);
     pty.Type("x");
-    EXPECT_EQ(console.ReadKey(), 0x2D78);
+    EXPECT_EQ(console.ReadKey(), key::Typed('x'));
   }
   for (int signal : signals) {
     struct sigaction action;
@@ -363,7 +363,7 @@ TEST(TerminalConsole, ResizeFollowsTheTerminal) {
     DrawSomething(console.Screen());
     std::string before = pty.Output(0ms);
     pty.Type("x");
-    EXPECT_EQ(console.ReadKey(), 0x2D78);
+    EXPECT_EQ(console.ReadKey(), key::Typed('x'));
     model.Feed(pty.Output().substr(before.size()));
     EXPECT_TRUE(model.Shows(console.Screen(), Charset::kUtf8, resize.mode == ScreenMode::kBand));
     EXPECT_EQ(model.errors, std::vector<std::string>{});
@@ -385,7 +385,7 @@ TEST(TerminalConsole, ContinueAfterAStopRedrawsWhole) {
   raise(SIGCONT);
   EXPECT_EQ(console.ReadKey(), key::kScreenChanged);
   pty.Type("y");
-  EXPECT_EQ(console.ReadKey(), 0x1579);
+  EXPECT_EQ(console.ReadKey(), key::Typed('y'));
   model.autowrap = false;
   model.cursorVisible = false;
   model.Feed(pty.Output().substr(before.size()));

@@ -40,8 +40,8 @@ void DrawTestPage(TextScreen& screen, int first, int selectedLine = -1) {
 }
 
 struct Terminal {
-  Terminal(ScreenMode mode, Charset charset, int rows = 25, int columns = 80)
-      : output(mode, charset), model(rows, columns), charset(charset) {
+  Terminal(ScreenMode mode, Charset shownCharset, int rows = 25, int columns = 80)
+      : output(mode, shownCharset), model(rows, columns), charset(shownCharset) {
     output.SetTerminalSize(rows, columns);
   }
   // Renders a frame, feeds it to the model and returns its size in bytes.

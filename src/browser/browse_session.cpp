@@ -1,0 +1,341 @@
+#include "browser/browse_session.h"
+
+#include <string_view>
+#include <utility>
+
+#include "browser/browse.h"
+#include "browser/history.h"
+#include "browser/name_completion.h"
+#include "page/navigation.h"
+#include "page/page_view.h"
+#include "page/reader_page.h"
+
+namespace drusel {
+
+namespace {
+
+// Lines that one notch of the mouse wheel scrolls.
+constexpr int kWheelLines = 3;
+
+constexpr const char* kSearchLabel = "/";
+constexpr const char* kGoToLabel = "Go to node: ";
+
+bool IsScreenChange(const Input& input) {
+  return !input.isMouse && input.keyCode == key::kScreenChanged;
+}
+
+}  // namespace
+
+BrowseSession::BrowseSession(const Document& document, ViewState& view, History& history,
+                             Window& window, Console& console, const ReaderOptions& options)
+    : document_(document),
+      view_(view),
+      history_(history),
+      window_(window),
+      console_(console),
+      options_(options) {}
+
+void BrowseSession::Run() {
+  if (options_.mouse) console_.SetMouseReports(true);
+  Draw();
+  while (Apply(ReadInput())) Draw();
+  if (options_.mouse) console_.SetMouseReports(false);
+}
+
+Input BrowseSession::ReadInput() {
+  Input input = console_.ReadInput();
+  if (IsScreenChange(input) && window_.followsScreen) {
+    window_.SetRows(window_.topRow, console_.GetLastRow());
+  }
+  return input;
+}
+
+Commands BrowseSession::Lookup(const Input& input) const {
+  switch (mode_) {
+    case Mode::kPrompt:
+      return PromptKeymap().Lookup(input);
+    case Mode::kKeyHelp:
+      return KeyHelpKeymap().Lookup(input);
+    case Mode::kBrowsing:
+      break;
+  }
+  // The keymaps in force, the topmost first; the first that holds the input decides it.
+  const Keymap* layers[] = {options_.mouse ? &MouseKeymap() : nullptr,
+                            options_.keys ? &ReaderKeymap() : nullptr, &PlainKeymap()};
+  for (const Keymap* keymap : layers) {
+    if (keymap == nullptr) continue;
+    if (Commands commands = keymap->Lookup(input); !commands.Empty()) return commands;
+  }
+  return {};
+}
+
+bool BrowseSession::Apply(const Input& input) {
+  // A changed screen is no input of the user's: it is drawn again, and the message and the
+  // match stay.
+  if (IsScreenChange(input)) return true;
+  const Commands commands = Lookup(input);
+  if (commands.count == 1 && *commands.begin() == Command::kRedraw) return true;
+  message_.clear();
+  if (!commands.Holds(Command::kNextMatch) && !commands.Holds(Command::kPreviousMatch)) {
+    matchShown_ = false;
+  }
+  for (Command command : commands) {
+    if (!Execute(command, input)) return false;
+  }
+  return true;
+}
+
+bool BrowseSession::Execute(Command command, const Input& input) {
+  switch (command) {
+    case Command::kNone:
+    case Command::kRedraw:
+      break;
+    case Command::kDown:
+    case Command::kUp:
+    case Command::kHome:
+    case Command::kPageUp:
+    case Command::kPageDown:
+    case Command::kEnd:
+      RunBrowseCommand(command, document_, view_, history_, window_);
+      break;
+    case Command::kFollow:
+    case Command::kIndex:
+    case Command::kContents:
+      RunBrowseCommand(command, document_, view_, history_, window_);
+      Jumped();
+      break;
+    case Command::kBack:
+      Back();
+      break;
+    case Command::kQuit:
+      return false;
+    case Command::kSearch:
+      OpenPrompt(kSearchLabel, {}, &BrowseSession::Searched);
+      break;
+    case Command::kNextMatch:
+      SearchAgain(SearchDirection::kForward);
+      break;
+    case Command::kPreviousMatch:
+      SearchAgain(SearchDirection::kBackward);
+      break;
+    case Command::kNextLink:
+      SelectNeighbourLink(1);
+      break;
+    case Command::kPreviousLink:
+      SelectNeighbourLink(-1);
+      break;
+    case Command::kLineDown:
+      ScrollLine(true);
+      break;
+    case Command::kLineUp:
+      ScrollLine(false);
+      break;
+    case Command::kForward:
+      forward_.GoForward(history_, view_);
+      break;
+    case Command::kGoToNode: {
+      const Document& document = document_;
+      OpenPrompt(
+          kGoToLabel,
+          [&document](std::string_view prefix) { return CompleteNodeName(document, prefix); },
+          &BrowseSession::NodeNamed);
+      break;
+    }
+    case Command::kKeyHelp:
+      mode_ = Mode::kKeyHelp;
+      break;
+    case Command::kFollowClicked:
+      FollowClicked(input.mouse);
+      break;
+    case Command::kWheelDown:
+      Wheel(input.mouse, true);
+      break;
+    case Command::kWheelUp:
+      Wheel(input.mouse, false);
+      break;
+    case Command::kEditPrompt:
+      EditPrompt(input.keyCode);
+      break;
+    case Command::kCloseKeyHelp:
+      mode_ = Mode::kBrowsing;
+      break;
+  }
+  return true;
+}
+
+void BrowseSession::Draw() {
+  TextScreen& screen = console_.Screen();
+  if (mode_ == Mode::kKeyHelp) {
+    DrawKeyHelp(screen, window_.topRow, window_.bottomRow);
+    return;
+  }
+  DrawPage(screen, document_, view_, view_.topLine, window_.topRow, window_.bottomRow);
+  if (options_.keys) {
+    DrawPosition(screen, view_, window_.topRow, window_.bottomRow);
+    if (matchShown_ && match_) {
+      DrawMatch(screen, view_, *match_, window_.topRow, window_.bottomRow);
+    }
+    if (!message_.empty()) DrawBottomLine(screen, message_, window_.bottomRow);
+    const CellPosition cell = SelectionCell(document_, view_, window_.topRow, window_.bottomRow);
+    console_.ParkCursor(cell.column, cell.row);
+  }
+  if (mode_ == Mode::kPrompt) {
+    const std::string shown = editor_->Shown();
+    DrawBottomLine(screen, shown, window_.bottomRow);
+    console_.SetCursorPos(static_cast<uint16_t>(shown.size()), window_.bottomRow);
+  }
+}
+
+// Going back makes a place to go forward to again.
+void BrowseSession::Back() {
+  const int16_t depth = history_.historyDepth;
+  const ViewState before = view_;
+  RunBrowseCommand(Command::kBack, document_, view_, history_, window_);
+  if (depth > 0) forward_.Push(before);
+}
+
+void BrowseSession::OpenPrompt(const char* label, LineEditor::Completer completer,
+                               PromptEntered entered) {
+  // The cursor needs a cell after the last character.
+  const size_t room = kScreenColumns - 1 - std::string_view(label).size();
+  editor_.emplace(label, room, std::move(completer));
+  entered_ = entered;
+  mode_ = Mode::kPrompt;
+  console_.ShowCursor();
+}
+
+void BrowseSession::EditPrompt(uint16_t keyCode) {
+  const LineEditor::Outcome outcome = editor_->Take(keyCode);
+  if (outcome == LineEditor::Outcome::kEditing) return;
+  const std::string text = editor_->Text();
+  const PromptEntered entered = entered_;
+  mode_ = Mode::kBrowsing;
+  editor_.reset();
+  entered_ = nullptr;
+  console_.HideCursor();
+  if (outcome == LineEditor::Outcome::kEntered) (this->*entered)(text);
+}
+
+void BrowseSession::Searched(const std::string& text) {
+  // Enter on an empty text repeats the last search.
+  if (!text.empty()) lastSearch_ = text;
+  SearchAgain(SearchDirection::kForward);
+}
+
+void BrowseSession::SearchAgain(SearchDirection direction) {
+  if (lastSearch_.empty()) {
+    message_ = "No text to search for: / asks for one";
+    return;
+  }
+  // Searching goes on from the match while its page is still shown, else from the top line.
+  SearchPoint from{view_.topLine, 0};
+  if (match_ && matchView_.nodeIndex == view_.nodeIndex && matchView_.topLine == view_.topLine) {
+    from.line = match_->line;
+    from.column =
+        direction == SearchDirection::kForward ? match_->column + match_->length : match_->column;
+  }
+  const std::optional<Match> found = FindMatch(document_, lastSearch_, from, direction);
+  if (!found) {
+    message_ = "Not found: " + lastSearch_;
+    return;
+  }
+  ShowMatch(*found);
+}
+
+void BrowseSession::ShowMatch(const Match& match) {
+  if (match.nodeIndex != view_.nodeIndex) {
+    PushHistory(history_, view_);
+    Jumped();
+    OpenNode(document_, view_, match.nodeIndex);
+  }
+  // The match's line goes to the top, but the page never scrolls past the node's last page.
+  view_.topLine = view_.firstLine;
+  while (view_.topLine != match.line && CanScrollDown(view_, window_.textRows)) {
+    view_.topLine = view_.topLine->next;
+  }
+  view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
+  match_ = match;
+  matchShown_ = true;
+  matchView_ = view_;
+}
+
+void BrowseSession::NodeNamed(const std::string& name) {
+  // An empty name goes nowhere, as ESC does.
+  if (name.empty()) return;
+  int16_t index = 0;
+  if (name.size() >= kNodeNameSize || FindNode(document_, name.c_str(), index) == nullptr) {
+    message_ = "No node named: " + name;
+    return;
+  }
+  PushHistory(history_, view_);
+  Jumped();
+  OpenNode(document_, view_, index);
+  view_.topLine = view_.firstLine;
+}
+
+// The link next to the selected one in the link table, when it belongs to the node.
+void BrowseSession::SelectNeighbourLink(int step) {
+  const int target = view_.selectedLink + step;
+  if (target < 0 || target >= document_.linkCount) return;
+  const LinkEntry& link = document_.links[target];
+  if (link.nodeIndex != view_.nodeIndex) return;
+  view_.selectedLink = static_cast<int16_t>(target);
+  ScrollToShow(link.line);
+}
+
+// Scrolls just enough that line stands on the page: to the top row from above, to the bottom
+// row from below.
+void BrowseSession::ScrollToShow(const TextLine* line) {
+  const int rows = TextRows();
+  if (line->number < view_.topLine->number) {
+    view_.topLine = line;
+  } else if (line->number - view_.topLine->number >= rows) {
+    view_.topLine = line;
+    for (int i = 1; i < rows && view_.topLine != view_.firstLine; ++i) {
+      view_.topLine = view_.topLine->prev;
+    }
+  }
+}
+
+// One line of scrolling; the selection stays while it is on the page.
+void BrowseSession::ScrollLine(bool down) {
+  if (down) {
+    if (!CanScrollDown(view_, window_.textRows)) return;
+    view_.topLine = view_.topLine->next;
+  } else {
+    if (view_.topLine->number <= view_.firstLine->number) return;
+    view_.topLine = view_.topLine->prev;
+  }
+  const int16_t selected = view_.selectedLink;
+  if (selected >= 0 && selected < document_.linkCount) {
+    const int32_t below = document_.links[selected].lineNumber - view_.topLine->number;
+    if (below >= 0 && below < TextRows()) return;
+  }
+  view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
+}
+
+// In the band form the rest of the screen is not the program's: reports there do nothing.
+void BrowseSession::Wheel(const MouseEvent& event, bool down) {
+  if (event.row < window_.topRow || event.row > window_.bottomRow) return;
+  for (int i = 0; i < kWheelLines; ++i) ScrollLine(down);
+}
+
+// A click on a link's text selects the link and follows it, as Enter does.
+void BrowseSession::FollowClicked(const MouseEvent& event) {
+  if (event.row < window_.topRow || event.row > window_.bottomRow) return;
+  const TextLine* line = LineOnRow(view_, window_.topRow, window_.bottomRow, event.row);
+  if (line == nullptr) return;
+  for (int16_t i = FirstLinkFrom(document_, line);
+       i < document_.linkCount && document_.links[i].lineNumber == line->number; ++i) {
+    const LinkEntry& link = document_.links[i];
+    if (link.line == line && event.column >= link.startColumn && event.column < link.endColumn &&
+        event.column < kScreenColumns) {
+      view_.selectedLink = i;
+      RunBrowseCommand(Command::kFollow, document_, view_, history_, window_);
+      Jumped();
+      return;
+    }
+  }
+}
+
+}  // namespace drusel

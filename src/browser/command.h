@@ -1,0 +1,49 @@
+#pragma once
+// Every action that a key, a click or the wheel can cause, as one value. A keymap
+// (keymap.h) says which input means which command; the session (session.h) runs them.
+
+#include <cstdint>
+
+namespace drusel {
+
+enum class Command : uint8_t {
+  kNone,  // no keymap holds the input: the page is drawn again
+  // Not an input of the user's: the screen changed, or a mode wants its page drawn again.
+  kRedraw,
+
+  // The plain keys, each run as its test in the key loop runs it.
+  kDown,      // the next link of the node if it is on the page, else a line down
+  kUp,        // the previous link of the node from the top line on, else a line up
+  kFollow,    // follow the selected link
+  kBack,      // restore the newest history entry
+  kHome,      // the node from its first line
+  kPageUp,    // up by the text rows
+  kPageDown,  // down by the text rows
+  kEnd,       // the node's last page
+  kIndex,     // the index node
+  kContents,  // the contents node
+  kQuit,
+
+  // The reader's keys.
+  kSearch,         // ask for a text and find it
+  kNextMatch,      // the last search again, onwards
+  kPreviousMatch,  // the last search again, backwards
+  kNextLink,       // the node's next link, scrolled into view
+  kPreviousLink,   // the node's previous link, scrolled into view
+  kLineDown,       // scroll one line, keeping the selection while it is on the page
+  kLineUp,
+  kForward,   // go again to where Back came from
+  kGoToNode,  // ask for a node's name and go there
+  kKeyHelp,   // the page that lists the keys
+
+  // The mouse.
+  kFollowClicked,  // follow the link under the pointer
+  kWheelDown,      // scroll a notch down
+  kWheelUp,
+
+  // The modes' commands.
+  kEditPrompt,    // the key goes to the prompt's line editor
+  kCloseKeyHelp,  // back from the key help page to the page
+};
+
+}  // namespace drusel

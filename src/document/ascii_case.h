@@ -1,0 +1,24 @@
+#pragma once
+// ASCII case folding, the one rule by which drusel ignores case (the directives' keywords,
+// --check's guesses at them, the reader's search, the locale's charset name): A to Z become a
+// to z, and every other byte, a code page 437 letter included, stays as it is, whatever the
+// locale.
+
+#include <cstddef>
+#include <string_view>
+
+namespace drusel {
+
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace drusel

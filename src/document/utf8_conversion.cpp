@@ -1,0 +1,357 @@
+#include "document/utf8_conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace drusel {
+
+namespace {
+
+// The character each code page 437 byte stands for, for the bytes whose character is not
+// ASCII: the graphic glyphs that the page shows for the control bytes and 0x7F, and the
+// upper half. 0 where no character of a UTF-8 document becomes the byte: the line feed,
+// whose byte ends a line, and 0xFF, the no-break blank, which becomes a plain blank.
+constexpr std::array<char32_t, 32> kLowGlyphs = {
+    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00
+    0x25D8, 0x25CB, 0,      0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 0x18
+};
+constexpr char32_t kHouse = 0x2302;  // 0x7F
+constexpr std::array<char32_t, 128> kHighCharacters = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 0x88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 0x98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 0xA0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 0xA8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 0xB8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 0xC8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 0xD8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 0xE0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 0xE8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0,       // 0xF8
+};
+
+// The typographic characters that code page 437 lacks, and what stands in for each, in
+// code point order. An invisible character stands in as nothing. No stand-in takes more
+// bytes than kConversionGrowth times the character's UTF-8.
+struct StandIn {
+  char32_t codePoint;
+  std::string_view text;
+};
+constexpr StandIn kStandIns[] = {
+    {0x00A0, " "},     // no-break space
+    {0x00A9, "(C)"},   // copyright sign
+    {0x00AD, ""},      // soft hyphen
+    {0x00AE, "(R)"},   // registered sign
+    {0x00B4, "'"},     // acute accent
+    {0x00D7, "x"},     // multiplication sign
+    {0x02BC, "'"},     // modifier letter apostrophe
+    {0x02C6, "^"},     // modifier letter circumflex
+    {0x02DC, "~"},     // small tilde
+    {0x03B2, "\xE1"},  // Greek beta: the sharp s, which code page 437 draws as both
+    {0x03BC, "\xE6"},  // Greek mu: the micro sign
+    {0x2002, " "},     // en space
+    {0x2003, " "},     // em space
+    {0x2004, " "},     // three-per-em space
+    {0x2005, " "},     // four-per-em space
+    {0x2006, " "},     // six-per-em space
+    {0x2007, " "},     // figure space
+    {0x2008, " "},     // punctuation space
+    {0x2009, " "},     // thin space
+    {0x200A, " "},     // hair space
+    {0x200B, ""},      // zero width space
+    {0x200C, ""},      // zero width non-joiner
+    {0x200D, ""},      // zero width joiner
+    {0x2010, "-"},     // hyphen
+    {0x2011, "-"},     // non-breaking hyphen
+    {0x2012, "-"},     // figure dash
+    {0x2013, "-"},     // en dash
+    {0x2014, "-"},     // em dash
+    {0x2015, "-"},     // horizontal bar
+    {0x2018, "'"},     // left single quotation mark
+    {0x2019, "'"},     // right single quotation mark
+    {0x201A, ","},     // single low-9 quotation mark
+    {0x201B, "'"},     // single high-reversed-9 quotation mark
+    {0x201C, "\""},    // left double quotation mark
+    {0x201D, "\""},    // right double quotation mark
+    {0x201E, "\""},    // double low-9 quotation mark
+    {0x201F, "\""},    // double high-reversed-9 quotation mark
+    {0x2020, "+"},     // dagger
+    {0x2021, "+"},     // double dagger
+    {0x2024, "."},     // one dot leader
+    {0x2026, "..."},   // horizontal ellipsis
+    {0x202F, " "},     // narrow no-break space
+    {0x2032, "'"},     // prime
+    {0x2033, "\""},    // double prime
+    {0x2039, "<"},     // single left-pointing angle quotation mark
+    {0x203A, ">"},     // single right-pointing angle quotation mark
+    {0x2044, "/"},     // fraction slash
+    {0x205F, " "},     // medium mathematical space
+    {0x2060, ""},      // word joiner
+    {0x20AC, "EUR"},   // euro sign
+    {0x2122, "TM"},    // trade mark sign
+    {0x2126, "\xEA"},  // ohm sign: the Greek omega
+    {0x2211, "\xE4"},  // n-ary summation: the Greek sigma
+    {0x2212, "-"},     // minus sign
+    {0x2215, "/"},     // division slash
+    {0x2217, "*"},     // asterisk operator
+    {0xFEFF, ""},      // zero width no-break space (a byte order mark inside the text)
+};
+
+static_assert(std::is_sorted(std::begin(kStandIns), std::end(kStandIns),
+                             [](const StandIn& a, const StandIn& b) {
+                               return a.codePoint < b.codePoint;
+                             }));
+
+// Every byte value, so that a conversion to one byte can point at it.
+constexpr auto kBytes = [] {
+  std::array<char, 256> bytes{};
+  for (int i = 0; i < 256; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i);
+  return bytes;
+}();
+
+// The code page 437 characters beyond ASCII, sorted by code point, for the lookup.
+const auto& CharactersByCodePoint() {
+  static const auto sorted = [] {
+    std::array<std::pair<char32_t, uint8_t>, 160> all{};
+    size_t count = 0;
+    for (size_t i = 0; i < kLowGlyphs.size(); ++i) {
+      if (kLowGlyphs[i] != 0) all[count++] = {kLowGlyphs[i], static_cast<uint8_t>(i)};
+    }
+    all[count++] = {kHouse, 0x7F};
+    for (size_t i = 0; i < kHighCharacters.size(); ++i) {
+      if (kHighCharacters[i] != 0)
+        all[count++] = {kHighCharacters[i], static_cast<uint8_t>(0x80 + i)};
+    }
+    std::sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+    return std::make_pair(all, count);
+  }();
+  return sorted;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.';
+}
+
+bool NamesUtf8(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += c == '_' ? '-' : LowerAscii(c);
+  return lower == "utf-8" || lower == "utf8" || lower.starts_with("utf-8-");
+}
+
+}  // namespace
+
+Cp437Conversion ConvertToCp437(char32_t codePoint) {
+  using Kind = Cp437Conversion::Kind;
+  if (codePoint < 0x80) {
+    return {Kind::kSame, std::string_view(&kBytes[codePoint], 1)};
+  }
+  const auto& [characters, count] = CharactersByCodePoint();
+  const auto* end = characters.begin() + count;
+  const auto* found =
+      std::lower_bound(characters.begin(), end, std::make_pair(codePoint, uint8_t{0}));
+  if (found != end && found->first == codePoint) {
+    return {Kind::kSame, std::string_view(&kBytes[found->second], 1)};
+  }
+  const auto* standIn = std::lower_bound(
+      std::begin(kStandIns), std::end(kStandIns), codePoint,
+      [](const StandIn& entry, char32_t value) { return entry.codePoint < value; });
+  if (standIn != std::end(kStandIns) && standIn->codePoint == codePoint) {
+    return {Kind::kStandIn, standIn->text};
+  }
+  return {Kind::kUnknown, std::string_view(&kBytes[static_cast<uint8_t>(kUnknownCharacter)], 1)};
+}
+
+size_t EncodeUtf8(char32_t codePoint, char* out) {
+  if (codePoint < 0x80) {
+    out[0] = static_cast<char>(codePoint);
+    return 1;
+  }
+  if (codePoint < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 2;
+  }
+  if (codePoint < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+  out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+  return 4;
+}
+
+bool IsUtf8CodingLine(std::string_view line) {
+  constexpr std::string_view kRemark = "@remark";
+  constexpr std::string_view kCoding = "coding";
+  if (!line.starts_with(kRemark)) return false;
+  std::string lower;
+  lower.reserve(line.size());
+  for (char c : line.substr(kRemark.size())) lower += LowerAscii(c);
+  for (size_t at = lower.find(kCoding); at != std::string::npos; at = lower.find(kCoding, at + 1)) {
+    size_t p = at + kCoding.size();
+    while (p < lower.size() && IsBlank(lower[p])) ++p;
+    if (p >= lower.size() || (lower[p] != ':' && lower[p] != '=')) continue;
+    ++p;
+    while (p < lower.size() && IsBlank(lower[p])) ++p;
+    size_t nameEnd = p;
+    while (nameEnd < lower.size() && IsNameCharacter(lower[nameEnd])) ++nameEnd;
+    if (NamesUtf8(std::string_view(lower).substr(p, nameEnd - p))) return true;
+  }
+  return false;
+}
+
+bool DeclaresUtf8(std::string_view bytes) {
+  if (const size_t stop = bytes.find('\x1A'); stop != std::string_view::npos) {
+    bytes = bytes.substr(0, stop);
+  }
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  std::string line;
+  for (int lines = 0; lines < kCodingLineLines && !bytes.empty(); ++lines) {
+    const size_t end = bytes.find('\n');
+    const std::string_view raw = bytes.substr(0, end);
+    // Only a line that holds "@remark" is copied, without its carriage returns, and looked at.
+    if (raw.find("@remark") != std::string_view::npos || raw.find('\r') != std::string_view::npos) {
+      line.clear();
+      for (char c : raw) {
+        if (c != '\r') line += c;
+      }
+      if (IsUtf8CodingLine(line)) return true;
+    }
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+namespace {
+
+// The length of the well-formed character that begins at bytes: 1 to 4; 0 when the first
+// byte begins none (or what follows it breaks the character); -1 when the bytes end inside
+// a character that is well formed so far.
+int CharacterLength(const unsigned char* bytes, size_t available) {
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80) return 1;
+  int length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong form
+    if (lead == 0xED) high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // no overlong form
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;  // a continuation byte with no lead, C0, C1 or F5 to FF
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<size_t>(i) >= available) return -1;
+    if (bytes[i] < low || bytes[i] > high) return 0;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
+}
+
+char32_t DecodeCharacter(const unsigned char* bytes, int length) {
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t codePoint = bytes[0] & kLeadBits[length];
+  for (int i = 1; i < length; ++i) codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
+  return codePoint;
+}
+
+}  // namespace
+
+char* Utf8Converter::Put(const unsigned char* bytes, int length, char* out, char* start,
+                         std::vector<Utf8Event>* events) const {
+  const uint64_t offset = written_ + static_cast<uint64_t>(out - start);
+  if (length == 0) {
+    if (events != nullptr) events->push_back({Utf8Event::Kind::kInvalidByte, bytes[0], offset});
+    *out = kUnknownCharacter;
+    return out + 1;
+  }
+  const char32_t codePoint = DecodeCharacter(bytes, length);
+  const Cp437Conversion conversion = ConvertToCp437(codePoint);
+  if (events != nullptr && conversion.kind != Cp437Conversion::Kind::kSame) {
+    events->push_back({conversion.kind == Cp437Conversion::Kind::kStandIn
+                           ? Utf8Event::Kind::kStandIn
+                           : Utf8Event::Kind::kUnknown,
+                       codePoint, offset});
+  }
+  std::memcpy(out, conversion.text.data(), conversion.text.size());
+  return out + conversion.text.size();
+}
+
+size_t Utf8Converter::Convert(std::string_view bytes, char* out, bool last,
+                              std::vector<Utf8Event>* events) {
+  char* const start = out;
+  const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = next + bytes.size();
+  // A character begun in the last chunk: its bytes are joined with the first few of this one
+  // in a small window.
+  while (waitingCount_ > 0) {
+    unsigned char window[4];
+    size_t count = waitingCount_;
+    std::memcpy(window, waiting_, count);
+    for (const unsigned char* from = next; count < 4 && from < end;) window[count++] = *from++;
+    const int length = CharacterLength(window, count);
+    if (length < 0 && !last) {
+      // Still cut short: this chunk is too short to end it.
+      std::memcpy(waiting_, window, count);
+      waitingCount_ = count;
+      next = end;
+      break;
+    }
+    if (length <= 0) {
+      // The bad byte becomes '?' and the bytes after it are read again.
+      out = Put(window, 0, out, start, events);
+      std::memmove(waiting_, waiting_ + 1, --waitingCount_);
+      continue;
+    }
+    out = Put(window, length, out, start, events);
+    next += static_cast<size_t>(length) - waitingCount_;
+    waitingCount_ = 0;
+  }
+  while (next < end) {
+    // ASCII stands as it is: most documents are mostly ASCII.
+    if (*next < 0x80) {
+      *out++ = static_cast<char>(*next++);
+      continue;
+    }
+    const int length = CharacterLength(next, static_cast<size_t>(end - next));
+    if (length < 0 && !last) {
+      waitingCount_ = static_cast<size_t>(end - next);
+      std::memcpy(waiting_, next, waitingCount_);
+      break;
+    }
+    out = Put(next, length < 0 ? 0 : length, out, start, events);
+    next += length > 0 ? length : 1;
+  }
+  const size_t written = static_cast<size_t>(out - start);
+  written_ += written;
+  return written;
+}
+
+}  // namespace drusel
