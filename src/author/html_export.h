@@ -1,8 +1,8 @@
 #pragma once
 // The author's web pages of a document (drusel --html [--lang CODE] DOC DIR): the document is
-// loaded by the browser's own loader, then the style sheet, every node's page, the word
-// index, the single page, the list of every node and, last, index.html are written into the
-// folder DIR, each file under a temporary name and then renamed.
+// loaded by the browser's own loader, then the style sheet, every node's page with the single
+// page beside them, the word index, the list of every node and, last, index.html are written
+// into the folder DIR, each file under a temporary name and then renamed.
 
 #include <cstddef>
 #include <cstdio>
@@ -14,11 +14,11 @@
 namespace drusel {
 
 // Writes the pages of the loaded document into the folder, made when missing: drusel.css,
-// each node's page (none for a node whose name an earlier node bears), the word index, the
-// single page, the list of every node, and index.html (the start node's page, or the list
-// without one) only once all the others are written. Returns 0; 2 when the folder cannot be
-// made or a file cannot be written, 3 when memory runs out: the message, with the path and
-// the system's reason, on err, and after a file has failed a line that says which files were
+// each node's page (none for a node whose name an earlier node bears) and the single page
+// beside them, the word index, the list of every node, and index.html (the start node's page,
+// or the list without one) only once all the others are written. Returns 0; 2 when the folder
+// cannot be made or a file cannot be written, 3 when memory runs out: the message, with the path
+// and the system's reason, on err, and after a file has failed a line that says which files were
 // written and which not. Files of the folder that it does not name are left alone.
 // The node pages are made by pageWorkers threads beside the one that writes the files (by
 // default as many as the machine runs at once, up to 4; 0: all in this thread), to the same

@@ -10,6 +10,7 @@
 #include "author/node_names.h"
 #include "author/page_file_name.h"
 #include "document/attributes.h"
+#include "document/node_lines.h"
 #include "page/code_page.h"
 #include "page/node_rows.h"
 #include "page/pc_palette.h"
@@ -133,18 +134,15 @@ WebPages::WebPages(const Document& document, std::string_view language)
   // Where each page stops, as the page view decides it: at the record that closes a node or
   // at the end. A page that reaches the next node's first line stops where that one does.
   ranges_.resize(nodeCount);
-  auto endsPage = [](const TextLine* line) {
-    return line->next == nullptr || line->endMark == kEndMark;
-  };
   for (int i = document.nodeCount - 1; i >= 0; --i) {
     const TextLine* line = document.nodes[i].firstLine;
     const TextLine* nextFirst =
         i + 1 < document.nodeCount ? document.nodes[i + 1].firstLine : nullptr;
     LineRange& range = ranges_[static_cast<size_t>(i)];
     range.first = line->number;
-    while (!endsPage(line) && line != nextFirst) line = line->next;
-    range.end = line == nextFirst && !endsPage(line) ? ranges_[static_cast<size_t>(i + 1)].end
-                                                     : line->number;
+    while (!ClosesNode(line) && line != nextFirst) line = line->next;
+    range.end = line == nextFirst && !ClosesNode(line) ? ranges_[static_cast<size_t>(i + 1)].end
+                                                       : line->number;
   }
 
   const int linkTotal = document.linkCount;
@@ -277,12 +275,11 @@ void WebPages::AppendNav(std::string& out, int16_t node, const char* label) cons
   out += "</nav>\n";
 }
 
-void WebPages::AppendNodeLink(std::string& out, int16_t node, std::string_view fragment) const {
+void WebPages::AppendNodeLink(std::string& out, int16_t node) const {
   out += "<a class=\"";
   AppendColourClass(out, attr::kLink);
   out += "\" href=\"";
   out += PageName(node);
-  out += fragment;
   out += "\">";
   AppendHtmlText(out, PlainTitle(node));
   out += "</a>";

@@ -80,7 +80,7 @@ class WebPages {
   void AppendPageEnd(std::string& out, int16_t node) const;
 
   // A link to a node's page, its title as text in the link colour.
-  void AppendNodeLink(std::string& out, int16_t node, std::string_view fragment = {}) const;
+  void AppendNodeLink(std::string& out, int16_t node) const;
 
  private:
   struct LineRange {
