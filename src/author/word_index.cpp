@@ -345,6 +345,7 @@ void WordIndex::AppendWords(HtmlSink& out, const Group& group) const {
 // The row of initials that begin a word: links to their headings on the one page, or to
 // their own pages.
 void WordIndex::AppendInitials(std::string& out, bool onePage) const {
+  if (groups_.empty()) return;
   out += "<p>";
   for (size_t i = 0; i < groups_.size(); ++i) {
     if (i > 0) out += ' ';
