@@ -9,8 +9,11 @@ each build on it in a pseudo-terminal of a fixed size, sends one key at a time, 
 the output has been quiet, and keeps every byte the program wrote and the screen those bytes
 make, rendered by a small terminal interpreter. The screens after every key, the terminal's
 modes and settings at the end and the exit status are the verdict; byte streams that differ
-while the screens agree are only a note. The author's modes (--check, --dump, --html, --help,
---version) run on the same document, and their output, files and statuses must agree too.
+while the screens agree are only a note. The hidden cursor's place counts only with the
+reader's keys (--options keys), which park it on the selected link for screen readers;
+elsewhere it rests wherever drawing ended. The author's modes (--check, --dump, --html,
+--help, --version) run on the same document, and their output, files and statuses must agree
+too.
 
 The same seed gives the same documents, keys and command lines. The exit status is 0 when
 every run agrees, 1 when one differs (the first difference is printed, its document and key
@@ -588,6 +591,18 @@ NAME_POOL = ["Help", "Keys", "Page", "Index", "Contents", "Intro", "Limits", "No
              "caf\xe9", "Tab\tName", "brace}", "at@sign", "q\"uote"]
 
 
+# Characters written in UTF-8 (as their bytes): ones code page 437 has, typographic ones it
+# stands in for, ones it lacks, and byte runs that are no UTF-8 at all.
+UTF8_PIECES = [ch.encode() for ch in
+               "\u00e9\u00ef\u00fc\u00f1\u00c5\u00e7\u03b1\u03c0\u03a3\u00b5\u03a9\u2500\u2502"
+               "\u250c\u2550\u2591\u2588\u2190\u2191\u201c\u201d\u2018\u2019\u2013\u2014\u2212"
+               "\u2026\u00a0\u2009\u200b\ufeff\u20ac\u4e2d\U0001f600\u00ad\u0301"] + [
+    b"\xc3", b"\xe2\x82", b"\xff", b"\xed\xa0\x80", b"\xc0\xaf", b"\xf4\x90\x80\x80", b"\x80"]
+CODING_LINES = [b"@remark coding: utf-8", b"@remark -*- coding: utf-8 -*-",
+                b"@remark coding=UTF-8", b"@remark Coding : Utf-8", b"@remark coding: latin-1",
+                b"@remark vim: set fileencoding=utf-8 :", b"@remarkcoding: utf-8"]
+
+
 def latin(text):
     """A text of code points 0-255 as the bytes it stands for."""
     return text.encode("latin-1")
@@ -597,19 +612,23 @@ class DocumentMaker:
     """Builds one random document from a random source; every choice comes from it, so the
     same seed gives the same bytes."""
 
-    def __init__(self, rng, guide_path=None):
+    def __init__(self, rng, examples=None):
         self.rng = rng
-        self.guide_path = guide_path
+        self.examples = [os.path.join(examples, name) for name in ("DRUSEL.DOC", "UTF8.DOC")
+                         if examples and os.path.exists(os.path.join(examples, name))]
+        self.utf8 = False
 
     def make(self):
         rng = self.rng
         profile = rng.choices(
             ["small", "medium", "long", "large", "nodes-over", "links-over", "guide"],
             weights=[40, 30, 10, 6, 3, 3, 8])[0]
-        if profile == "guide" and self.guide_path and os.path.exists(self.guide_path):
+        if profile == "guide" and self.examples:
             return self._guide(), profile
         if profile == "guide":
             profile = "small"
+        # A document written in UTF-8 says so with a coding line among its first lines.
+        self.utf8 = rng.random() < 0.2
         counts = {"small": (1, 6), "medium": (6, 40), "long": (1, 5), "large": (150, 417),
                   "nodes-over": (418, 440), "links-over": (30, 60)}[profile]
         node_count = rng.randint(*counts)
@@ -638,11 +657,17 @@ class DocumentMaker:
                 lines.append(b"@endnode")
         if rng.random() < 0.2:
             lines.extend(self._toc_index())  # a later @toc or @index wins
+        if self.utf8:
+            coding = rng.choices(CODING_LINES, weights=[60, 10, 8, 8, 6, 4, 4])[0]
+            where = rng.randint(0, 4) if rng.random() < 0.85 else rng.randint(5, 8)
+            lines.insert(min(where, len(lines)), coding)
+            if rng.random() < 0.05:
+                lines[0] = b"\xef\xbb\xbf" + lines[0]  # a byte order mark in front
         return self._join(lines), profile
 
     def _guide(self):
         rng = self.rng
-        with open(self.guide_path, "rb") as f:
+        with open(rng.choice(self.examples), "rb") as f:
             lines = f.read().split(b"\n")
         # A few lines dropped, doubled or swapped keep the guide's shape but not its text.
         for _ in range(rng.randint(0, 6)):
@@ -758,8 +783,8 @@ class DocumentMaker:
                 out.append(chr(rng.randint(0x80, 0xFF)))
             elif r < 0.55:
                 out.append(chr(rng.choice([1, 2, 7, 8, 9, 11, 12, 14, 27, 28, 31, 127])))
-            elif r < 0.7:
-                out.append("\xc3\xa9" if rng.random() < 0.5 else "\xe2\x82\xac")  # UTF-8 bytes
+            elif r < 0.7 or (self.utf8 and r < 0.9):
+                out.append(rng.choice(UTF8_PIECES).decode("latin-1"))
             elif r < 0.8:
                 out.append("\x1b[31m")
             else:
@@ -1051,10 +1076,13 @@ def link_cells(screen):
 
 
 class Case:
-    def __init__(self, seed, index, options, rows=None, guide_path=None):
+    def __init__(self, seed, index, options, rows=None, examples=None):
         rng = random.Random("%s/%d" % (seed, index))
         self.seed, self.index, self.options = seed, index, options
-        self.document, self.profile = DocumentMaker(rng, guide_path).make()
+        maker = DocumentMaker(rng, examples)
+        self.document, self.profile = maker.make()
+        if maker.utf8:
+            self.profile += " UTF-8"
         maker_names = []
         # Node names as the document holds them, for the band's node and the prompts.
         for line in self.document.replace(b"\r", b"").split(b"\n"):
@@ -1327,8 +1355,6 @@ def run_browse(binary, case, cwd, slow=1.0, reference=None, with_hidden_cursor=F
         for key in case.keys:
             if state["ended"] or run.cut:
                 break
-            if key.kind == "end" and state["ended"]:
-                break
             label = key.name
             if key.kind == "split":
                 # The first piece holds at least ESC and the sequence's next byte, so that the
@@ -1355,8 +1381,10 @@ def run_browse(binary, case, cwd, slow=1.0, reference=None, with_hidden_cursor=F
                 quiet = max(quiet, 0.15 * slow)
             got = pump(quiet, limit)
             if key.kind == "end" and not state["ended"]:
-                # Give a program on its way out (the sanitizers' leak check) time to end.
-                deadline = time.monotonic() + EXIT_LIMIT * (0.2 if key is not case.keys[-1] else 1)
+                # Give a program on its way out (the sanitizers' leak check) time to end; an
+                # ESC that only closed a prompt or the key help is followed by another.
+                last = key is case.keys[-1]
+                deadline = time.monotonic() + EXIT_LIMIT * (1 if last else 0.2)
                 while not state["ended"] and time.monotonic() < deadline:
                     got += pump(0.05, 1.0)
             run.steps.append((label, got, term.screen()))
@@ -1517,10 +1545,10 @@ def _share_count(counter):
 def run_case(job):
     """Runs both builds on one case; returns (index, verdict, report lines, notes), with
     verdict True, False or None when the case was skipped."""
-    seed, index, old_binary, new_binary, options, rows, out_dir, guide, enough = job
+    seed, index, old_binary, new_binary, options, rows, out_dir, examples, enough = job
     if enough and _found is not None and _found.value >= enough:
         return index, None, [], [], []
-    case = Case(seed, index, options, rows, guide)
+    case = Case(seed, index, options, rows, examples)
     with_hidden_cursor = "keys" in options.split()
     work = tempfile.mkdtemp(prefix="compare-builds-")
     try:
@@ -1640,11 +1668,10 @@ def main(argv=None):
             parser.error("%s is not an executable program" % binary)
     seed = args.seed if args.seed is not None else str(random.SystemRandom().randrange(10**6))
     out_dir = args.out or os.path.join(tempfile.gettempdir(), "compare-builds-%s" % seed)
-    guide = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
-                         "DRUSEL.DOC")
+    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
     cases = [args.case] if args.case is not None else range(args.runs)
     jobs = [(seed, i, os.path.abspath(args.old), os.path.abspath(args.new), args.options,
-             args.rows, out_dir, guide, 0 if args.all else 10) for i in cases]
+             args.rows, out_dir, examples, 0 if args.all else 10) for i in cases]
     print("compare_builds: seed %s, %d case%s, DRUSEL_OPTIONS=%r, old %s, new %s"
           % (seed, len(jobs), "" if len(jobs) == 1 else "s", args.options, args.old, args.new),
           flush=True)
@@ -1676,9 +1703,10 @@ def main(argv=None):
         print("FIRST DIFFERENCE")
         print("\n".join(report))
         print()
-        print("replay it with: %s %s %s --seed %s --case %d%s"
+        print("replay it with: %s %s %s --seed %s --case %d%s%s"
               % (sys.argv[0], args.old, args.new, seed, index,
-                 " --options %s" % shell_quote(args.options) if args.options else ""))
+                 " --options %s" % shell_quote(args.options) if args.options else "",
+                 " --rows %d" % args.rows if args.rows else ""))
         print("%d of %d cases differ (%s)%s; %.1f s"
               % (len(differing), len(results), ", ".join(str(r[0]) for r in differing[:20]),
                  "; %d more skipped (--all runs them)" % skipped if skipped else "", elapsed))
