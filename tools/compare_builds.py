@@ -1565,6 +1565,7 @@ def run_case(job):
 
         old_run, new_run, diff, notes, step = both(1.0)
         if diff is not None:
+            first_seen = diff[0]
             # A difference is confirmed with three times the waits, so that a machine too
             # loaded to answer within the quiet time is not taken for a change in behaviour:
             # first up to the step that differed, and when that agrees, the whole case.
@@ -1576,8 +1577,8 @@ def run_case(job):
             if confirmed is None:
                 confirmed = both(SLOW)
                 if confirmed[2] is None:
-                    confirmed[3].append("the screens differed at first and agreed when re-run "
-                                        "with longer waits: timing, not behaviour")
+                    confirmed[3].append("agreed when re-run with longer waits, so timing, not "
+                                        "behaviour; at first: " + first_seen)
             old_run, new_run, diff, notes, step = confirmed
         for run, name in ((old_run, "old"), (new_run, "new")):
             for note in run.notes:
