@@ -1426,6 +1426,10 @@ def run_browse(binary, case, cwd, slow=1.0, reference=None, with_hidden_cursor=F
     return run
 
 
+# Author's modes left out of the comparison (--skip), for a change that alters one on purpose.
+SKIPPED_MODES = set()
+
+
 def run_author_modes(binary, case, cwd):
     """The author's modes on the case's document, in both locales: what each prints and
     its status, and the files --html writes."""
@@ -1435,6 +1439,7 @@ def run_author_modes(binary, case, cwd):
     node = case.dump_node
     forms = [["--check", "DRUSEL.DOC"], ["--dump", "DRUSEL.DOC"], ["--dump", "DRUSEL.DOC", node],
              ["--html", "DRUSEL.DOC", "web"]]
+    forms = [form for form in forms if form[0].lstrip("-") not in SKIPPED_MODES]
     for locale in ("C.UTF-8", "C"):
         for form in forms:
             folder = os.path.join(cwd, "web")
@@ -1457,6 +1462,8 @@ def run_author_modes(binary, case, cwd):
                             outcome, files))
     shutil.rmtree(os.path.join(cwd, "web"), ignore_errors=True)
     for form in (["--help"], ["--version"]):
+        if form[0].lstrip("-") in SKIPPED_MODES:
+            continue
         done = subprocess.run(["drusel"] + form, executable=binary, cwd=cwd,
                               env=case.environment(), stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=60)
@@ -1660,9 +1667,14 @@ def main(argv=None):
                         help="the terminal's rows for every case (default: chosen per case)")
     parser.add_argument("--all", action="store_true",
                         help="run every case even after ten have differed")
+    parser.add_argument("--skip", action="append", default=[],
+                        choices=["check", "dump", "html", "help", "version"],
+                        help="leave this author's mode out (repeatable), when a change alters it "
+                             "on purpose")
     parser.add_argument("--out", default=None,
                         help="folder for the cases that differ (default: a new one in /tmp)")
     args = parser.parse_args(argv)
+    SKIPPED_MODES.update(args.skip)
 
     for binary in (args.old, args.new):
         if not (os.path.isfile(binary) and os.access(binary, os.X_OK)):
