@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browser/browse.h"
+#include "document/load_document.h"
 #include "page/navigation.h"
 #include "page/page_view.h"
 #include "page/window.h"
@@ -20,60 +21,28 @@ constexpr int kNodeLines = 2000;
 constexpr int kLinkEvery = 4;  // a link on every fourth line, so Down mostly selects
 
 // One node of kNodeLines text lines, each 60 characters in three colours with a link on
-// every fourth line, built straight into the records the loader would make.
+// every fourth line, loaded as the program loads it.
+std::string LongNodeText() {
+  std::string text = "@node Long \"A Long Node\"\n";
+  for (int i = 0; i < kNodeLines; ++i) {
+    std::string line = "Line " + std::to_string(i) + " of the long node, read on below.";
+    line.resize(60, '.');
+    if (i % kLinkEvery == 0) {
+      // 20 plain, 9 in the second colour and one plain, the link, 16 plain.
+      text += line.substr(0, 20) + "@{b}" + line.substr(20, 9) + "@{u}" + line.substr(29, 1) +
+              "@{\"" + line.substr(30, 14) + "\" link Long}" + line.substr(44) + "\n";
+    } else {
+      text += line.substr(0, 20) + "@{b}" + line.substr(20, 10) + "@{u}" + line.substr(30) + "\n";
+    }
+  }
+  return text + "@endnode\n";
+}
+
 class BenchDocument {
  public:
-  BenchDocument() {
-    lines_.resize(kNodeLines + 3);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      TextLine& line = lines_[i];
-      line = TextLine{};
-      line.number = static_cast<int32_t>(i);
-      line.prev = i > 0 ? &lines_[i - 1] : nullptr;
-      line.next = i + 1 < lines_.size() ? &lines_[i + 1] : nullptr;
-    }
-    texts_.resize(kNodeLines);
-    for (int i = 0; i < kNodeLines; ++i) {
-      TextLine& line = lines_[i + 1];
-      texts_[i] = "Line " + std::to_string(i) + " of the long node, read on below.";
-      texts_[i].resize(60, '.');
-      line.text = texts_[i].data();
-      line.runs = (i % kLinkEvery == 0) ? linkRuns_ : plainRuns_;
-      if (i % kLinkEvery == 0) {
-        LinkEntry link{};
-        link.startColumn = 30;
-        link.endColumn = 44;
-        link.lineNumber = line.number;
-        link.nodeIndex = 0;
-        std::snprintf(link.target, sizeof(link.target), "Long");
-        link.line = &line;
-        links_.push_back(link);
-      }
-    }
-    lines_[kNodeLines + 1].endMark = kEndMark;
-
-    node_ = NodeEntry{};
-    std::snprintf(node_.name, sizeof(node_.name), "Long");
-    std::snprintf(node_.title, sizeof(node_.title), "%*s", 42, "A Long Node");
-    node_.firstLine = &lines_[1];
-
-    document.head = &lines_[0];
-    document.tail = document.current = &lines_.back();
-    document.nodes = &node_;
-    document.nodeCount = 1;
-    document.links = links_.data();
-    document.linkCount = static_cast<int16_t>(links_.size());
-  }
+  BenchDocument() { LoadDocumentBytes(LongNodeText(), document); }
 
   Document document;
-
- private:
-  std::vector<TextLine> lines_;
-  std::vector<std::string> texts_;
-  std::vector<LinkEntry> links_;
-  NodeEntry node_;
-  AttributeRun plainRuns_[4] = {{0x1F, 20}, {0x1A, 10}, {0x1F, 30}, {0, 0}};
-  AttributeRun linkRuns_[5] = {{0x1F, 20}, {0x1A, 10}, {0x1B, 14}, {0x1F, 16}, {0, 0}};
 };
 
 struct Setup {
@@ -116,7 +85,7 @@ BENCHMARK(BM_DownWithinPage);
 void BM_PageDownLongNode(benchmark::State& state) {
   Setup setup;
   for (auto _ : state) {
-    if (setup.view.topLine->number + setup.window.textRows >= setup.view.lastLine->number) {
+    if (setup.view.topLine->Number() + setup.window.textRows >= setup.view.lastLine->Number()) {
       state.PauseTiming();
       setup.Key(key::kHome);
       state.ResumeTiming();

@@ -36,6 +36,9 @@ size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
+// The part of what the document holds that the allocator handed out: all but the text.
+size_t HeapPartOf(const Document& document) { return document.memoryHeld - document.textCapacity; }
+
 // The grid only; loading presents its progress and never waits for a key here.
 class NullConsole final : public Console {
  public:
@@ -128,8 +131,11 @@ Loaded HeldAfterLoading(const std::string& path) {
   window.SetRows(0, 24);
   const size_t before = HeapInUse();
   LoadDocument(path.c_str(), document, history, console, window);
+  // What the document asked of its memory source (the text region is pages of its own, not
+  // the allocator's), and anything else the load left on the heap.
   const size_t after = HeapInUse();
-  Loaded loaded{after - before, document.tail->number + 1, document.nodeCount, document.linkCount};
+  Loaded loaded{document.memoryHeld + (after - before) - HeapPartOf(document),
+                document.tail->Number() + 1, document.nodeCount, document.linkCount};
   ReleaseDocument(document, history);
   return loaded;
 }

@@ -74,13 +74,15 @@ const LoadedDocument& Largest() {
 
 SearchPoint Start(const Document& document) { return {document.nodes[0].firstLine, 0}; }
 
-// The stored text of every record, one memchr for its terminator each.
+// The stored text of every record, one memchr over each for a byte it never holds.
 size_t PlainPass(const Document& document) {
   size_t bytes = 0;
-  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
-    if (line->text == nullptr) continue;
-    const void* end = std::memchr(line->text, '\0', kStoredCharacters + 1);
-    bytes += static_cast<size_t>(static_cast<const char*>(end) - line->text);
+  for (const TextLine* line = document.head; line != nullptr; line = line->Next()) {
+    const std::string_view text = line->Text();
+    if (text.empty()) continue;
+    const void* end = std::memchr(text.data(), '\0', text.size());
+    bytes += end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text.data())
+                            : text.size();
   }
   return bytes;
 }
@@ -150,8 +152,8 @@ void SearchBesidePlainPass(benchmark::State& state) {
       "largest document, %d records, %d nodes, %.1f MB stored: a search that finds nothing "
       "%.2f ms (either case), %.2f ms (case counts); memchr pass %.2f ms; search/memchr "
       "%.1f (goal: search under 20 ms)\n",
-      document.tail->number + 1, document.nodeCount, static_cast<double>(bytes) / 1e6, folded * 1e3,
-      exact * 1e3, plain * 1e3, folded / plain);
+      document.tail->Number() + 1, document.nodeCount, static_cast<double>(bytes) / 1e6,
+      folded * 1e3, exact * 1e3, plain * 1e3, folded / plain);
 }
 
 BENCHMARK(SearchNothingFolded)->Unit(benchmark::kMillisecond);

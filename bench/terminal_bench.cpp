@@ -64,7 +64,7 @@ class Page {
     return sent;
   }
   bool AtLastPage() const {
-    return view.topLine->number + window_.textRows >= view.lastLine->number;
+    return view.topLine->Number() + window_.textRows >= view.lastLine->Number();
   }
 
   ViewState view;
@@ -109,22 +109,22 @@ BENCHMARK(BM_HighlightNextLink);
 // rows costs (a jump to lines the terminal does not show, header unchanged).
 void BM_OneLineScroll(benchmark::State& state) {
   Page page;
-  const TextLine* top = page.view.topLine->next->next;
+  const TextLine* top = page.view.topLine->Next()->Next();
   page.view.topLine = top;
   page.Frame();
-  page.view.topLine = top->next;
+  page.view.topLine = top->Next();
   page.Frame();
   double bytes = 0;
   bool down = false;
   for (auto _ : state) {
-    page.view.topLine = down ? top->next : top;
+    page.view.topLine = down ? top->Next() : top;
     bytes += static_cast<double>(page.Frame());
     down = !down;
   }
   ReportBytes(state, bytes);
 
   const TextLine* far = top;
-  for (int i = 0; i < 500; ++i) far = far->next;
+  for (int i = 0; i < 500; ++i) far = far->Next();
   page.view.topLine = top;
   page.Frame();
   page.view.topLine = far;

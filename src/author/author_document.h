@@ -13,9 +13,11 @@ struct AuthorDocument {
   AuthorDocument(const AuthorDocument&) = delete;
   AuthorDocument& operator=(const AuthorDocument&) = delete;
 
-  // Loads the named file as the browser does; throws the load's Failure, with everything
-  // taken so far given back.
-  void Load(const char* documentName) { LoadDocument(documentName, document); }
+  // Loads the named file as the browser does, telling findings (if any) what the parser did;
+  // throws the load's Failure, with everything taken so far given back.
+  void Load(const char* documentName, FindingSink* findings = nullptr) {
+    LoadDocument(documentName, document, nullptr, findings);
+  }
 
   Document document;
 };

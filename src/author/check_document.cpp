@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "author/mode_output.h"
 #include "author/load_failure.h"
+#include "author/mode_output.h"
 #include "author/node_names.h"
 #include "document/ascii_case.h"
 #include "document/document.h"
@@ -478,7 +478,7 @@ void CheckSink::ReportOncePerLine(PerLine& perLine, int32_t line, std::string me
 
 // The shown text of a link, as far as its line stores it.
 std::string_view ShownText(const LinkEntry& link) {
-  const std::string_view text = link.line->text != nullptr ? link.line->text : "";
+  const std::string_view text = link.line->Text();
   const size_t start = std::min<size_t>(static_cast<size_t>(link.startColumn), text.size());
   const size_t end = std::min<size_t>(static_cast<size_t>(link.endColumn), text.size());
   return text.substr(start, end > start ? end - start : 0);
@@ -593,9 +593,8 @@ template <typename Load>
 std::vector<CheckFinding> Check(Load load) {
   Document document;
   CheckSink sink(document);
-  document.findings = &sink;
   try {
-    load(document);
+    load(document, sink);
   } catch (const Failure&) {
     // The load has given everything back already.
     if (!sink.TableFull()) throw;
@@ -620,11 +619,15 @@ std::string TableFullMessage(FindingKind kind) {
 }
 
 std::vector<CheckFinding> CheckDocumentFile(const char* documentName) {
-  return Check([documentName](Document& document) { LoadDocument(documentName, document); });
+  return Check([documentName](Document& document, FindingSink& findings) {
+    LoadDocument(documentName, document, nullptr, &findings);
+  });
 }
 
 std::vector<CheckFinding> CheckDocumentBytes(std::string_view bytes) {
-  return Check([bytes](Document& document) { LoadDocumentBytes(bytes, document); });
+  return Check([bytes](Document& document, FindingSink& findings) {
+    LoadDocumentBytes(bytes, document, nullptr, &findings);
+  });
 }
 
 int RunCheck(const char* documentName, std::FILE* out, std::FILE* err) {

@@ -1,8 +1,8 @@
 #include "author/dump_document.h"
 
 #include "author/author_document.h"
-#include "author/mode_output.h"
 #include "author/load_failure.h"
+#include "author/mode_output.h"
 #include "document/failure.h"
 #include "page/exit_status.h"
 #include "page/navigation.h"

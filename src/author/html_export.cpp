@@ -45,9 +45,8 @@ class TableFullListener final : public FindingSink {
 int32_t TableFullLine(const char* documentName) {
   AuthorDocument loaded;
   TableFullListener listener;
-  loaded.document.findings = &listener;
   try {
-    loaded.Load(documentName);
+    loaded.Load(documentName, &listener);
   } catch (const Failure&) {
     return listener.line;
   }

@@ -139,20 +139,20 @@ WebPages::WebPages(const Document& document, std::string_view language)
     const TextLine* nextFirst =
         i + 1 < document.nodeCount ? document.nodes[i + 1].firstLine : nullptr;
     LineRange& range = ranges_[static_cast<size_t>(i)];
-    range.first = line->number;
-    while (!ClosesNode(line) && line != nextFirst) line = line->next;
+    range.first = line->Number();
+    while (!ClosesNode(line) && line != nextFirst) line = line->Next();
     range.end = line == nextFirst && !ClosesNode(line) ? ranges_[static_cast<size_t>(i + 1)].end
-                                                       : line->number;
+                                                       : line->Number();
   }
 
   const int linkTotal = document.linkCount;
   linkTargets_.resize(static_cast<size_t>(linkTotal));
-  const int32_t lines = document.tail != nullptr ? document.tail->number + 1 : 0;
+  const int32_t lines = document.tail != nullptr ? document.tail->Number() + 1 : 0;
   firstLinkOnLine_.assign(static_cast<size_t>(lines), -1);
   for (int i = 0; i < linkTotal; ++i) {
     const LinkEntry& link = document.links[i];
     linkTargets_[static_cast<size_t>(i)] = static_cast<int16_t>(names.Find(link.target));
-    int& first = firstLinkOnLine_[static_cast<size_t>(link.line->number)];
+    int& first = firstLinkOnLine_[static_cast<size_t>(link.line->Number())];
     if (first < 0) first = i;
   }
 
@@ -165,8 +165,8 @@ WebPages::WebPages(const Document& document, std::string_view language)
     const LinkEntry* end = document.links + linkTotal;
     const LinkEntry* link = std::lower_bound(
         begin, end, range.first,
-        [](const LinkEntry& entry, int32_t number) { return entry.line->number < number; });
-    for (; link != end && link->line->number < range.end; ++link) {
+        [](const LinkEntry& entry, int32_t number) { return entry.line->Number() < number; });
+    for (; link != end && link->line->Number() < range.end; ++link) {
       const int16_t target = linkTargets_[static_cast<size_t>(link - begin)];
       if (target < 0 || target == page) continue;
       std::vector<int16_t>& from = linkedFrom_[static_cast<size_t>(target)];
@@ -309,7 +309,8 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
                          int length) const {
   // The link of each column, -1 outside every link; most lines have none.
   int linkOf[kScreenColumns];
-  const int firstLink = line != nullptr ? firstLinkOnLine_[static_cast<size_t>(line->number)] : -1;
+  const int firstLink =
+      line != nullptr ? firstLinkOnLine_[static_cast<size_t>(line->Number())] : -1;
   if (firstLink >= 0) {
     std::fill(linkOf, linkOf + length, -1);
     for (int i = firstLink; i < document_.linkCount && document_.links[i].line == line; ++i) {

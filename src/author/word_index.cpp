@@ -184,9 +184,10 @@ void WordIndex::Table::Read(const Document& document, const WebPages& pages, siz
     int32_t last = pages.EndLineNumber(node);
     if (k + 1 < nodes.size()) last = std::min(last, pages.FirstLineNumber(nodes[k + 1]));
     const TextLine* line = document.nodes[node].firstLine;
-    for (; line != nullptr && line->number < last; line = line->next) {
-      if (line->text == nullptr) continue;
-      AddWords(line->text, strnlen(line->text, kScreenColumns), node, line->number - first + 2);
+    for (; line != nullptr && line->Number() < last; line = line->Next()) {
+      if (!line->HasText()) continue;
+      const std::string_view text = line->Text().substr(0, kScreenColumns);
+      AddWords(text.data(), text.size(), node, line->Number() - first + 2);
     }
   }
 }

@@ -11,7 +11,7 @@ namespace drusel {
 namespace {
 
 // Line numbers are compared, and link lines subtracted from them, in 32 bits.
-int32_t Number(const TextLine* line) { return line->number; }
+int32_t Number(const TextLine* line) { return line->Number(); }
 
 bool BelongsToNode(const LinkEntry& link, const ViewState& view) {
   return link.nodeIndex == view.nodeIndex;
@@ -39,7 +39,7 @@ void Down(const Document& document, ViewState& view, int textRows) {
   const int32_t top = Number(view.topLine);
   const int32_t last = Number(view.lastLine);
   if (top < last && last - textRows > top) {
-    view.topLine = view.topLine->next;
+    view.topLine = view.topLine->Next();
     if (NextLinkOnPage(document, view, textRows) &&
         BelongsToNode(document.links[view.selectedLink + 1], view)) {
       ++view.selectedLink;
@@ -53,7 +53,7 @@ void Up(const Document& document, ViewState& view) {
     return;
   }
   if (Number(view.topLine) > Number(view.firstLine)) {
-    view.topLine = view.topLine->prev;
+    view.topLine = view.topLine->Prev();
     if (PreviousLinkFromTop(document, view) &&
         BelongsToNode(document.links[view.selectedLink - 1], view)) {
       --view.selectedLink;
@@ -77,20 +77,20 @@ void Home(const Document& document, ViewState& view) {
 
 void PageUp(const Document& document, ViewState& view, int textRows) {
   for (int i = 0; i < textRows && Number(view.topLine) > Number(view.firstLine); ++i) {
-    view.topLine = view.topLine->prev;
+    view.topLine = view.topLine->Prev();
   }
   view.selectedLink = FirstLinkFrom(document, view.topLine);
 }
 
 void PageDown(const Document& document, ViewState& view, int textRows) {
   for (int i = 0; i < textRows && CanScrollDown(view, textRows); ++i) {
-    view.topLine = view.topLine->next;
+    view.topLine = view.topLine->Next();
   }
   view.selectedLink = FirstLinkFrom(document, view.topLine);
 }
 
 void End(const Document& document, ViewState& view, int textRows) {
-  while (CanScrollDown(view, textRows)) view.topLine = view.topLine->next;
+  while (CanScrollDown(view, textRows)) view.topLine = view.topLine->Next();
   view.selectedLink = FirstLinkFrom(document, view.topLine);
 }
 

@@ -251,7 +251,7 @@ void BrowseSession::ShowMatch(const Match& match) {
   // The match's line goes to the top, but the page never scrolls past the node's last page.
   view_.topLine = view_.firstLine;
   while (view_.topLine != match.line && CanScrollDown(view_, window_.textRows)) {
-    view_.topLine = view_.topLine->next;
+    view_.topLine = view_.topLine->Next();
   }
   view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
   match_ = match;
@@ -287,12 +287,12 @@ void BrowseSession::SelectNeighbourLink(int step) {
 // row from below.
 void BrowseSession::ScrollToShow(const TextLine* line) {
   const int rows = TextRows();
-  if (line->number < view_.topLine->number) {
+  if (line->Number() < view_.topLine->Number()) {
     view_.topLine = line;
-  } else if (line->number - view_.topLine->number >= rows) {
+  } else if (line->Number() - view_.topLine->Number() >= rows) {
     view_.topLine = line;
     for (int i = 1; i < rows && view_.topLine != view_.firstLine; ++i) {
-      view_.topLine = view_.topLine->prev;
+      view_.topLine = view_.topLine->Prev();
     }
   }
 }
@@ -301,14 +301,14 @@ void BrowseSession::ScrollToShow(const TextLine* line) {
 void BrowseSession::ScrollLine(bool down) {
   if (down) {
     if (!CanScrollDown(view_, window_.textRows)) return;
-    view_.topLine = view_.topLine->next;
+    view_.topLine = view_.topLine->Next();
   } else {
-    if (view_.topLine->number <= view_.firstLine->number) return;
-    view_.topLine = view_.topLine->prev;
+    if (view_.topLine->Number() <= view_.firstLine->Number()) return;
+    view_.topLine = view_.topLine->Prev();
   }
   const int16_t selected = view_.selectedLink;
   if (selected >= 0 && selected < document_.linkCount) {
-    const int32_t below = document_.links[selected].lineNumber - view_.topLine->number;
+    const int32_t below = document_.links[selected].lineNumber - view_.topLine->Number();
     if (below >= 0 && below < TextRows()) return;
   }
   view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
@@ -326,7 +326,7 @@ void BrowseSession::FollowClicked(const MouseEvent& event) {
   const TextLine* line = LineOnRow(view_, window_.topRow, window_.bottomRow, event.row);
   if (line == nullptr) return;
   for (int16_t i = FirstLinkFrom(document_, line);
-       i < document_.linkCount && document_.links[i].lineNumber == line->number; ++i) {
+       i < document_.linkCount && document_.links[i].lineNumber == line->Number(); ++i) {
     const LinkEntry& link = document_.links[i];
     if (link.line == line && event.column >= link.startColumn && event.column < link.endColumn &&
         event.column < kScreenColumns) {

@@ -11,8 +11,7 @@ namespace {
 
 // The characters of a line that its row shows.
 std::string_view ShownText(const TextLine* line) {
-  if (line->text == nullptr) return {};
-  return std::string_view(line->text, strnlen(line->text, kSearchedColumns));
+  return line->Text().substr(0, kSearchedColumns);
 }
 
 // The first line after the node's searched lines: the node's last line, or the next node's
@@ -23,13 +22,13 @@ const TextLine* NodeStop(const Document& document, int16_t nodeIndex) {
   const TextLine* next =
       nodeIndex + 1 < document.nodeCount ? document.nodes[nodeIndex + 1].firstLine : nullptr;
   const TextLine* line = document.nodes[nodeIndex].firstLine;
-  while (line != next && !ClosesNode(line)) line = line->next;
+  while (line != next && !ClosesNode(line)) line = line->Next();
   return line;
 }
 
 bool Before(const TextLine* line, int column, SearchPoint point) {
-  return line->number < point.line->number ||
-         (line->number == point.line->number && column < point.column);
+  return line->Number() < point.line->Number() ||
+         (line->Number() == point.line->Number() && column < point.column);
 }
 
 // Calls visit(node, line) for every searched line in document order until it returns true.
@@ -37,7 +36,7 @@ template <typename Visit>
 void ForEachNodeLine(const Document& document, Visit visit) {
   for (int16_t node = 0; node < document.nodeCount; ++node) {
     const TextLine* stop = NodeStop(document, node);
-    for (const TextLine* line = document.nodes[node].firstLine; line != stop; line = line->next) {
+    for (const TextLine* line = document.nodes[node].firstLine; line != stop; line = line->Next()) {
       if (visit(node, line)) return;
     }
   }
@@ -96,12 +95,12 @@ std::optional<Match> FindMatch(const Document& document, std::string_view patter
 
   if (direction == SearchDirection::kForward) {
     ForEachNodeLine(document, [&](int16_t node, const TextLine* line) {
-      const bool before = line->number < from.line->number;
+      const bool before = line->Number() < from.line->Number();
       // Before the start only the document's first match counts, for the wrap.
       if (before && wrapped) return false;
       const std::string_view text = ShownText(line);
       const size_t start =
-          before || line->number > from.line->number ? 0 : static_cast<size_t>(from.column);
+          before || line->Number() > from.line->Number() ? 0 : static_cast<size_t>(from.column);
       const int c = FindInLine(text, start, pattern, foldCase);
       if (!wrapped) {
         const int first = start == 0 ? c : FindInLine(text, 0, pattern, foldCase);

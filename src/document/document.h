@@ -1,17 +1,21 @@
 #pragma once
-// The loaded document: every display line in one doubly linked list of records that never
-// move, the node and link tables, and the names of the contents and index nodes.
+// The loaded document: every display line as a small record in windows of records that never
+// move, the text of the lines where the file's bytes were read, the node and link tables, and
+// the names of the contents and index nodes. The document owns all of it and gives it back
+// when it goes away.
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "document/memory.h"
 
 namespace drusel {
 
 class MemorySource;
-class FindingSink;
-struct ArenaBlock;
+struct Document;
+struct LineSlab;
+class LineWriter;
 
 // One run of equal attributes in a line's colours; a list ends with the pair (0, 0).
 struct AttributeRun {
@@ -19,20 +23,81 @@ struct AttributeRun {
   uint8_t count;
 };
 
-// The pointers come first and the two small fields share the last word, so a record takes
-// 40 bytes instead of 48: every line of a document has one.
-struct TextLine {
-  char* text;          // shown characters, NUL-terminated; null until a text line fills it
-  AttributeRun* runs;  // the line's colours, end pair included; null exactly when text is
-  TextLine* next;
-  TextLine* prev;
-  // Position in the list: 0, 1, 2 ... Wider than a PC word so that documents of more than
-  // 32768 records keep numbering in order.
-  int32_t number;
-  uint8_t endMark;  // kEndMark on the record that closes a node
+inline constexpr uint8_t kEndMark = 255;
+
+// Records are kept in windows of kLineWindowBytes at addresses that are multiples of it, each
+// headed by what its records share, so a record finds its neighbours, its number and the
+// document's text from its own address.
+inline constexpr size_t kLineWindowBytes = 4096;
+
+class TextLine;
+
+struct LineWindow {
+  const Document* document;
+  LineWindow* next;  // the window taken after this one
+  LineWindow* prev;
+  TextLine* end;  // one past the last record in use
+  int32_t firstNumber;
+  TextLine* First();
+  const TextLine* First() const;
 };
 
-inline constexpr uint8_t kEndMark = 255;
+// One display line, eight bytes: where its text stands and how long it is, its colours when
+// they are one run, and the end mark. Its number and its neighbours follow from where the
+// record stands in its window.
+class TextLine {
+ public:
+  // Position in the list: 0, 1, 2 ...
+  int32_t Number() const;
+  // The following record; null only for the last record.
+  const TextLine* Next() const;
+  // The preceding record; null only for the first record.
+  const TextLine* Prev() const;
+
+  // Whether a text line has filled the record.
+  bool HasText() const { return (place_ & kPlaceBits) != kNoText; }
+  // The characters the line shows (markup removed); empty when it has no text.
+  std::string_view Text() const;
+  // The line's colours, end pair included; null exactly when it has no text.
+  const AttributeRun* Runs() const;
+  // kEndMark on the record that closes a node, otherwise 0.
+  uint8_t EndMark() const { return (place_ & kEndMarkBit) != 0 ? kEndMark : 0; }
+
+ private:
+  friend class LineWriter;
+
+  static constexpr uint32_t kEndMarkBit = uint32_t{1} << 31;
+  static constexpr uint32_t kPlaceBits = kEndMarkBit - 1;
+  static constexpr uint32_t kNoText = kPlaceBits;
+  // runs_[1].attribute of a line whose run list is stored behind its text: where that text
+  // stands is counted from the start of the document's text, or back from its end.
+  static constexpr uint8_t kRunsFromStart = 1;
+  static constexpr uint8_t kRunsFromEnd = 2;
+
+  const LineWindow& Window() const {
+    return *reinterpret_cast<const LineWindow*>(reinterpret_cast<uintptr_t>(this) &
+                                                ~uintptr_t{kLineWindowBytes - 1});
+  }
+  const char* TextStart() const;
+
+  // The end mark bit and where the text stands (kNoText: nowhere).
+  uint32_t place_;
+  // A line of one colour: its run and the end pair, so the record is its own run list
+  // (runs_[0] is the end pair too when its text is empty). Any other line: runs_[0].count its
+  // length and runs_[1].attribute how to find it; its run list follows its text.
+  AttributeRun runs_[2];
+};
+
+static_assert(sizeof(TextLine) == 8);
+static_assert(sizeof(LineWindow) % alignof(TextLine) == 0);
+
+inline TextLine* LineWindow::First() {
+  return reinterpret_cast<TextLine*>(reinterpret_cast<char*>(this) + sizeof(LineWindow));
+}
+inline const TextLine* LineWindow::First() const {
+  return reinterpret_cast<const TextLine*>(reinterpret_cast<const char*>(this) +
+                                           sizeof(LineWindow));
+}
 
 // The node a document opens at unless another is named.
 inline constexpr const char* kDefaultStartNode = "Main";
@@ -54,7 +119,7 @@ inline constexpr size_t kHistoryTableBytes = kHistoryEntryBytes * kHistoryTableE
 struct NodeEntry {
   char name[kNodeNameSize];
   char title[kTitleSize];  // already centred in 80 columns
-  TextLine* firstLine;
+  const TextLine* firstLine;
 };
 
 struct LinkEntry {
@@ -63,13 +128,20 @@ struct LinkEntry {
   int32_t lineNumber;   // number of the line that holds the link
   int16_t nodeIndex;    // node begun last before the link, -1 before the first node
   char target[kTargetSize];
-  TextLine* line;
+  const TextLine* line;
 };
 
+// The document stays where it was made: its records point back at it. Everything it holds
+// goes back to its memory source when it is released or destroyed.
 struct Document {
-  TextLine* head = nullptr;
-  TextLine* current = nullptr;  // the record the next text line fills; always the last one
-  TextLine* tail = nullptr;     // set when loading ends
+  Document() = default;
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  const TextLine* head = nullptr;
+  const TextLine* current = nullptr;  // the record the next text line fills; the last one
+  const TextLine* tail = nullptr;     // set when loading ends
 
   NodeEntry* nodes = nullptr;
   int16_t nodeCount = 0;
@@ -86,29 +158,57 @@ struct Document {
   char contentsNodeName[kTargetSize] = {};
   char indexNodeName[kTargetSize] = {};
 
-  // The parser's colour state: set by colour switches, carried over every line of the load.
-  uint8_t currentAttribute = 0x1F;
-
   // Where the document's blocks come from (the heap unless a test says otherwise).
   MemorySource* memory = nullptr;
 
-  // The arena the line records, texts and run lists are carved from: its blocks, newest
-  // first, and the free room of the newest, [arenaLow, arenaHigh). Texts and runs are taken
-  // upward from arenaLow, records downward from arenaHigh, so neither pads the other.
-  ArenaBlock* arenaBlocks = nullptr;
-  char* arenaLow = nullptr;
-  char* arenaHigh = nullptr;
+  // The bytes the file was read into, where the lines' texts stand, and its size.
+  char* text = nullptr;
+  size_t textCapacity = 0;
+  // The blocks the line records are kept in, newest first.
+  LineSlab* lineSlabs = nullptr;
 
-  // The bytes of every block the document holds (tables, history, arena blocks), and the
+  // The bytes of every block the document holds (tables, history, text, records), and the
   // most it may hold: a block that would take it past the ceiling fails the load.
   size_t memoryHeld = 0;
   size_t memoryCeiling = kDocumentMemoryCeiling;
-
-  // Told what the parser did with each line; null when nobody listens.
-  FindingSink* findings = nullptr;
 };
 
 // The selection that stands for no link: one past the last link, the number of links.
 inline int16_t NoLinkSelected(const Document& document) { return document.linkCount; }
+
+inline const char* TextLine::TextStart() const {
+  const Document& document = *Window().document;
+  const uint32_t place = place_ & kPlaceBits;
+  return runs_[1].attribute == kRunsFromEnd ? document.text + document.textCapacity - place
+                                            : document.text + place;
+}
+
+inline std::string_view TextLine::Text() const {
+  if (!HasText()) return {};
+  return {TextStart(), runs_[0].count};
+}
+
+inline const AttributeRun* TextLine::Runs() const {
+  if (!HasText()) return nullptr;
+  if (runs_[1].attribute == 0) return runs_;
+  return reinterpret_cast<const AttributeRun*>(TextStart() + runs_[0].count);
+}
+
+inline int32_t TextLine::Number() const {
+  const LineWindow& window = Window();
+  return window.firstNumber + static_cast<int32_t>(this - window.First());
+}
+
+inline const TextLine* TextLine::Next() const {
+  const LineWindow& window = Window();
+  if (this + 1 < window.end) return this + 1;
+  return window.next != nullptr ? window.next->First() : nullptr;
+}
+
+inline const TextLine* TextLine::Prev() const {
+  const LineWindow& window = Window();
+  if (this > window.First()) return this - 1;
+  return window.prev != nullptr ? window.prev->end - 1 : nullptr;
+}
 
 }  // namespace drusel

@@ -37,12 +37,12 @@ bool BeginsIgnoringCase(const char* line, std::string_view keyword) {
 // "@index" and "@toc": the character right after the keyword is passed over whatever it is,
 // then the first word is the name; without a word the name stays as it was. A line that
 // ends right after the keyword has no character to pass over and no word.
-void ReadDirectiveName(Document& document, const char* line, std::string_view keyword, char* name,
-                       FindingKind cutKind) {
+void ReadDirectiveName(const DocumentLoader& loader, const char* line, std::string_view keyword,
+                       char* name, FindingKind cutKind) {
   const char* after = line + keyword.size();
   if (*after == '\0') return;
   std::string_view word = FindWord(after + 1);
-  FindingSink* findings = document.findings;
+  FindingSink* findings = loader.findings;
   if (findings != nullptr && !IsWhite(*after) && !word.empty()) {
     findings->Report(FindingKind::kNameAgainstDirective, keyword);
   }
@@ -82,15 +82,16 @@ void ReportWordsAfterName(FindingSink& findings, const char* line, std::string_v
                   std::string_view(name.data(), static_cast<size_t>(to - name.data())));
 }
 
-void ParseNode(Document& document, const char* line) {
-  FindingSink* findings = document.findings;
+void ParseNode(DocumentLoader& loader, const char* line) {
+  Document& document = loader.document;
+  FindingSink* findings = loader.findings;
   if (findings != nullptr) {
     if (findings->nodeOpen) {
       findings->Report(FindingKind::kNodeNotClosed, document.nodes[document.nodeCount - 1].name);
     }
     findings->nodeOpen = true;
   }
-  MakeRoomForNode(document);
+  MakeRoomForNode(loader);
   NodeEntry& node = document.nodes[document.nodeCount];
   std::memset(&node, 0, sizeof node);
 
@@ -113,18 +114,18 @@ void ParseNode(Document& document, const char* line) {
   }
   CentreTitle(node.title);
 
-  AppendLine(document);
-  node.firstLine = document.current;
+  AppendLine(loader);
+  node.firstLine = loader.current;
   ++document.nodeCount;
 }
 
-void ParseEndnode(Document& document) {
-  if (FindingSink* findings = document.findings; findings != nullptr) {
+void ParseEndnode(DocumentLoader& loader) {
+  if (FindingSink* findings = loader.findings; findings != nullptr) {
     if (!findings->nodeOpen) findings->Report(FindingKind::kEndnodeWithoutNode, {});
     findings->nodeOpen = false;
   }
-  document.current->endMark = kEndMark;
-  AppendLine(document);
+  LineWriter::MarkEnd(*loader.current);
+  AppendLine(loader);
 }
 
 // A text line that an author probably meant as a directive: a keyword in other letter case,
@@ -146,33 +147,34 @@ void ReportDirectiveLookalike(FindingSink& findings, const char* line) {
 
 }  // namespace
 
-void ParseLine(Document& document, const char* line, size_t length, const char* firstAt) {
+void ParseLine(DocumentLoader& loader, char* line, size_t length, const char* firstAt) {
   if (firstAt == nullptr) {
-    ParseTextLineWithoutMarkup(document, line, length);
+    ParseTextLineWithoutMarkup(loader, line, length);
     return;
   }
+  Document& document = loader.document;
   if (line[0] == '@') {
     if (Begins(line, kRemark)) return;
     if (Begins(line, kIndex)) {
-      ReadDirectiveName(document, line, kIndex, document.indexNodeName, FindingKind::kIndexNameCut);
+      ReadDirectiveName(loader, line, kIndex, document.indexNodeName, FindingKind::kIndexNameCut);
       return;
     }
     if (Begins(line, kToc)) {
-      ReadDirectiveName(document, line, kToc, document.contentsNodeName,
+      ReadDirectiveName(loader, line, kToc, document.contentsNodeName,
                         FindingKind::kContentsNameCut);
       return;
     }
     if (Begins(line, kNode)) {
-      ParseNode(document, line);
+      ParseNode(loader, line);
       return;
     }
     if (Begins(line, kEndnode)) {
-      ParseEndnode(document);
+      ParseEndnode(loader);
       return;
     }
   }
-  if (document.findings != nullptr) ReportDirectiveLookalike(*document.findings, line);
-  ParseTextLineWithMarkup(document, line, length, firstAt);
+  if (loader.findings != nullptr) ReportDirectiveLookalike(*loader.findings, line);
+  ParseTextLineWithMarkup(loader, line, length, firstAt);
 }
 
 void CentreTitle(char* title) {
@@ -184,8 +186,9 @@ void CentreTitle(char* title) {
   title[blanks + length] = '\0';
 }
 
-void ParseEndOfFile(Document& document) {
-  FindingSink* findings = document.findings;
+void ParseEndOfFile(const DocumentLoader& loader) {
+  const Document& document = loader.document;
+  FindingSink* findings = loader.findings;
   if (findings != nullptr && findings->nodeOpen && document.nodeCount > 0) {
     findings->Report(FindingKind::kNodeNotClosed, document.nodes[document.nodeCount - 1].name);
   }

@@ -6,14 +6,15 @@
 #include <cstddef>
 
 #include "document/document.h"
+#include "document/loader.h"
 
 namespace drusel {
 
 // Parses one piece as the loader hands it over: its line end already a blank, line[length]
 // the NUL that ends it, and firstAt its first "@" (null when it holds none: it is then a
-// text line without markup). Throws the store's failures when a node or a record cannot be
-// stored.
-void ParseLine(Document& document, const char* line, size_t length, const char* firstAt);
+// text line without markup). A text line's characters stay in the piece, which the parser may
+// rewrite. Throws the store's failures when a node or a record cannot be stored.
+void ParseLine(DocumentLoader& loader, char* line, size_t length, const char* firstAt);
 
 // Rewrites a title of at most 80 characters in place, centred in 80 columns: (80 - n) / 2
 // blanks in front, none behind.
@@ -21,6 +22,6 @@ void CentreTitle(char* title);
 
 // Tells the document's findings, if any, what the end of the file leaves behind (a node
 // that is still open). Called by the loader after the last piece.
-void ParseEndOfFile(Document& document);
+void ParseEndOfFile(const DocumentLoader& loader);
 
 }  // namespace drusel

@@ -10,6 +10,7 @@
 
 #include "document/findings.h"
 #include "document/line_parser.h"
+#include "document/loader.h"
 #include "document/memory.h"
 #include "document/store.h"
 #include "document/text_reader.h"
@@ -39,16 +40,12 @@ class Descriptor {
   int descriptor_;
 };
 
-// Step 1 of a load: the node and link tables and the history, all filled with zeros.
-void CreateTablesAndHistory(Document& document) {
-  MemorySource* memory = document.memory;
-  FindingSink* findings = document.findings;
-  const size_t memoryCeiling = document.memoryCeiling;
-  document = Document{};
-  document.memory = memory;
-  document.findings = findings;
-  document.memoryCeiling = memoryCeiling;
-  if (findings != nullptr) findings->nodeOpen = false;
+// Step 1 of a load: the node and link tables and the history, all filled with zeros, in a
+// document emptied of anything it held.
+void CreateTablesAndHistory(DocumentLoader& loader) {
+  Document& document = loader.document;
+  ReleaseDocument(document);
+  if (loader.findings != nullptr) loader.findings->nodeOpen = false;
 
   CreateTables(document);
   void* block = TakeBlock(document, kHistoryTableBytes);
@@ -76,10 +73,11 @@ void ReportConversions(FindingSink& findings, std::span<const Utf8Event> events)
 
 // Steps 3 to 5: the first record, every piece to the parser, then the end of loading.
 // openFailure is what a read error is reported as.
-void ReadPieces(TextReader& reader, const Failure& openFailure, Document& document,
+void ReadPieces(TextReader& reader, const Failure& openFailure, DocumentLoader& loader,
                 LoadProgress* progress) {
-  CreateFirstLine(document);
-  FindingSink* findings = document.findings;
+  CreateFirstLine(loader);
+  Document& document = loader.document;
+  FindingSink* findings = loader.findings;
   if (findings != nullptr) reader.WatchForFindings();
   char* piece = nullptr;
   size_t length = 0;
@@ -113,9 +111,9 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
     const char* firstAt = reader.FirstAt();
     // An "@" behind a NUL byte is no longer part of the text.
     if (firstAt != nullptr && firstAt >= piece + textLength) firstAt = nullptr;
-    ParseLine(document, piece, textLength, firstAt);
+    ParseLine(loader, piece, textLength, firstAt);
     if (progressCounter > kProgressEvery) {
-      if (progress != nullptr) progress->LinesRead(document.current->number);
+      if (progress != nullptr) progress->LinesRead(loader.current->Number());
       progressCounter = 0;
     } else {
       ++progressCounter;
@@ -128,37 +126,43 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, Document& docume
       findings->Report(FindingKind::kEndOfFileByte, count);
     }
   }
-  ParseEndOfFile(document);
+  ParseEndOfFile(loader);
   document.tail = document.current;
 }
 
 }  // namespace
 
-void LoadDocument(const char* documentName, Document& document, LoadProgress* progress) {
+LoadResult LoadDocument(const char* documentName, Document& document, LoadProgress* progress,
+                        FindingSink* findings) {
+  DocumentLoader loader(document, findings);
   try {
-    CreateTablesAndHistory(document);
+    CreateTablesAndHistory(loader);
     std::string reason;
     Descriptor file(OpenDocumentFile(documentName, &reason));
     if (file.Get() < 0) throw OpenFailure(documentName, std::move(reason));
-    TextReader reader(file.Get());
-    ReadPieces(reader, OpenFailure(documentName), document, progress);
+    TextReader reader(file.Get(), loader.lines);
+    ReadPieces(reader, OpenFailure(documentName), loader, progress);
   } catch (...) {
     // A hard failure, or a run ended (a signal) while the progress was shown.
     ReleaseDocument(document);
     throw;
   }
+  return LoadResult{loader.currentAttribute};
 }
 
-void LoadDocumentBytes(std::string_view bytes, Document& document, LoadProgress* progress) {
+LoadResult LoadDocumentBytes(std::string_view bytes, Document& document, LoadProgress* progress,
+                             FindingSink* findings) {
+  DocumentLoader loader(document, findings);
   try {
-    CreateTablesAndHistory(document);
-    TextReader reader(bytes);
-    ReadPieces(reader, OpenFailure(""), document, progress);
+    CreateTablesAndHistory(loader);
+    TextReader reader(bytes, loader.lines);
+    ReadPieces(reader, OpenFailure(""), loader, progress);
   } catch (...) {
     // A hard failure, or a run ended (a signal) while the progress was shown.
     ReleaseDocument(document);
     throw;
   }
+  return LoadResult{loader.currentAttribute};
 }
 
 }  // namespace drusel

@@ -13,6 +13,8 @@
 
 namespace drusel {
 
+class FindingSink;
+
 // Told the loading progress: after every 66th line parsed, the number of the line record that
 // waits at current (the count of records stored before it).
 class LoadProgress {
@@ -21,13 +23,20 @@ class LoadProgress {
   virtual void LinesRead(int32_t number) = 0;
 };
 
+// What a load tells besides the document: the colour state the parser ended with.
+struct LoadResult {
+  uint8_t endAttribute;
+};
+
 // Loads the named file (the name is used exactly as given) into a fresh or released
 // document, and takes the history table of kHistoryTableEntries entries. The document's memory
-// source, memory ceiling and findings, if set, are kept.
-void LoadDocument(const char* documentName, Document& document, LoadProgress* progress = nullptr);
+// source and memory ceiling, if set, are kept. findings, when given, is told what the parser
+// did with each line.
+LoadResult LoadDocument(const char* documentName, Document& document,
+                        LoadProgress* progress = nullptr, FindingSink* findings = nullptr);
 
 // The same, by the same rules, from bytes in memory; it never fails to open.
-void LoadDocumentBytes(std::string_view bytes, Document& document,
-                       LoadProgress* progress = nullptr);
+LoadResult LoadDocumentBytes(std::string_view bytes, Document& document,
+                             LoadProgress* progress = nullptr, FindingSink* findings = nullptr);
 
 }  // namespace drusel

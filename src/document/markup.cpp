@@ -3,12 +3,13 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <string_view>
 
-#include "document/arena.h"
 #include "document/attributes.h"
 #include "document/failure.h"
 #include "document/findings.h"
+#include "document/line_store.h"
 #include "document/store.h"
 #include "document/word.h"
 
@@ -129,10 +130,11 @@ void ReportWordsAfterTarget(FindingSink& findings, std::string_view target, cons
 // quote the shown text runs to the end; without "link " after the quote the target is empty
 // and the rest of the line is hidden; without "}" after "link " the rest of the line is
 // hidden. The link is recorded in each case. Returns the position after the markup.
-const char* ParseLink(Document& document, LineWorkspace& workspace, const char* p,
+const char* ParseLink(DocumentLoader& loader, LineWorkspace& workspace, const char* p,
                       const char* end) {
-  MakeRoomForLink(document);
-  FindingSink* findings = document.findings;
+  MakeRoomForLink(loader);
+  Document& document = loader.document;
+  FindingSink* findings = loader.findings;
   int startColumn = workspace.column;
 
   const char* shown = p + 3;
@@ -170,12 +172,12 @@ const char* ParseLink(Document& document, LineWorkspace& workspace, const char* 
   std::memset(&link, 0, sizeof link);
   link.startColumn = static_cast<int16_t>(startColumn);
   link.endColumn = static_cast<int16_t>(endColumn);
-  link.lineNumber = document.current->number;
+  link.lineNumber = loader.current->Number();
   link.nodeIndex = static_cast<int16_t>(document.nodeCount - 1);
   if (CopyToField(link.target, sizeof link.target, target) && findings != nullptr) {
     findings->Report(FindingKind::kTargetCut, target);
   }
-  link.line = document.current;
+  link.line = loader.current;
   ++document.linkCount;
   if (findings != nullptr && !findings->nodeOpen) {
     findings->Report(FindingKind::kLinkOutsideNode, link.target);
@@ -194,7 +196,7 @@ constexpr auto kSwitchAttributes = [] {
 
 // A colour switch, with p on its "@": only the letter after "{" counts. Without a "}" the
 // rest of the line is hidden. Returns the position after the markup.
-const char* ParseColourSwitch(Document& document, uint8_t& attribute, const char* p,
+const char* ParseColourSwitch(const DocumentLoader& loader, uint8_t& attribute, const char* p,
                               const char* end) {
   char letter = p[2];
   // Neither a link nor a colour switch: no letter that switches, and more than one character
@@ -202,20 +204,20 @@ const char* ParseColourSwitch(Document& document, uint8_t& attribute, const char
   bool notMarkup = false;
   if (uint8_t selected = kSwitchAttributes[static_cast<uint8_t>(letter)]; selected != 0) {
     attribute = selected;
-  } else if (document.findings != nullptr && letter != '\0') {
+  } else if (loader.findings != nullptr && letter != '\0') {
     if (letter == '}' || (end - p > 3 && p[3] == '}')) {
-      document.findings->Report(FindingKind::kUnknownColourSwitch, std::string_view(&letter, 1));
+      loader.findings->Report(FindingKind::kUnknownColourSwitch, std::string_view(&letter, 1));
     } else {
       notMarkup = true;
-      document.findings->Report(FindingKind::kNotMarkup, MarkupText(p, end));
+      loader.findings->Report(FindingKind::kNotMarkup, MarkupText(p, end));
     }
   }
   // Mostly the switch is a single letter.
   if (end - p > 3 && p[3] == '}' && letter != '}') return p + 4;
   const char* brace = FindNear(p + 2, end, '}');
   if (brace != nullptr) return brace + 1;
-  if (document.findings != nullptr && !notMarkup) {
-    document.findings->Report(FindingKind::kMarkupNotClosed, "}");
+  if (loader.findings != nullptr && !notMarkup) {
+    loader.findings->Report(FindingKind::kMarkupNotClosed, "}");
   }
   return end;
 }
@@ -249,67 +251,22 @@ void ReportWidth(FindingSink& findings, const char* text, int length, int column
   if (shown > kRowColumns) ReportCount(findings, FindingKind::kLineTooWide, shown);
 }
 
-// Copies length characters. Copies of fixed sizes, the last two of a size overlapping where
-// the length is not a multiple of it: a copy of a length the compiler knows to be small
-// would otherwise become a string instruction whose start costs more than a line's copy.
-void CopyText(char* to, const char* from, size_t length) {
-  for (; length >= 64; length -= 64, to += 64, from += 64) std::memcpy(to, from, 64);
-  if (length >= 32) {
-    std::memcpy(to, from, 32);
-    std::memcpy(to + length - 32, from + length - 32, 32);
-  } else if (length >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + length - 16, from + length - 16, 16);
-  } else if (length >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + length - 8, from + length - 8, 8);
-  } else if (length >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + length - 4, from + length - 4, 4);
-  } else {
-    for (size_t i = 0; i < length; ++i) to[i] = from[i];
-  }
-}
-
-// runCount runs and the end pair, copied into the arena; null when it has no room left.
-AttributeRun* StoreRuns(Document& document, const AttributeRun* runs, int runCount) {
-  size_t size = sizeof(AttributeRun) * static_cast<size_t>(runCount + 1);
-  auto* stored = static_cast<AttributeRun*>(TakeArenaBytes(document, size));
-  if (stored != nullptr) std::memcpy(stored, runs, size);
-  return stored;
-}
-
-// Gives the current line its text (length characters of text, a NUL added, into
-// storedText) and its run list, then appends the next line. Both were asked of the arena
-// before either is tested; whatever it gave stays in it and goes back with the document.
-void StoreTextLine(Document& document, char* storedText, const char* text, int length,
-                   AttributeRun* storedRuns) {
-  if (storedText == nullptr || storedRuns == nullptr) throw Failure{FailureKind::kLineMemory};
-  CopyText(storedText, text, static_cast<size_t>(length));
-  storedText[length] = '\0';
-  document.current->text = storedText;
-  document.current->runs = storedRuns;
-  AppendLine(document);
-}
-
-char* TakeText(Document& document, int length) {
-  return static_cast<char*>(TakeArenaBytes(document, static_cast<size_t>(length) + 1));
-}
-
 }  // namespace
 
-void ParseTextLine(Document& document, const char* line) {
+void ParseTextLine(DocumentLoader& loader, const char* line) {
   const size_t length = std::strlen(line);
   const char* at = FindChar(line, line + length, '@');
   if (at == nullptr) {
-    ParseTextLineWithoutMarkup(document, line, length);
+    ParseTextLineWithoutMarkup(loader, line, length);
   } else {
-    ParseTextLineWithMarkup(document, line, length, at);
+    // The parser writes over what it is handed; this line is only read.
+    std::string copy(line, length);
+    ParseTextLineWithMarkup(loader, copy.data(), length, copy.data() + (at - line));
   }
 }
 
-void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lineLength) {
-  FindingSink* findings = document.findings;
+void ParseTextLineWithoutMarkup(DocumentLoader& loader, const char* line, size_t lineLength) {
+  FindingSink* findings = loader.findings;
   if (findings != nullptr && !findings->nodeOpen) {
     findings->Report(FindingKind::kTextOutsideNode, std::string_view(line, lineLength));
   }
@@ -318,28 +275,32 @@ void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t lin
   if (findings != nullptr) {
     ReportWidth(*findings, line, length, column, TrailingBlanks(line, line + lineLength));
   }
-  char* storedText = TakeText(document, length);
   // The stored characters are one run, as the run writer would write them: they fit in one
   // count byte.
   static_assert(kTextLineLimit <= kMaxRunCount);
-  const AttributeRun runs[2] = {{document.currentAttribute, static_cast<uint8_t>(length)}, {0, 0}};
-  AttributeRun* storedRuns =
-      length > 0 ? StoreRuns(document, runs, 1) : StoreRuns(document, runs + 1, 0);
-  StoreTextLine(document, storedText, line, length, storedRuns);
+  const size_t stored = static_cast<size_t>(length);
+  if (loader.lines.Holds(line)) {
+    loader.lines.StorePlain(*loader.current, line, stored, loader.currentAttribute);
+  } else {
+    const AttributeRun runs[2] = {{loader.currentAttribute, static_cast<uint8_t>(length)}, {0, 0}};
+    loader.lines.StoreWithRuns(*loader.current, nullptr, 0, line, stored,
+                               length > 0 ? runs : runs + 1, length > 0 ? 1 : 0);
+  }
+  AppendLine(loader);
 }
 
-void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLength,
+void ParseTextLineWithMarkup(DocumentLoader& loader, char* line, size_t lineLength,
                              const char* firstAt) {
   const char* end = line + lineLength;
   const char* at = firstAt;
-  FindingSink* findings = document.findings;
+  FindingSink* findings = loader.findings;
   if (findings != nullptr && !findings->nodeOpen) {
     findings->Report(FindingKind::kTextOutsideNode, std::string_view(line, lineLength));
   }
 
   // The colour is kept in a local while the line is scanned: the stores into the text
   // workspace would otherwise make the compiler read it back from the document each time.
-  uint8_t attribute = document.currentAttribute;
+  uint8_t attribute = loader.currentAttribute;
   LineWorkspace workspace;
   const char* p = line;
   const char* afterMarkup = line;  // where the line's last plain characters begin
@@ -349,8 +310,8 @@ void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLe
     if (p[1] != '{') {
       workspace.Store(*p++, attribute);
     } else {
-      p = p[2] == '"' ? ParseLink(document, workspace, p, end)
-                      : ParseColourSwitch(document, attribute, p, end);
+      p = p[2] == '"' ? ParseLink(loader, workspace, p, end)
+                      : ParseColourSwitch(loader, attribute, p, end);
       afterMarkup = p;
       // The character after a markup is plain, whatever it is; a markup that ends the line
       // leaves nothing to store.
@@ -364,7 +325,7 @@ void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLe
     at = p < end ? FindChar(p, end, '@') : nullptr;
   }
   workspace.StoreSpan(p, end, attribute);
-  document.currentAttribute = attribute;
+  loader.currentAttribute = attribute;
 
   int length = workspace.column < kTextLineLimit ? workspace.column : kTextLineLimit;
   if (findings != nullptr) {
@@ -373,9 +334,10 @@ void ParseTextLineWithMarkup(Document& document, const char* line, size_t lineLe
     ReportWidth(*findings, workspace.text, length, workspace.column,
                 TrailingBlanks(afterMarkup, end));
   }
-  char* storedText = TakeText(document, length);
-  AttributeRun* storedRuns = StoreRuns(document, workspace.runs, workspace.runWriter.Finish());
-  StoreTextLine(document, storedText, workspace.text, length, storedRuns);
+  const int runCount = workspace.runWriter.Finish();
+  loader.lines.StoreWithRuns(*loader.current, line, lineLength, workspace.text,
+                             static_cast<size_t>(length), workspace.runs, runCount);
+  AppendLine(loader);
 }
 
 int EncodeRuns(AttributeRun* runs, const uint8_t* attributes) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "document/document.h"
+#include "document/loader.h"
 
 namespace drusel {
 
@@ -13,15 +14,17 @@ inline constexpr int kTextLineLimit = 129;  // characters stored for one text li
 inline constexpr int kRunWorkspaceSize = 300;
 
 // Stores the text and runs of one text line on the document's current line, records its
-// links, and appends the next line. line is NUL-terminated and only read. Throws the line
-// memory failure, and the store's failures for the link table and the next record.
-void ParseTextLine(Document& document, const char* line);
+// links, and appends the next line. line is NUL-terminated and only read; its text is kept
+// in the document's own bytes. Throws the line memory failure, and the store's failures for
+// the link table and the next record.
+void ParseTextLine(DocumentLoader& loader, const char* line);
 // The same for a line whose length is known (line[length] is its terminating NUL): one
 // whose first "@" stands at firstAt, and one known to hold no "@", whose characters are
-// stored as they stand.
-void ParseTextLineWithMarkup(Document& document, const char* line, size_t length,
+// stored as they stand. A line that stands in the bytes the document was read into keeps
+// its text there: the shown characters and runs of a line with markup are written over it.
+void ParseTextLineWithMarkup(DocumentLoader& loader, char* line, size_t length,
                              const char* firstAt);
-void ParseTextLineWithoutMarkup(Document& document, const char* line, size_t length);
+void ParseTextLineWithoutMarkup(DocumentLoader& loader, const char* line, size_t length);
 
 // Writes the run list of attributes (one byte per character, ended by a 0) into runs, end
 // pair included: every run as long as it can be, at most 255. runs needs room for

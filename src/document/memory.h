@@ -12,19 +12,29 @@ class MemorySource {
   // A block of size bytes, not cleared; null when no memory is left.
   virtual void* Take(size_t size) = 0;
   virtual void Give(void* block) = 0;
-  // The size of the blocks the document's arena asks for. 0, unless a source says otherwise:
-  // a block just large enough for each record, text and run list, so that a source which
-  // counts blocks sees every one of them.
+  // The size of the blocks the document's records are kept in, and the step by which the
+  // bytes read from the file grow. 0, unless a source says otherwise: a block for each record
+  // and a step of one piece, so that a source which counts blocks sees many of them.
   virtual size_t ArenaBlockSize() const { return 0; }
+
+  // The region the file is read into: one block that grows as the file is read. These take,
+  // grow and give it back; growing gives a block holding the first oldSize bytes of the old
+  // one, or null with the old one untouched. By default a grown region is a new block from
+  // Take, so for a moment both are held.
+  virtual void* TakeRegion(size_t size) { return Take(size); }
+  virtual void* GrowRegion(void* region, size_t oldSize, size_t newSize);
+  virtual void GiveRegion(void* region, size_t /*size*/) { Give(region); }
+  // Whether GrowRegion grows without holding both blocks at once.
+  virtual bool GrowsRegionsInPlace() const { return false; }
 };
 
 // The most memory one document may hold: a load that would pass it fails as memory that
 // runs out, long before the system would have to refuse or kill the process.
 inline constexpr size_t kDocumentMemoryCeiling = size_t{1} << 30;
 
-// The process heap (malloc and free), in arena blocks of 256 KiB: large enough that the
-// allocator's costs vanish, and taken from the system as pages that stay untouched until
-// they are filled.
+// The process heap (malloc and free) for the tables, records in blocks of 256 KiB, and the
+// file's region as pages of its own that the system moves rather than copies when it grows,
+// and that stay untouched until they are read into.
 MemorySource& HeapMemory();
 
 }  // namespace drusel

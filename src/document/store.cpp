@@ -1,7 +1,8 @@
 #include "document/store.h"
 
-#include "document/arena.h"
 #include "document/findings.h"
+#include "document/line_store.h"
+#include "document/loader.h"
 #include "document/markup.h"
 
 namespace drusel {
@@ -26,26 +27,13 @@ void GiveTable(Document& document, Entry* table, int capacity) {
   if (table != nullptr) GiveBlock(document, table, TableSize<Entry>(capacity));
 }
 
-// Counts size bytes more for the document, or throws the line memory failure when they
-// would take it past its ceiling.
-void CountTowardCeiling(Document& document, size_t size) {
-  if (size > document.memoryCeiling - document.memoryHeld) throw Failure{FailureKind::kLineMemory};
-  document.memoryHeld += size;
-}
-
-TextLine* TakeLineRecord(Document& document) {
-  void* block = TakeArenaRecord(document);
-  if (block == nullptr) throw Failure{FailureKind::kLineRecord};
-  std::memset(block, 0, sizeof(TextLine));
-  return static_cast<TextLine*>(block);
-}
-
 // The growth rule for either table. The failure is thrown with nothing changed, so the
 // table as it stands is released with the document.
 template <typename Entry>
-void MakeRoom(Document& document, Entry*& table, int16_t count, int16_t& capacity, int limit,
+void MakeRoom(DocumentLoader& loader, Entry*& table, int16_t count, int16_t& capacity, int limit,
               FindingKind fullKind, FailureKind failure) {
   if (count <= capacity - 2) return;
+  Document& document = loader.document;
   int grownCapacity = capacity + kTableGrowth;
   Entry* grown = nullptr;
   if (grownCapacity <= limit) {
@@ -55,8 +43,8 @@ void MakeRoom(Document& document, Entry*& table, int16_t count, int16_t& capacit
     CountTowardCeiling(document, grownSize);
     grown = GrowTable(Memory(document), table, capacity, grownCapacity);
     document.memoryHeld -= grown != nullptr ? oldSize : grownSize;
-  } else if (document.findings != nullptr) {
-    document.findings->Report(fullKind, {});
+  } else if (loader.findings != nullptr) {
+    loader.findings->Report(fullKind, {});
   }
   if (grown == nullptr) throw Failure{failure};
   table = grown;
@@ -64,6 +52,11 @@ void MakeRoom(Document& document, Entry*& table, int16_t count, int16_t& capacit
 }
 
 }  // namespace
+
+void CountTowardCeiling(Document& document, size_t size) {
+  if (size > document.memoryCeiling - document.memoryHeld) throw Failure{FailureKind::kLineMemory};
+  document.memoryHeld += size;
+}
 
 void* TakeBlock(Document& document, size_t size) {
   CountTowardCeiling(document, size);
@@ -93,28 +86,28 @@ void CreateTables(Document& document) {
   }
 }
 
-void CreateFirstLine(Document& document) {
-  TextLine* first = TakeLineRecord(document);
-  document.head = first;
-  document.current = first;
+void CreateFirstLine(DocumentLoader& loader) {
+  TextLine* first = loader.lines.Append();
+  loader.current = first;
+  loader.document.head = first;
+  loader.document.current = first;
 }
 
-void AppendLine(Document& document) {
-  TextLine* previous = document.current;
-  TextLine* line = TakeLineRecord(document);
-  line->number = previous->number + 1;
-  line->prev = previous;
-  previous->next = line;
-  document.current = line;
+void AppendLine(DocumentLoader& loader) {
+  TextLine* line = loader.lines.Append();
+  loader.current = line;
+  loader.document.current = line;
 }
 
-void MakeRoomForNode(Document& document) {
-  MakeRoom(document, document.nodes, document.nodeCount, document.nodeCapacity, kNodeTableLimit,
+void MakeRoomForNode(DocumentLoader& loader) {
+  Document& document = loader.document;
+  MakeRoom(loader, document.nodes, document.nodeCount, document.nodeCapacity, kNodeTableLimit,
            FindingKind::kNodeTableFull, FailureKind::kNodeTableFull);
 }
 
-void MakeRoomForLink(Document& document) {
-  MakeRoom(document, document.links, document.linkCount, document.linkCapacity, kLinkTableLimit,
+void MakeRoomForLink(DocumentLoader& loader) {
+  Document& document = loader.document;
+  MakeRoom(loader, document.links, document.linkCount, document.linkCapacity, kLinkTableLimit,
            FindingKind::kLinkTableFull, FailureKind::kLinkTableFull);
 }
 
@@ -129,13 +122,6 @@ void ReleaseTables(Document& document) {
   document.nodeCapacity = 0;
 }
 
-void ReleaseLines(Document& document) {
-  ReleaseArena(document);
-  document.head = nullptr;
-  document.current = nullptr;
-  document.tail = nullptr;
-}
-
 void ReleaseDocument(Document& document) {
   ReleaseTables(document);
   if (document.historyTable != nullptr)
@@ -143,5 +129,7 @@ void ReleaseDocument(Document& document) {
   document.historyTable = nullptr;
   ReleaseLines(document);
 }
+
+Document::~Document() { ReleaseDocument(*this); }
 
 }  // namespace drusel

@@ -12,10 +12,16 @@
 
 namespace drusel {
 
+class DocumentLoader;
+
 // The source the document's blocks come from: its own, or the heap.
 inline MemorySource& Memory(const Document& document) {
   return document.memory != nullptr ? *document.memory : HeapMemory();
 }
+
+// Counts size bytes more for the document, or throws the line memory failure
+// (FailureKind::kLineMemory) when they would take it past its ceiling.
+void CountTowardCeiling(Document& document, size_t size);
 
 // A block of size bytes from the document's memory source, counted in memoryHeld. Null when
 // the source has none left. A block that would take memoryHeld past memoryCeiling is not
@@ -31,17 +37,17 @@ void GiveBlock(Document& document, void* block, size_t size);
 void CreateTables(Document& document);
 
 // Takes the first line record, all zero, as head and current. Throws the line record failure.
-void CreateFirstLine(Document& document);
+void CreateFirstLine(DocumentLoader& loader);
 
 // Appends an empty record behind current, numbered one more, and makes it current. Throws
 // the line record failure.
-void AppendLine(Document& document);
+void AppendLine(DocumentLoader& loader);
 
 // The growth rule, applied just before a node is stored at index nodeCount (or a link at
 // linkCount): a table keeps at least one free entry and grows by 100 entries, up to the
 // limit of 418 nodes and 918 links. Throws the table's own failure when it cannot grow.
-void MakeRoomForNode(Document& document);
-void MakeRoomForLink(Document& document);
+void MakeRoomForNode(DocumentLoader& loader);
+void MakeRoomForLink(DocumentLoader& loader);
 
 // A new block with room for newCapacity entries holding the first oldCapacity entries of
 // table, which is given back. Null when no memory is left; table is then untouched.
@@ -56,10 +62,9 @@ Entry* GrowTable(MemorySource& memory, Entry* table, int oldCapacity, int newCap
 
 // Gives back the link table, then the node table.
 void ReleaseTables(Document& document);
-// Gives back every line record, text and run list at once: the blocks of the arena.
-void ReleaseLines(Document& document);
-// The tables, the history table, then the lines. The document is left empty, so releasing
-// twice is harmless.
+// The tables, the history table, then the lines: every record and the text, at once. The
+// document is left empty, so releasing twice is harmless; a document releases itself when it
+// goes away.
 void ReleaseDocument(Document& document);
 
 }  // namespace drusel

@@ -15,6 +15,8 @@ constexpr size_t kChunkSize = 128 * 1024;
 // A chunk behind what is left of the one before (less than a piece), and the NUL behind the
 // last piece.
 constexpr size_t kBufferSize = kChunkSize + kPieceLimit + 1;
+// What a chunk of a UTF-8 document may become, and the NUL behind the last piece.
+constexpr size_t kUtf8Room = kConversionGrowth * (kChunkSize + 4) + 1;
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 // Drops every carriage return of the bytes in place; returns the bytes left.
@@ -56,6 +58,19 @@ std::string TextReader::ReadError() const { return std::strerror(readError_); }
 TextReader::TextReader(int descriptor) : descriptor_(descriptor), buffer_(new char[kBufferSize]) {}
 
 TextReader::TextReader(std::string_view bytes) : bytes_(bytes), buffer_(new char[kBufferSize]) {}
+
+TextReader::TextReader(int descriptor, TextRegion& region)
+    : descriptor_(descriptor), region_(&region) {
+  struct stat status;
+  if (fstat(descriptor, &status) == 0 && status.st_size > 0) {
+    region.Expect(static_cast<size_t>(status.st_size));
+  }
+}
+
+TextReader::TextReader(std::string_view bytes, TextRegion& region)
+    : bytes_(bytes), region_(&region) {
+  region.Expect(bytes.size());
+}
 
 size_t TextReader::ReadSome(char* into, size_t room) {
   if (descriptor_ < 0) {
@@ -127,14 +142,16 @@ std::optional<TextReader::EndByte> TextReader::EndByteFound() const {
 
 size_t TextReader::StartUtf8(size_t got) {
   utf8_ = true;
-  const size_t room = kPieceLimit + kConversionGrowth * (kChunkSize + 4) + 1;
-  std::unique_ptr<char[]> converted(new char[room]);
   raw_.reset(new char[kChunkSize]);
-  std::string_view bytes(buffer_.get(), got);
+  std::string_view bytes(Buffer() + end_, got);
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   std::memcpy(raw_.get(), bytes.data(), bytes.size());
-  buffer_ = std::move(converted);
-  return converter_.Convert(std::string_view(raw_.get(), bytes.size()), buffer_.get(), finished_,
+  if (region_ != nullptr) {
+    region_->MakeRoom(end_, kUtf8Room);
+  } else {
+    buffer_.reset(new char[kPieceLimit + kUtf8Room]);
+  }
+  return converter_.Convert(std::string_view(raw_.get(), bytes.size()), Buffer() + end_, finished_,
                             watching_ ? &events_ : nullptr);
 }
 
@@ -143,40 +160,56 @@ size_t TextReader::StartUtf8(size_t got) {
 // converted on the way. A chunk of nothing but carriage returns adds nothing; the end of the
 // source (or a failed read) sets finished_.
 void TextReader::Refill() {
-  size_t kept = end_ - begin_;
-  if (begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
-  bufferBase_ += begin_;
-  begin_ = 0;
-  end_ = kept;
+  size_t room = kChunkSize;
+  if (region_ != nullptr) {
+    // What was handed over stays where it is; the rest may move down when the region drops
+    // what it does not keep.
+    const size_t kept = end_ - begin_;
+    const size_t begin = region_->Compact(begin_, end_);
+    bufferBase_ += begin_ - begin;
+    begin_ = begin;
+    end_ = begin + kept;
+    // A piece (or a converted chunk), and the NUL behind it.
+    const size_t needed = utf8_ ? kUtf8Room : kPieceLimit + 2;
+    if (region_->Room(end_) < needed) region_->MakeRoom(end_, needed);
+    if (!utf8_ && region_->Room(end_) - 1 < room) room = region_->Room(end_) - 1;
+  } else {
+    size_t kept = end_ - begin_;
+    if (begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
+    bufferBase_ += begin_;
+    begin_ = 0;
+    end_ = kept;
+  }
   nextAtKnown_ = false;
   if (eventsDone_ > 0) {
     events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(eventsDone_));
     pieceEvents_ = eventsDone_ = 0;
   }
-  char* chunk = buffer_.get() + kept;
+  char* chunk = Buffer() + end_;
   size_t got = 0;
   if (utf8_) {
     const size_t raw = ReadChunk(raw_.get(), kChunkSize);
     got = converter_.Convert(std::string_view(raw_.get(), raw), chunk, finished_,
                              watching_ ? &events_ : nullptr);
   } else {
-    got = ReadChunk(chunk, kChunkSize);
+    got = ReadChunk(chunk, room);
     if (!started_) {
       started_ = true;
-      // The first chunk is read before anything was cut from the buffer: it stands at its
-      // front, where the conversion puts its characters.
+      // The first chunk is read before anything was cut from the buffer: it stands where the
+      // conversion puts its characters.
       if (DeclaresUtf8(std::string_view(chunk, got))) got = StartUtf8(got);
-      chunk = buffer_.get() + kept;
+      chunk = Buffer() + end_;
     }
   }
   if (!sawNul_ && std::memchr(chunk, '\0', got) != nullptr) sawNul_ = true;
   end_ += got;
+  if (region_ != nullptr) region_->Filled(end_);
 }
 
 // The members are read into locals before the piece's NUL is written and set again after
 // it: a store through a char pointer could change any of them, as far as the compiler knows.
 TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
-  char* buffer = buffer_.get();
+  char* buffer = Buffer();
   if (holding_) buffer[begin_] = held_;
   holding_ = false;
   size_t begin = begin_;
@@ -185,7 +218,8 @@ TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
     size_t available = end_ - begin;
     size_t look = available < kPieceLimit ? available : kPieceLimit;
     const char* from = buffer + begin;
-    if (const void* newline = std::memchr(from, '\n', look); newline != nullptr) {
+    if (const void* newline = look > 0 ? std::memchr(from, '\n', look) : nullptr;
+        newline != nullptr) {
       found = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
       break;
     }
@@ -195,7 +229,7 @@ TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
     }
     Refill();
     begin = begin_;
-    buffer = buffer_.get();  // a UTF-8 document's first chunk moves it
+    buffer = Buffer();  // a UTF-8 document's first chunk (or a region that grows) moves it
   }
   length = found;
   if (failed_) return Result::kError;

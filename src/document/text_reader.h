@@ -31,6 +31,26 @@ inline constexpr size_t kPieceLimit = 298;
 // in *reason when it is given.
 int OpenDocumentFile(const char* name, std::string* reason = nullptr);
 
+// Where a reader can keep what it reads instead of its own buffer: one region that grows and
+// never drops what was read, so every piece stays where it was read.
+class TextRegion {
+ public:
+  virtual ~TextRegion() = default;
+  virtual char* Bytes() = 0;
+  // The bytes free behind the first end bytes.
+  virtual size_t Room(size_t end) const = 0;
+  // At least room bytes free behind the first end bytes; Bytes() may move. Throws when the
+  // region cannot grow.
+  virtual void MakeRoom(size_t end, size_t room) = 0;
+  // The first end bytes now hold what was read.
+  virtual void Filled(size_t end) = 0;
+  // What the reader expects to read in all, as far as it knows before it starts.
+  virtual void Expect(size_t /*bytes*/) {}
+  // Before more is read: the bytes up to begin have been handed over, [begin, end) not yet.
+  // The region may move the bytes not handed over further down; returns where they begin.
+  virtual size_t Compact(size_t begin, size_t /*end*/) { return begin; }
+};
+
 class TextReader {
  public:
   enum class Result { kPiece, kEnd, kError };
@@ -39,14 +59,17 @@ class TextReader {
   explicit TextReader(int descriptor);
   // Reads the bytes, which must outlive the reader.
   explicit TextReader(std::string_view bytes);
+  // The same, keeping what is read in region rather than in a buffer of the reader's.
+  TextReader(int descriptor, TextRegion& region);
+  TextReader(std::string_view bytes, TextRegion& region);
 
   // The next piece, copied into piece (room for kPieceLimit characters; no terminator is
   // added) with its length. kEnd when the file has ended, kError when it cannot be read.
   Result Next(char* piece, size_t& length);
 
-  // The same piece in place: piece points into the reader's buffer and piece[length] is a
-  // NUL the reader put there. The caller may change the piece's characters until the next
-  // call.
+  // The same piece in place: piece points into the reader's buffer (or its region) and
+  // piece[length] is a NUL the reader put there. The caller may change the piece's
+  // characters until the next call, and in a region for good.
   Result NextInPlace(char*& piece, size_t& length);
 
   // After kError: the system's reason.
@@ -91,6 +114,7 @@ class TextReader {
  private:
   void Refill();
   size_t ReadSome(char* into, size_t room);
+  char* Buffer() { return region_ != nullptr ? region_->Bytes() : buffer_.get(); }
   // Reads one chunk into room bytes at into, cut at the first Ctrl-Z, carriage returns
   // dropped; returns the bytes kept.
   size_t ReadChunk(char* into, size_t room);
@@ -103,8 +127,9 @@ class TextReader {
 
   int descriptor_ = -1;
   std::string_view bytes_;
-  // The unread bytes are [begin_, end_) of buffer_; the byte at begin_ was saved in held_
-  // when the last piece's NUL was written over it.
+  TextRegion* region_ = nullptr;
+  // The unread bytes are [begin_, end_) of buffer_ (or the region); the byte at begin_ was
+  // saved in held_ when the last piece's NUL was written over it.
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;

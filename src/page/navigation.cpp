@@ -20,7 +20,7 @@ void OpenNode(const Document& document, ViewState& view, int16_t index) {
 }
 
 int16_t FirstLinkFrom(const Document& document, const TextLine* line) {
-  const int32_t number = line->number;
+  const int32_t number = line->Number();
   for (int16_t i = 0; i < document.linkCount; ++i) {
     if (document.links[i].lineNumber >= number) return i;
   }

@@ -28,7 +28,7 @@ void ForEachNodeRow(const Document& document, int16_t nodeIndex,
   Cell cells[kScreenColumns];
   char shown[kScreenColumns + 1];
   uint8_t attributes[kScreenColumns];
-  for (const TextLine* line = first; !ClosesNode(line); line = line->next) {
+  for (const TextLine* line = first; !ClosesNode(line); line = line->Next()) {
     const int length = ShowLine(document, view, line, shown, attributes);
     for (int column = 0; column < kScreenColumns; ++column) {
       cells[column] = column < length

@@ -55,7 +55,7 @@ int ShowLine(const Document& document, const ViewState& view, const TextLine* li
              char shown[kScreenColumns + 1], uint8_t attributes[kScreenColumns]) {
   // Entries that no run covers keep the plain text colour rather than stale bytes.
   std::memset(attributes, attr::kText, kScreenColumns);
-  DecodeRuns(attributes, line->runs);
+  DecodeRuns(attributes, line->Runs());
 
   const int linkTotal = document.linkCount;
   if (view.selectedLink >= 0 && view.selectedLink < linkTotal) {
@@ -69,13 +69,10 @@ int ShowLine(const Document& document, const ViewState& view, const TextLine* li
   }
 
   // A row shows at most 80 characters; the rest of a longer line is not drawn.
-  int length = 0;
-  if (line->text != nullptr) {
-    length = static_cast<int>(strnlen(line->text, kScreenColumns));
-    std::memcpy(shown, line->text, static_cast<size_t>(length));
-  }
-  shown[length] = '\0';
-  return length;
+  const std::string_view text = line->Text().substr(0, kScreenColumns);
+  if (!text.empty()) std::memcpy(shown, text.data(), text.size());
+  shown[text.size()] = '\0';
+  return static_cast<int>(text.size());
 }
 
 int DecodeRuns(uint8_t attributes[kScreenColumns], const AttributeRun* runs) {
@@ -106,7 +103,7 @@ void DrawPage(TextScreen& screen, const Document& document, const ViewState& vie
       continue;
     }
     DrawTextRow(screen, document, view, line, row);
-    line = line->next;
+    line = line->Next();
   }
 }
 

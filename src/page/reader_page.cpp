@@ -27,8 +27,8 @@ void DrawRow(TextScreen& screen, const char* text, uint8_t attribute, int row) {
 
 void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow) {
   const int textRows = bottomRow - topRow - 2;
-  const int32_t length = view.lastLine->number - view.firstLine->number;
-  const int32_t first = view.topLine->number - view.firstLine->number + 1;
+  const int32_t length = view.lastLine->Number() - view.firstLine->Number();
+  const int32_t first = view.topLine->Number() - view.firstLine->Number() + 1;
   const int32_t last = std::min<int32_t>(first + std::max(textRows, 1) - 1, length);
   const std::string text = length == 0 ? std::string("0-0 of 0")
                                        : std::to_string(first) + "-" + std::to_string(last) +
@@ -56,7 +56,7 @@ void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow
 
 int RowOfLine(const ViewState& view, uint8_t topRow, uint8_t bottomRow, const TextLine* wanted) {
   const TextLine* line = view.topLine;
-  for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row, line = line->next) {
+  for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row, line = line->Next()) {
     if (ClosesNode(line)) return -1;
     if (line == wanted) return row;
   }
@@ -70,7 +70,7 @@ const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomR
   for (int r = topRow + kFirstTextRowOffset;; ++r) {
     if (ClosesNode(line)) return nullptr;
     if (r == row) return line;
-    line = line->next;
+    line = line->Next();
   }
 }
 

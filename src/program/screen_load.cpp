@@ -34,20 +34,22 @@ class ScreenProgress final : public LoadProgress {
 
 }  // namespace
 
-void LoadDocument(const char* documentName, Document& document, History& history, Console& console,
-                  const Window& window) {
+LoadResult LoadDocument(const char* documentName, Document& document, History& history,
+                        Console& console, const Window& window, FindingSink* findings) {
   history = History{};
   ScreenProgress progress(console, window);
-  LoadDocument(documentName, document, &progress);
+  const LoadResult result = LoadDocument(documentName, document, &progress, findings);
   history = HistoryOf(document);
+  return result;
 }
 
-void LoadDocumentBytes(std::string_view bytes, Document& document, History& history,
-                       Console& console, const Window& window) {
+LoadResult LoadDocumentBytes(std::string_view bytes, Document& document, History& history,
+                             Console& console, const Window& window, FindingSink* findings) {
   history = History{};
   ScreenProgress progress(console, window);
-  LoadDocumentBytes(bytes, document, &progress);
+  const LoadResult result = LoadDocumentBytes(bytes, document, &progress, findings);
   history = HistoryOf(document);
+  return result;
 }
 
 void ReleaseDocument(Document& document, History& history) {

@@ -15,12 +15,13 @@ namespace drusel {
 
 // Loads the named file as LoadDocument does, showing "Lines read: N" on the window's top row,
 // and gives history an empty stack over the document's history table.
-void LoadDocument(const char* documentName, Document& document, History& history, Console& console,
-                  const Window& window);
+LoadResult LoadDocument(const char* documentName, Document& document, History& history,
+                        Console& console, const Window& window, FindingSink* findings = nullptr);
 
 // The same from bytes in memory.
-void LoadDocumentBytes(std::string_view bytes, Document& document, History& history,
-                       Console& console, const Window& window);
+LoadResult LoadDocumentBytes(std::string_view bytes, Document& document, History& history,
+                             Console& console, const Window& window,
+                             FindingSink* findings = nullptr);
 
 // Gives the document back and leaves history empty.
 void ReleaseDocument(Document& document, History& history);

@@ -132,8 +132,8 @@ std::vector<ShownCell> ReadRow(std::string_view html) {
 std::vector<ShownCell> PageRow(const TextLine* line) {
   uint8_t attributes[kScreenColumns];
   std::fill(std::begin(attributes), std::end(attributes), attr::kText);
-  DecodeRuns(attributes, line->runs);
-  std::string_view text = line->text != nullptr ? line->text : "";
+  DecodeRuns(attributes, line->Runs());
+  std::string_view text = line->HasText() ? line->Text() : "";
   text = text.substr(0, kScreenColumns);
   while (!text.empty() && Cp437IsBlank(static_cast<uint8_t>(text.back()))) text.remove_suffix(1);
   std::vector<ShownCell> row;
@@ -201,7 +201,7 @@ TEST(WebPagesTest, EachCharacterInItsColourFromTheRuns) {
   ASSERT_EQ(rows.size(), 4u) << page;
   for (const PageLine& row : rows) {
     EXPECT_EQ(ReadRow(row.html), PageRow(line)) << row.html;
-    line = line->next;
+    line = line->Next();
   }
   // The title row in the title colour, without the blanks that centre it on the terminal.
   const std::vector<ShownCell> title = ReadRow(Between(page, "<h1 id=\"L1\">", "</h1>"));

@@ -215,7 +215,7 @@ TEST(Browse, LastLineIsInTheBottomRowAtTheScrollLimit) {
 std::vector<int32_t> EntryTops(Session& session) {
   std::vector<int32_t> tops;
   for (int i = 0; i < session.history().historyDepth; ++i) {
-    tops.push_back(session.history().entries[i].topLine->number);
+    tops.push_back(session.history().entries[i].topLine->Number());
   }
   return tops;
 }
@@ -271,7 +271,7 @@ TEST(Browse, ANodeOfMoreThan32768Lines) {
   for (int i = 0; i < 33000; ++i) text += "x\n";
   text += "@{\"bottom\" link Main}\n@endnode\n";
   Session session(text, kScrollingRows);
-  ASSERT_EQ(session.view.lastLine->number, 33003);
+  ASSERT_EQ(session.view.lastLine->Number(), 33003);
   session.Press({kEnd});
   EXPECT_EQ(session.Top(), 33003 - 5);
   EXPECT_EQ(session.view.selectedLink, 1);
@@ -347,7 +347,7 @@ TEST(Browse, DownSkipsNoLinkOfAnotherNode) {
       "line\n"
       "@endnode\n",
       6);  // three text rows; Main runs on through B to record 6
-  ASSERT_EQ(session.view.lastLine->number, 6);
+  ASSERT_EQ(session.view.lastLine->Number(), 6);
   session.Press({kDown});
   EXPECT_EQ(session.view.selectedLink, 0);
   EXPECT_EQ(session.Top(), 1);

@@ -486,7 +486,7 @@ TEST(Mouse, InTheBandClicksOutsideTheBandAreIgnored) {
   BrowseSession reader(loaded->document, view, loaded->history, loaded->window, loaded->console,
                        {false, true});
   reader.Run();
-  EXPECT_EQ(view.topLine->number, 4);  // only the wheel inside the band
+  EXPECT_EQ(view.topLine->Number(), 4);  // only the wheel inside the band
   EXPECT_EQ(loaded->history.historyDepth, 0);
   loaded->console.AddInput(Click(4, 16));  // record 7's "three" on the band's row 16
   reader.Run();
@@ -524,7 +524,9 @@ TEST(ForwardHistory, EveryKindOfJumpAfterLeftForgetsThePlacesAhead) {
       {"Right", {kRight}, {}, "Two"},
       {"Enter", {kEnter}, {}, "Two"},
       {"g and a name", Join({{kGoTo}, Typed("Far"), {kEnter}}), {}, "Far"},
-      {"a search that lands in another node", Join({{kSearch}, Typed("needle"), {kEnter}}), {},
+      {"a search that lands in another node",
+       Join({{kSearch}, Typed("needle"), {kEnter}}),
+       {},
        "Far"},
       {"a click on a link", {}, {Click(5, 3)}, "Two"},
   };

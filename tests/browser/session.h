@@ -52,7 +52,7 @@ class Session {
   // The record with this number, counted from the head of the line list.
   const TextLine* Line(int32_t number) const { return LineNumbered(document(), number); }
 
-  int32_t Top() const { return view.topLine->number; }
+  int32_t Top() const { return view.topLine->Number(); }
 
   ViewState view;
   bool opened = false;

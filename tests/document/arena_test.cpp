@@ -2,8 +2,6 @@
 // the size of its blocks, line memory that runs out at any byte count, and the ceiling on the
 // document's memory.
 
-#include "document/arena.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/line_store.h"
 #include "document/markup.h"
 #include "document/store.h"
 #include "program/screen_load.h"
@@ -111,8 +110,10 @@ std::string Links(const Document& document) {
   std::string links;
   for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
-    links += std::to_string(link.line->number) + ":" + link.target + ":" +
-             std::string(link.line->text + link.startColumn, link.line->text + link.endColumn) +
+    links += std::to_string(link.line->Number()) + ":" + link.target + ":" +
+             std::string(
+                 link.line->Text().substr(static_cast<size_t>(link.startColumn),
+                                          static_cast<size_t>(link.endColumn - link.startColumn))) +
              ";";
   }
   return links;
@@ -134,10 +135,10 @@ TEST(Arena, TheStoreIsTheSameWhateverTheBlockSize) {
     const Document& document = load.document;
     EXPECT_EQ(Records(document), records);
     EXPECT_EQ(Links(document), links);
-    for (const TextLine* line = document.head; line != nullptr; line = line->next) {
+    for (const TextLine* line = document.head; line != nullptr; line = line->Next()) {
       ASSERT_EQ(reinterpret_cast<uintptr_t>(line) % alignof(TextLine), 0u);
-      if (line->next != nullptr) {
-        ASSERT_EQ(line->next->prev, line);
+      if (line->Next() != nullptr) {
+        ASSERT_EQ(line->Next()->Prev(), line);
       }
     }
     EXPECT_EQ(document.memoryHeld, load.memory.held);
@@ -158,9 +159,9 @@ TEST(Arena, MemoryThatRunsOutAfterAnyNumberOfBytesEndsTheLoad) {
   Load whole(1000);
   ASSERT_FALSE(whole.Of(text).failed);
   const size_t needed = whole.memory.peak;
-  Load tablesOnly(1000);
-  tablesOnly.Of("");
-  const size_t tables = tablesOnly.memory.peak - 1000;  // less the first arena block
+  // The node and link tables and the history, taken before any line.
+  const size_t tables = sizeof(NodeEntry) * kFirstTableCapacity +
+                        sizeof(LinkEntry) * kFirstTableCapacity + kHistoryTableBytes;
 
   int recordFailures = 0, lineFailures = 0;
   for (size_t limit = 0; limit < needed; limit += limit < tables ? 4000 : 997) {
@@ -191,11 +192,11 @@ std::string EmptyLines(int count) { return std::string(static_cast<size_t>(count
 
 TEST(Arena, TheCeilingEndsALoadThatWouldPassIt) {
   const size_t heapBlocks = HeapMemory().ArenaBlockSize();
-  const std::string text = EmptyLines(100000);
+  const std::string text = EmptyLines(1000000);
   Load unbounded(heapBlocks);
   ASSERT_FALSE(unbounded.Of(text).failed);
   const size_t needed = unbounded.memory.peak;
-  ASSERT_GT(needed, size_t{4} << 20);  // tens of bytes a line, though each is one byte
+  ASSERT_GT(needed, size_t{4} << 20);  // bytes a line, though each is one byte
 
   // A ceiling of exactly what the load needs lets it through; any lower one ends it, with
   // the source never asked for more than the ceiling allows.

@@ -90,13 +90,12 @@ class Recorder final : public FindingSink {
 std::vector<std::string> Findings(const std::string& text) {
   Recorder recorder;
   Document document;
-  document.findings = &recorder;
   History history;
   testing::FakeConsole console;
   Window window;
   window.SetRows(0, 24);
   try {
-    LoadDocumentBytes(text, document, history, console, window);
+    LoadDocumentBytes(text, document, history, console, window, &recorder);
   } catch (const Failure& failure) {
     recorder.findings.push_back("failure " + std::string(FailureTextOf(failure.kind).message));
   }
@@ -193,21 +192,20 @@ TEST(Findings, PieceStartsBeforeTheDocumentChanges) {
   struct Follower final : FindingSink {
     void Report(FindingKind, std::string_view) override {}
     void PieceStarts(int32_t line) override {
-      seen.push_back(std::to_string(line) + ":" + std::to_string(document->current->number) + "," +
-                     std::to_string(document->nodeCount) + "," +
+      seen.push_back(std::to_string(line) + ":" + std::to_string(document->current->Number()) +
+                     "," + std::to_string(document->nodeCount) + "," +
                      std::to_string(document->linkCount));
     }
     const Document* document = nullptr;
     std::vector<std::string> seen;
   } follower;
   Document document;
-  document.findings = &follower;
   follower.document = &document;
   History history;
   testing::FakeConsole console;
   Window window;
   LoadDocumentBytes("@node A\r\n@remark\n@{\"x\" link A}\n@endnode\n", document, history, console,
-                    window);
+                    window, &follower);
   ReleaseDocument(document, history);
   EXPECT_EQ(follower.seen, (std::vector<std::string>{"1:0,0,0", "2:1,1,0", "3:1,1,0", "4:2,1,1"}));
 }

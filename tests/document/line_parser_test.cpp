@@ -117,7 +117,7 @@ TEST(LineParser, NodeNamesAndTitles) {
     ASSERT_EQ(document.nodeCount, 1);
     EXPECT_EQ(std::string(document.nodes[0].name), c.name);
     EXPECT_EQ(std::string(document.nodes[0].title), Blanks((80 - c.title.size()) / 2) + c.title);
-    EXPECT_EQ(document.nodes[0].firstLine, document.head->next);
+    EXPECT_EQ(document.nodes[0].firstLine, document.head->Next());
   }
 }
 
@@ -144,7 +144,7 @@ TEST(LineParser, NodeStructureInTheLineList) {
     EXPECT_EQ(Records(document), c.records);
     ASSERT_EQ(document.nodeCount, static_cast<int>(c.firstLines.size()));
     for (size_t i = 0; i < c.firstLines.size(); ++i) {
-      EXPECT_EQ(document.nodes[i].firstLine->number, c.firstLines[i]);
+      EXPECT_EQ(document.nodes[i].firstLine->Number(), c.firstLines[i]);
     }
   }
 }

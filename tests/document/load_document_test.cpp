@@ -26,7 +26,7 @@ std::string Dump(const Document& document) {
                      document.indexNodeName + "\n";
   for (int i = 0; i < document.nodeCount; ++i) {
     dump += std::string("node ") + document.nodes[i].name + "|" + document.nodes[i].title + "|" +
-            std::to_string(document.nodes[i].firstLine->number) + "\n";
+            std::to_string(document.nodes[i].firstLine->Number()) + "\n";
   }
   for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
@@ -34,8 +34,8 @@ std::string Dump(const Document& document) {
             " " + std::to_string(link.lineNumber) + " " + std::to_string(link.nodeIndex) + " " +
             link.target + "\n";
   }
-  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
-    for (const AttributeRun* run = line->runs; run != nullptr && run->count != 0; ++run) {
+  for (const TextLine* line = document.head; line != nullptr; line = line->Next()) {
+    for (const AttributeRun* run = line->Runs(); run != nullptr && run->count != 0; ++run) {
       dump += std::to_string(run->attribute) + "x" + std::to_string(run->count) + " ";
     }
   }
@@ -116,10 +116,10 @@ TEST(LoadDocument, MarkupBehindANulIsNeverRead) {
   const Document& document = loaded->document;
   EXPECT_EQ(Records(document), "-;ab;cd ;;-;");
   EXPECT_EQ(document.linkCount, 0);
-  const TextLine* cd = document.head->next->next;
-  ASSERT_STREQ(cd->text, "cd ");
-  EXPECT_EQ(cd->runs[0].attribute, 0x1F);
-  EXPECT_EQ(cd->runs[0].count, 3);
+  const TextLine* cd = document.head->Next()->Next();
+  ASSERT_EQ(cd->Text(), "cd ");
+  EXPECT_EQ(cd->Runs()[0].attribute, 0x1F);
+  EXPECT_EQ(cd->Runs()[0].count, 3);
 }
 
 TEST(LoadDocument, EndOfLoadingLowersTheLinkCount) {
@@ -127,8 +127,8 @@ TEST(LoadDocument, EndOfLoadingLowersTheLinkCount) {
   auto three = LoadText("@node A\n@{\"1\" link A} @{\"2\" link A}\n@{\"3\" link A}\n@endnode\n");
   EXPECT_EQ(three->document.linkCount, 3);
   EXPECT_EQ(three->document.tail, three->document.current);
-  EXPECT_EQ(three->document.tail->next, nullptr);
-  EXPECT_EQ(three->document.tail->text, nullptr);
+  EXPECT_EQ(three->document.tail->Next(), nullptr);
+  EXPECT_FALSE(three->document.tail->HasText());
 }
 
 std::string TextLines(int count) {
@@ -171,13 +171,13 @@ TEST(LoadDocument, RecordsPastThirtyTwoThousandKeepNumberingInOrder) {
   auto loaded = LoadText(text);
   const Document& document = loaded->document;
   int32_t expected = 0;
-  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
-    ASSERT_EQ(line->number, expected++);
+  for (const TextLine* line = document.head; line != nullptr; line = line->Next()) {
+    ASSERT_EQ(line->Number(), expected++);
   }
-  EXPECT_EQ(document.tail->number, 40003);
+  EXPECT_EQ(document.tail->Number(), 40003);
   ASSERT_EQ(document.linkCount, 1);
   EXPECT_EQ(document.links[0].lineNumber, 40001);
-  EXPECT_EQ(document.links[0].line->number, 40001);
+  EXPECT_EQ(document.links[0].line->Number(), 40001);
   // The last progress shown: after piece 39996 (a multiple of 66), record 39996 waits.
   EXPECT_EQ(loaded->console.RowText(0).substr(0, 17), "Lines read: 39996");
 }

@@ -17,14 +17,15 @@ namespace {
 // A store with its first record, to hand text lines to one by one.
 struct Lines {
   Document document;
+  DocumentLoader loader{document};
   Lines() {
     CreateTables(document);
-    CreateFirstLine(document);
+    CreateFirstLine(loader);
   }
   ~Lines() { ReleaseDocument(document); }
   const TextLine& Parse(const std::string& line) {
     const TextLine* filled = document.current;
-    ParseTextLine(document, line.c_str());
+    ParseTextLine(loader, line.c_str());
     return *filled;
   }
 };
@@ -34,7 +35,7 @@ struct Lines {
 std::string Colours(const TextLine& line) {
   std::string colours;
   uint8_t previous = 0;
-  for (const AttributeRun* run = line.runs; run->attribute != 0 || run->count != 0; ++run) {
+  for (const AttributeRun* run = line.Runs(); run->attribute != 0 || run->count != 0; ++run) {
     EXPECT_NE(run->attribute, 0);
     EXPECT_NE(run->count, 0);
     EXPECT_NE(run->attribute, previous) << "runs not as long as they can be";
@@ -46,7 +47,7 @@ std::string Colours(const TextLine& line) {
                                            : '?';
     colours.append(run->count, letter);
   }
-  EXPECT_EQ(colours.size(), std::strlen(line.text));
+  EXPECT_EQ(colours.size(), line.Text().size());
   return colours;
 }
 
@@ -80,10 +81,10 @@ TEST(Markup, TextAndColours) {
     SCOPED_TRACE(c.source);
     Lines lines;
     const TextLine& line = lines.Parse(c.source);
-    ASSERT_NE(line.text, nullptr);
-    EXPECT_STREQ(line.text, c.text);
+    ASSERT_TRUE(line.HasText());
+    EXPECT_EQ(line.Text(), c.text);
     EXPECT_EQ(Colours(line), c.colours);
-    EXPECT_EQ(line.next, lines.document.current);
+    EXPECT_EQ(line.Next(), lines.document.current);
   }
 }
 
@@ -92,7 +93,7 @@ TEST(Markup, ColourCarriesOverLinesAndNodes) {
   EXPECT_EQ(Colours(lines.Parse("a@{i}")), ".");
   EXPECT_EQ(Colours(lines.Parse("b ")), "ii");
   EXPECT_EQ(Colours(lines.Parse("c@{i}d ")), "iii");
-  EXPECT_EQ(lines.document.currentAttribute, 0x19);
+  EXPECT_EQ(lines.loader.currentAttribute, 0x19);
   EXPECT_EQ(Colours(lines.Parse("@{u}e ")), "..");
 }
 
@@ -129,9 +130,9 @@ TEST(Markup, UnclosedMarkupStopsAtTheLineEnd) {
     SCOPED_TRACE(c.source);
     Lines lines;
     const TextLine& line = lines.Parse(c.source);
-    EXPECT_STREQ(line.text, c.text);
+    EXPECT_EQ(line.Text(), c.text);
     EXPECT_EQ(Colours(line), c.colours);
-    EXPECT_EQ(lines.document.currentAttribute, c.attributeAfter);
+    EXPECT_EQ(lines.loader.currentAttribute, c.attributeAfter);
     if (c.target == nullptr) {
       EXPECT_EQ(lines.document.linkCount, 0);
     } else {
@@ -144,9 +145,9 @@ TEST(Markup, UnclosedMarkupStopsAtTheLineEnd) {
 TEST(Markup, EmptyTextIsTheEndPairAlone) {
   Lines lines;
   const TextLine& line = lines.Parse("@{b}");
-  EXPECT_STREQ(line.text, "");
-  EXPECT_EQ(line.runs[0].attribute, 0);
-  EXPECT_EQ(line.runs[0].count, 0);
+  EXPECT_EQ(line.Text(), "");
+  EXPECT_EQ(line.Runs()[0].attribute, 0);
+  EXPECT_EQ(line.Runs()[0].count, 0);
 }
 
 TEST(Markup, LinkFields) {
@@ -179,21 +180,21 @@ TEST(Markup, LinkFields) {
     EXPECT_EQ(link.lineNumber, expected[i].lineNumber);
     EXPECT_EQ(link.nodeIndex, expected[i].nodeIndex);
     EXPECT_EQ(std::string(link.target), expected[i].target);
-    EXPECT_EQ(link.line->number, expected[i].lineNumber);
+    EXPECT_EQ(link.line->Number(), expected[i].lineNumber);
   }
-  EXPECT_STREQ(document.links[1].line->text, "first, second");
+  EXPECT_EQ(document.links[1].line->Text(), "first, second");
 }
 
 TEST(Markup, TextIsCutAtTheLineLimitAndColumnsGoOn) {
   Lines lines;
   const TextLine& plain = lines.Parse(std::string(200, 'a'));
-  EXPECT_EQ(std::string(plain.text), std::string(129, 'a'));
+  EXPECT_EQ(std::string(plain.Text()), std::string(129, 'a'));
   EXPECT_EQ(Colours(plain), std::string(129, '.'));
 
   // A link across the cut keeps its columns; one past the cut is still recorded.
   const TextLine& across =
       lines.Parse(std::string(128, 'a') + "@{\"LMN\" link A}b @{\"far\" link B}");
-  EXPECT_EQ(std::string(across.text), std::string(128, 'a') + "L");
+  EXPECT_EQ(std::string(across.Text()), std::string(128, 'a') + "L");
   EXPECT_EQ(Colours(across), std::string(128, '.') + "L");
   ASSERT_EQ(lines.document.linkCount, 2);
   EXPECT_EQ(lines.document.links[0].startColumn, 128);
@@ -208,7 +209,7 @@ TEST(Markup, AlternatingColoursMakeOneRunPerCharacter) {
   for (int i = 0; i < 70; ++i) source += i % 2 == 0 ? "@{b}x" : "@{u}y";
   Lines lines;
   const TextLine& line = lines.Parse(source);
-  ASSERT_EQ(std::strlen(line.text), 70u);
+  ASSERT_EQ(line.Text().size(), 70u);
   std::string expected;
   for (int i = 0; i < 70; ++i) expected += i % 2 == 0 ? 'b' : '.';
   EXPECT_EQ(Colours(line), expected);
@@ -218,9 +219,9 @@ TEST(Markup, AlternatingColoursMakeOneRunPerCharacter) {
   for (int i = 0; i < 129; ++i) full += std::string(i % 2 == 0 ? "@{b}" : "@{u}") + "z";
   full += "tail";
   const TextLine& widest = lines.Parse(full);
-  ASSERT_EQ(std::strlen(widest.text), 129u);
+  ASSERT_EQ(widest.Text().size(), 129u);
   int runs = 0;
-  while (widest.runs[runs].count != 0) ++runs;
+  while (widest.Runs()[runs].count != 0) ++runs;
   EXPECT_EQ(runs, 129);
 }
 

@@ -61,27 +61,27 @@ TEST(Store, SmallNodeNumbersItsRecords) {
   const Document& document = loaded->document;
   const TextLine* line = document.head;
   const char* texts[] = {nullptr, "one ", "two ", nullptr, nullptr};
-  for (int i = 0; i < 5; ++i, line = line->next) {
+  for (int i = 0; i < 5; ++i, line = line->Next()) {
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->number, i);
+    EXPECT_EQ(line->Number(), i);
     if (texts[i] == nullptr) {
-      EXPECT_EQ(line->text, nullptr);
+      EXPECT_FALSE(line->HasText());
     } else {
-      EXPECT_STREQ(line->text, texts[i]);
+      EXPECT_EQ(line->Text(), texts[i]);
     }
-    EXPECT_EQ(line->endMark, i == 3 ? kEndMark : 0);
+    EXPECT_EQ(line->EndMark(), i == 3 ? kEndMark : 0);
   }
   EXPECT_EQ(line, nullptr);
-  EXPECT_EQ(document.tail->number, 4);
-  EXPECT_EQ(document.nodes[0].firstLine->number, 1);
+  EXPECT_EQ(document.tail->Number(), 4);
+  EXPECT_EQ(document.nodes[0].firstLine->Number(), 1);
 }
 
 TEST(Store, EmptyDocumentIsOneRecord) {
   auto loaded = LoadText("");
   const Document& document = loaded->document;
   EXPECT_EQ(document.head, document.tail);
-  EXPECT_EQ(document.head->number, 0);
-  EXPECT_EQ(document.head->next, nullptr);
+  EXPECT_EQ(document.head->Number(), 0);
+  EXPECT_EQ(document.head->Next(), nullptr);
   EXPECT_EQ(document.nodeCount, 0);
   EXPECT_EQ(document.linkCount, 0);
   EXPECT_EQ(document.nodeCapacity, kFirstTableCapacity);
@@ -102,8 +102,8 @@ TEST(Store, NodeTableGrowsAtTheEighteenthNodeKeepingTheOthers) {
     EXPECT_NE(std::string(document.nodes[i].title).find("Title " + std::to_string(i)),
               std::string::npos);
     // Each node takes an empty record, its text line and its end-marked record.
-    EXPECT_EQ(document.nodes[i].firstLine->number, 3 * i + 1);
-    EXPECT_STREQ(document.nodes[i].firstLine->text, "x ");
+    EXPECT_EQ(document.nodes[i].firstLine->Number(), 3 * i + 1);
+    EXPECT_EQ(document.nodes[i].firstLine->Text(), "x ");
   }
 }
 
@@ -232,12 +232,12 @@ TEST(Store, RunningDryAnywhereFailsAndGivesEverythingBack) {
 }
 
 TEST(Store, LineMemoryFailureGivesBackTheBlockItGot) {
-  // The first text line takes its text block, then its run block: refuse only the latter.
-  CountedLoad load(5);  // three tables, the first record, the text block
+  // The first text line needs the bytes the file is read into: refuse only that block.
+  CountedLoad load(4);  // three tables, the first record
   load.Load("text\n");
   ASSERT_TRUE(load.failed);
   EXPECT_EQ(load.failure.kind, FailureKind::kLineMemory);
-  EXPECT_EQ(load.memory.refused, 1);  // both blocks were asked for before either was tested
+  EXPECT_EQ(load.memory.refused, 1);  // the load ended at the first block refused
   EXPECT_EQ(load.memory.blocksHeld, 0);
 }
 

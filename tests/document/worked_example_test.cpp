@@ -18,7 +18,7 @@ using testing::LoadText;
 
 std::vector<uint8_t> RunBytes(const TextLine& line) {
   std::vector<uint8_t> bytes;
-  for (const AttributeRun* run = line.runs;; ++run) {
+  for (const AttributeRun* run = line.Runs();; ++run) {
     bytes.push_back(run->attribute);
     bytes.push_back(run->count);
     if (run->attribute == 0 || run->count == 0) break;
@@ -50,19 +50,19 @@ TEST(WorkedExample, LineListRecordByRecord) {
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->number, static_cast<int32_t>(i));
-    EXPECT_EQ(line->prev, previous);
-    EXPECT_EQ(line->endMark, expected[i].endMark);
+    EXPECT_EQ(line->Number(), static_cast<int32_t>(i));
+    EXPECT_EQ(line->Prev(), previous);
+    EXPECT_EQ(line->EndMark(), expected[i].endMark);
     if (expected[i].text == nullptr) {
-      EXPECT_EQ(line->text, nullptr);
-      EXPECT_EQ(line->runs, nullptr);
+      EXPECT_FALSE(line->HasText());
+      EXPECT_EQ(line->Runs(), nullptr);
     } else {
-      ASSERT_NE(line->text, nullptr);
-      EXPECT_STREQ(line->text, expected[i].text);
+      ASSERT_TRUE(line->HasText());
+      EXPECT_EQ(line->Text(), expected[i].text);
       EXPECT_EQ(RunBytes(*line), expected[i].runs);
     }
     previous = line;
-    line = line->next;
+    line = line->Next();
   }
   EXPECT_EQ(line, nullptr);
   EXPECT_EQ(document.tail, previous);
@@ -92,7 +92,7 @@ TEST(WorkedExample, NodesNamesAndLink) {
   EXPECT_EQ(link.nodeIndex, 0);
   EXPECT_STREQ(link.target, "Help");
   EXPECT_EQ(link.line, testing::LineNumbered(document, 1));
-  EXPECT_EQ(document.currentAttribute, 0x1F);
+  EXPECT_EQ(loaded->endAttribute, 0x1F);
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ class MemoryCeilingTest(unittest.TestCase):
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=240)
 
     def test_a_document_past_the_ceiling_fails_with_the_line_memory_failure(self):
-        # Every empty line is a record with its text and runs: 25 MB of them need more than
-        # 1 GiB, though the file holds no node to show.
-        done = self.dump("HUGE.DOC", 25_000_000)
+        # Every empty line is a record of its own: 140 MB of them need more than 1 GiB,
+        # though the file holds no node to show.
+        done = self.dump("HUGE.DOC", 140_000_000)
         self.assertEqual(done.returncode, 3, done.stderr)
         self.assertIn(LINE_MEMORY_FAILURE, done.stderr)
         self.assertEqual(done.stdout, b"")

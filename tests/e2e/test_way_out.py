@@ -184,7 +184,7 @@ class WayOutTest(unittest.TestCase):
         """A document whose lines cannot all be stored: the memory failure waits for a key."""
         # Without the sanitizers the heap can be limited; the lines cannot all be stored.
         program = plain_program()
-        t = self.start("@node Main\n" + "x\n" * 3000000 + "@endnode\n", program=program,
+        t = self.start("@node Main\n" + "x\n" * 8000000 + "@endnode\n", program=program,
                        before="ulimit -v 60000")
         messages = self.MEMORY_MESSAGES
         t.wait_for(lambda: any(t.screen_text()[0].startswith(m) for m in messages),
@@ -221,9 +221,11 @@ class WayOutTest(unittest.TestCase):
 
     def test_memory_that_runs_out_outside_the_document_ends_with_code_3(self):
         # The smallest address space the program runs in depends on the machine's libraries:
-        # it is searched for. Just below it the document's own memory runs out (the line
-        # memory failure); a little lower an allocation of the program's own fails, and
-        # lower still nothing of the program runs at all.
+        # it is searched for. Just below it memory runs out: the document's own (its
+        # failure's message) or, where the C++ runtime is shared and takes the room of its
+        # own, first an allocation of the program's own ("drusel: out of memory"); each ends
+        # with code 3 and the terminal given back. Lower still nothing of the program runs
+        # at all, or the runtime cannot even make the exception and ends the program.
         program = plain_program()
         folder = Terminal(self).dir
         with open(os.path.join(folder, "DRUSEL.DOC"), "w") as f:
@@ -246,7 +248,17 @@ class WayOutTest(unittest.TestCase):
                 output += more
             return code, output, pty.settings_restored()
 
-        low, high = 4000, 64000
+        # Half the address space the program holds once it shows its first page is too
+        # little for it to start at all.
+        pty = OwnPty(self, program, [], folder)
+        output = b""
+        while pty.process.poll() is None and b"\x1b[?1049h" not in output:
+            output += pty.read_some(0.2) or b""
+        with open("/proc/%d/status" % pty.process.pid) as f:
+            start_up = next(int(line.split()[1]) for line in f if line.startswith("VmSize:"))
+        pty.write(b"\x1b")
+        self.assertEqual(pty.process.wait(timeout=10), 0)
+        low, high = start_up // 2, 64000
         self.assertNotEqual(run(low)[0], 0)
         self.assertEqual(run(high)[0], 0)
         while high - low > 16:
@@ -255,17 +267,23 @@ class WayOutTest(unittest.TestCase):
                 high = middle
             else:
                 low = middle
+        endings = tuple(m.encode() + b"\r\n" for m in self.MEMORY_MESSAGES) + (
+            b"drusel: out of memory\r\n",)
+        failures = 0
         for kilobytes in range(high - 16, high - 16 * 80, -16):
             code, output, restored = run(kilobytes)
             if code == 0:
                 continue  # the address space's layout varies a little from run to run
             self.assertTrue(restored, kilobytes)
-            if b"drusel: out of memory" in output or code != 3:
+            if code != 3:
                 break
-        self.assertEqual(code, 3, output)
-        self.assertTrue(output.endswith(b"drusel: out of memory\r\n"), output)
-        if b"\x1b[?1049h" in output:
-            self.assertGreater(output.rfind(b"\x1b[?1049l"), output.rfind(b"\x1b[?1049h"))
+            failures += 1
+            self.assertTrue(output.endswith(endings), output)
+            if b"\x1b[?1049h" in output:
+                self.assertGreater(output.rfind(b"\x1b[?1049l"), output.rfind(b"\x1b[?1049h"))
+            if b"drusel: out of memory" in output:
+                break
+        self.assertGreater(failures, 0)
 
     def test_ending_signals(self):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):

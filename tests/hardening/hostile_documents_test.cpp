@@ -61,7 +61,7 @@ TEST(HostileDocument, EveryByteValueInEveryPlace) {
       switch (place) {
         case Place::kText:
           if (ReadAsItself(b)) {
-            EXPECT_STREQ(d.nodes[0].firstLine->text, ("a" + Byte(b) + "z ").c_str());
+            EXPECT_EQ(d.nodes[0].firstLine->Text(), ("a" + Byte(b) + "z ").c_str());
           }
           break;
         case Place::kNodeName:
@@ -78,7 +78,7 @@ TEST(HostileDocument, EveryByteValueInEveryPlace) {
           break;
         case Place::kLinkText:
           if (ReadAsItself(b) && b != '"') {
-            EXPECT_EQ(std::string(d.nodes[0].firstLine->text, 3), "L" + Byte(b) + "x");
+            EXPECT_EQ(std::string(d.nodes[0].firstLine->Text().substr(0, 3)), "L" + Byte(b) + "x");
             EXPECT_EQ(d.links[0].endColumn, 3);
           }
           break;
@@ -149,8 +149,8 @@ TEST(HostileDocument, NulBytesEndTheirLine) {
     HostileSession session;
     ASSERT_EQ(session.LoadAndBrowse(c.bytes), "");
     const TextLine* line = session.document.head;
-    while (line->number != c.record) line = line->next;
-    EXPECT_STREQ(line->text, c.text);
+    while (line->Number() != c.record) line = line->Next();
+    EXPECT_EQ(line->Text(), c.text);
     EXPECT_EQ(session.document.nodeCount, c.nodes);
   }
   HostileSession named;
@@ -166,9 +166,9 @@ TEST(HostileDocument, HugeLinesLoadAsPiecesAndScrollToTheirEnd) {
     HostileSession session;
     ASSERT_EQ(session.LoadAndBrowse(bytes, {kEnd, kUp, kPgUp, kEnd, kPgDn, kHome, kEnd}), "");
     const int32_t pieces = static_cast<int32_t>((length + 298) / 298);  // the last gets the blank
-    EXPECT_EQ(session.view.lastLine->number, 1 + pieces);
-    EXPECT_EQ(session.view.topLine->number,
-              session.view.lastLine->number - session.window.textRows);
+    EXPECT_EQ(session.view.lastLine->Number(), 1 + pieces);
+    EXPECT_EQ(session.view.topLine->Number(),
+              session.view.lastLine->Number() - session.window.textRows);
   }
 }
 
@@ -178,8 +178,8 @@ TEST(HostileDocument, HundredThousandColourSwitchesOnOneLine) {
   HostileSession session;
   ASSERT_EQ(session.LoadAndBrowse("@node Main\n" + line + "\n@endnode\n"), "");
   // 500,000 characters and the newline in pieces of 298; the last switch, intact, holds.
-  EXPECT_EQ(session.view.lastLine->number, 1 + 1678);
-  EXPECT_EQ(session.document.currentAttribute, attr::kItalic);
+  EXPECT_EQ(session.view.lastLine->Number(), 1 + 1678);
+  EXPECT_EQ(session.endAttribute, attr::kItalic);
 }
 
 TEST(HostileDocument, MarkupLeftOpenAtTheEndOfALineOrOfTheFile) {
@@ -204,10 +204,10 @@ TEST(HostileDocument, MarkupLeftOpenAtTheEndOfALineOrOfTheFile) {
       HostileSession session;
       ASSERT_EQ(session.LoadAndBrowse(bytes), "");
       const TextLine* first = session.document.nodes[0].firstLine;
-      EXPECT_EQ(std::string(first->text).substr(0, 5), "text ");
+      EXPECT_EQ(std::string(first->Text()).substr(0, 5), "text ");
       // The markup never reaches into the line after it.
       if (!atEndOfFile) {
-        EXPECT_STREQ(first->next->text, "next line ");
+        EXPECT_EQ(first->Next()->Text(), "next line ");
       }
     }
   }
@@ -252,8 +252,8 @@ TEST(HostileDocument, HundredThousandEmptyLines) {
   const std::string bytes = "@node Main\n" + std::string(100000, '\n') + "last\n@endnode\n";
   HostileSession session;
   ASSERT_EQ(session.LoadAndBrowse(bytes, {kEnd, kPgUp, kDown, kEnd, kHome, kPgDn}), "");
-  EXPECT_EQ(session.view.lastLine->number, 100002);
-  EXPECT_EQ(session.view.topLine->number, 1 + session.window.textRows);
+  EXPECT_EQ(session.view.lastLine->Number(), 100002);
+  EXPECT_EQ(session.view.topLine->Number(), 1 + session.window.textRows);
 }
 
 TEST(HostileDocument, ALinkCycleFollowedThousandsOfTimes) {

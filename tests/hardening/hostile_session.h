@@ -60,6 +60,8 @@ class HostileSession {
   }
 
   Document document;
+  // The parser's colour state when the load ended.
+  uint8_t endAttribute = 0;
   History history;
   testing::FakeConsole console;
   Window window;
@@ -79,7 +81,9 @@ class HostileSession {
 
   std::string Run(std::string_view bytes, const std::vector<uint16_t>& keys) {
     try {
-      loadSeconds = Seconds([&] { LoadDocumentBytes(bytes, document, history, console, window); });
+      loadSeconds = Seconds([&] {
+        endAttribute = LoadDocumentBytes(bytes, document, history, console, window).endAttribute;
+      });
     } catch (const Failure& thrown) {
       failure = thrown;
       return {};
@@ -113,11 +117,11 @@ class HostileSession {
 // What a loaded document holds, as text, so that two loads can be compared whole.
 inline std::string Dump(const Document& document) {
   std::string out;
-  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
-    out += std::to_string(line->number) + (line->endMark == kEndMark ? " end" : "");
-    if (line->text != nullptr) {
-      out += " [" + std::string(line->text) + "]";
-      for (const AttributeRun* run = line->runs; run->count != 0; ++run) {
+  for (const TextLine* line = document.head; line != nullptr; line = line->Next()) {
+    out += std::to_string(line->Number()) + (line->EndMark() == kEndMark ? " end" : "");
+    if (line->HasText()) {
+      out += " [" + std::string(line->Text()) + "]";
+      for (const AttributeRun* run = line->Runs(); run->count != 0; ++run) {
         out += " " + std::to_string(run->attribute) + "x" + std::to_string(run->count);
       }
     }
@@ -126,7 +130,7 @@ inline std::string Dump(const Document& document) {
   for (int i = 0; i < document.nodeCount; ++i) {
     const NodeEntry& node = document.nodes[i];
     out += "node " + std::string(node.name) + " [" + node.title + "] " +
-           std::to_string(node.firstLine->number) + "\n";
+           std::to_string(node.firstLine->Number()) + "\n";
   }
   for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];

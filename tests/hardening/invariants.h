@@ -131,37 +131,38 @@ class DocumentChecker {
   std::string Walk() {
     const TextLine* line = document_.head;
     if (line == nullptr) return "no head";
-    if (line->prev != nullptr) return "head has a predecessor";
+    if (line->Prev() != nullptr) return "head has a predecessor";
     for (;;) {
-      if (line->number != static_cast<int32_t>(records_.size())) {
+      if (line->Number() != static_cast<int32_t>(records_.size())) {
         return At("record", static_cast<long>(records_.size())) + "numbered " +
-               std::to_string(line->number);
+               std::to_string(line->Number());
       }
       records_.push_back(line);
       std::string problem = LineProblem(*line);
-      if (!problem.empty()) return At("record", line->number) + problem;
-      if (line->next == nullptr) break;
-      if (line->next->prev != line) return At("record", line->number) + "next's prev is not it";
-      line = line->next;
+      if (!problem.empty()) return At("record", line->Number()) + problem;
+      if (line->Next() == nullptr) break;
+      if (line->Next()->Prev() != line)
+        return At("record", line->Number()) + "next's prev is not it";
+      line = line->Next();
     }
     if (line != document_.tail) return "the last record is not the tail";
     if (line != document_.current) return "the tail is not the current record";
-    if (line->text != nullptr || line->endMark != 0) return "the tail holds text or a mark";
+    if (line->HasText() || line->EndMark() != 0) return "the tail holds text or a mark";
     return {};
   }
 
   static std::string LineProblem(const TextLine& line) {
-    if (line.endMark != 0 && line.endMark != kEndMark)
-      return "end mark " + std::to_string(line.endMark);
-    if ((line.text == nullptr) != (line.runs == nullptr))
+    if (line.EndMark() != 0 && line.EndMark() != kEndMark)
+      return "end mark " + std::to_string(line.EndMark());
+    if (!line.HasText() != (line.Runs() == nullptr))
       return "text without runs or runs without text";
-    if (line.text == nullptr) return {};
-    if (line.endMark == kEndMark) return "an end-marked record holds text";
-    const size_t length = std::strlen(line.text);
+    if (!line.HasText()) return {};
+    if (line.EndMark() == kEndMark) return "an end-marked record holds text";
+    const size_t length = line.Text().size();
     if (length > kMaxStoredText) return "text of " + std::to_string(length) + " characters";
     size_t covered = 0;
     uint8_t previous = 0;
-    const AttributeRun* run = line.runs;
+    const AttributeRun* run = line.Runs();
     for (; run->attribute != 0 || run->count != 0; ++run) {
       if (!IsRunAttribute(run->attribute)) return "run attribute " + std::to_string(run->attribute);
       if (run->count == 0) return "run of count 0";
@@ -197,10 +198,10 @@ class DocumentChecker {
       if (!Terminated(node.name, kNodeNameSize)) return At("node", i) + "name not terminated";
       if (!Terminated(node.title, kTitleSize)) return At("node", i) + "title not terminated";
       const TextLine* first = node.firstLine;
-      if (first == nullptr || Record(first->number) != first)
+      if (first == nullptr || Record(first->Number()) != first)
         return At("node", i) + "first line not in the list";
       // Every node directive leaves the waiting record, empty, in front of its first line.
-      if (first->prev == nullptr || first->prev->text != nullptr) {
+      if (first->Prev() == nullptr || first->Prev()->HasText()) {
         return At("node", i) + "no empty record before the first line";
       }
     }
@@ -212,7 +213,7 @@ class DocumentChecker {
       }
       if (link.line == nullptr || Record(link.lineNumber) != link.line)
         return At("link", i) + "line not in the list";
-      if (link.line->text == nullptr) return At("link", i) + "on a record without text";
+      if (!link.line->HasText()) return At("link", i) + "on a record without text";
       // Columns count every character the line shows, also those cut off behind the stored
       // text, so links further on keep their columns; a line never shows more than a piece.
       if (link.startColumn < 0 || link.startColumn > link.endColumn ||
@@ -236,7 +237,7 @@ class DocumentChecker {
 
   static bool ShownAsLink(const TextLine& line, int start, int end) {
     int column = 0;
-    for (const AttributeRun* run = line.runs; run->count != 0; ++run) {
+    for (const AttributeRun* run = line.Runs(); run->count != 0; ++run) {
       for (int k = 0; k < run->count; ++k, ++column) {
         if (column >= start && column < end && run->attribute != attr::kLink) return false;
       }
@@ -248,7 +249,7 @@ class DocumentChecker {
     auto found = lastLines_.find(first);
     if (found != lastLines_.end()) return found->second;
     const TextLine* line = first;
-    while (line->endMark != kEndMark && line->next != nullptr) line = line->next;
+    while (line->EndMark() != kEndMark && line->Next() != nullptr) line = line->Next();
     lastLines_.emplace(first, line);
     return line;
   }
@@ -266,11 +267,12 @@ class DocumentChecker {
     if (view.lastLine != LastLineOf(view.firstLine))
       return std::string(what) + " lastLine not the node's last";
     const TextLine* top = view.topLine;
-    if (top == nullptr || Record(top->number) != top)
+    if (top == nullptr || Record(top->Number()) != top)
       return std::string(what) + " topLine not in the list";
-    if (top->number < view.firstLine->number || top->number > view.lastLine->number) {
-      return std::string(what) + " topLine " + std::to_string(top->number) + " outside " +
-             std::to_string(view.firstLine->number) + "-" + std::to_string(view.lastLine->number);
+    if (top->Number() < view.firstLine->Number() || top->Number() > view.lastLine->Number()) {
+      return std::string(what) + " topLine " + std::to_string(top->Number()) + " outside " +
+             std::to_string(view.firstLine->Number()) + "-" +
+             std::to_string(view.lastLine->Number());
     }
     return {};
   }
@@ -280,7 +282,7 @@ class DocumentChecker {
     if (view.selectedLink >= document_.linkCount) return false;
     const LinkEntry& link = document_.links[view.selectedLink];
     if (column < link.startColumn || column >= link.endColumn) return false;
-    const int32_t shownNumber = view.topLine->number + (row - window.topRow - 3);
+    const int32_t shownNumber = view.topLine->Number() + (row - window.topRow - 3);
     return Record(shownNumber) == link.line;
   }
 

@@ -30,17 +30,30 @@ struct Damage {
   const char* reported;  // a part of the problem's text
 };
 
+// What loading never changes again, changed here on purpose.
+AttributeRun* RunsOf(const TextLine* line) { return const_cast<AttributeRun*>(line->Runs()); }
+TextLine* Record(const TextLine* line) { return const_cast<TextLine*>(line); }
+// Records take their numbers and neighbours from the window that holds them.
+LineWindow& WindowOf(const TextLine* line) {
+  return *reinterpret_cast<LineWindow*>(reinterpret_cast<uintptr_t>(line) &
+                                        ~uintptr_t{kLineWindowBytes - 1});
+}
+
 TEST(Invariants, EachDamageToTheStoreIsReported) {
   const std::vector<Damage> damages = {
-      {"a run one longer", [](Document& d) { ++d.nodes[0].firstLine->runs[0].count; },
+      {"a run one longer", [](Document& d) { ++RunsOf(d.nodes[0].firstLine)[0].count; },
        "runs cover"},
-      {"a foreign attribute", [](Document& d) { d.nodes[0].firstLine->runs[1].attribute = 0x4F; },
+      {"a foreign attribute", [](Document& d) { RunsOf(d.nodes[0].firstLine)[1].attribute = 0x4F; },
        "run attribute"},
-      {"a gap in the numbers", [](Document& d) { d.nodes[0].firstLine->next->number += 1; },
-       "numbered"},
-      {"a broken back link", [](Document& d) { d.nodes[0].firstLine->next->prev = nullptr; },
-       "prev"},
-      {"text on an end mark", [](Document& d) { d.nodes[0].firstLine->next->endMark = kEndMark; },
+      {"a gap in the numbers", [](Document& d) { WindowOf(d.head).firstNumber += 1; }, "numbered"},
+      {"a broken back link", [](Document& d) { WindowOf(d.head).prev = &WindowOf(d.head); },
+       "predecessor"},
+      {"text on an end mark",
+       [](Document& d) {
+         // The mark is the top bit of the record's first word.
+         auto* second = reinterpret_cast<unsigned char*>(Record(d.nodes[0].firstLine->Next()));
+         second[3] |= 0x80;
+       },
        "end-marked"},
       {"a link past its line", [](Document& d) { d.links[0].lineNumber = 99; }, "not in the list"},
       {"a link outside its attribute", [](Document& d) { d.links[0].startColumn = 2; },
@@ -56,10 +69,11 @@ TEST(Invariants, EachDamageToTheStoreIsReported) {
     EXPECT_EQ(DocumentChecker(loaded->document).Problem(), "");
     // Keep what the damage changes, so the release still finds every block.
     Document& document = loaded->document;
-    TextLine* first = document.nodes[0].firstLine;
-    const AttributeRun savedRun[2] = {first->runs[0], first->runs[1]};
-    TextLine* second = first->next;
+    const TextLine* first = document.nodes[0].firstLine;
+    const AttributeRun savedRun[2] = {first->Runs()[0], first->Runs()[1]};
+    TextLine* second = Record(first->Next());
     const TextLine saved = *second;
+    const LineWindow savedWindow = WindowOf(first);
     const LinkEntry savedLinks[2] = {document.links[0], document.links[1]};
     const int16_t savedLinkCount = document.linkCount;
     char savedName[kNodeNameSize];
@@ -70,9 +84,10 @@ TEST(Invariants, EachDamageToTheStoreIsReported) {
     EXPECT_NE(problem, "");
     EXPECT_NE(problem.find(d.reported), std::string::npos) << problem;
 
-    first->runs[0] = savedRun[0];
-    first->runs[1] = savedRun[1];
+    RunsOf(first)[0] = savedRun[0];
+    RunsOf(first)[1] = savedRun[1];
     *second = saved;
+    WindowOf(first) = savedWindow;
     document.links[0] = savedLinks[0];
     document.links[1] = savedLinks[1];
     document.linkCount = savedLinkCount;

@@ -46,8 +46,8 @@ TEST(Navigation, GoToNodeFindsExactNamesAndTheirLastLines) {
     Session session(kNodes, 25, c.name);
     ASSERT_TRUE(session.opened);
     EXPECT_EQ(session.view.nodeIndex, c.node);
-    EXPECT_EQ(session.view.firstLine->number, c.first);
-    EXPECT_EQ(session.view.lastLine->number, c.last);
+    EXPECT_EQ(session.view.firstLine->Number(), c.first);
+    EXPECT_EQ(session.view.lastLine->Number(), c.last);
     EXPECT_EQ(session.view.selectedLink, c.selected);
   }
   Session open(kNodes, 25, "Open");

@@ -22,18 +22,18 @@ std::string Broken(const Document& document) {
   std::unordered_set<const TextLine*> records;
   int32_t number = 0;
   const TextLine* previous = nullptr;
-  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
-    if (line->number != number++) return "records out of order";
-    if (line->prev != previous) return "prev does not lead back";
-    if ((line->text == nullptr) != (line->runs == nullptr)) return "text without runs";
-    if (line->endMark != 0 && line->endMark != kEndMark) return "odd end mark";
-    if (line->text != nullptr) {
-      if (line->endMark != 0) return "end-marked record with text";
-      size_t length = std::strlen(line->text);
+  for (const TextLine* line = document.head; line != nullptr; line = line->Next()) {
+    if (line->Number() != number++) return "records out of order";
+    if (line->Prev() != previous) return "prev does not lead back";
+    if ((!line->HasText()) != (line->Runs() == nullptr)) return "text without runs";
+    if (line->EndMark() != 0 && line->EndMark() != kEndMark) return "odd end mark";
+    if (line->HasText()) {
+      if (line->EndMark() != 0) return "end-marked record with text";
+      size_t length = line->Text().size();
       if (length > 129) return "text longer than a line holds";
       size_t covered = 0;
       uint8_t last = 0;
-      for (const AttributeRun* run = line->runs; run->attribute != 0 && run->count != 0; ++run) {
+      for (const AttributeRun* run = line->Runs(); run->attribute != 0 && run->count != 0; ++run) {
         if (run->attribute != 25 && run->attribute != 26 && run->attribute != 27 &&
             run->attribute != 31) {
           return "odd attribute";
@@ -48,7 +48,7 @@ std::string Broken(const Document& document) {
     previous = line;
   }
   if (document.tail != previous || document.tail == nullptr) return "tail is not the last record";
-  if (document.tail->text != nullptr || document.tail->endMark != 0) return "tail not empty";
+  if (document.tail->HasText() || document.tail->EndMark() != 0) return "tail not empty";
 
   if (document.nodeCount < 0 || document.nodeCount > 417) return "node count";
   for (int i = 0; i < document.nodeCount; ++i) {
@@ -60,8 +60,8 @@ std::string Broken(const Document& document) {
   if (document.linkCount < 0 || document.linkCount > 917) return "link count";
   for (int i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
-    if (records.count(link.line) == 0 || link.line->text == nullptr) return "link line";
-    if (link.lineNumber != link.line->number) return "link line number";
+    if (records.count(link.line) == 0 || !link.line->HasText()) return "link line";
+    if (link.lineNumber != link.line->Number()) return "link line number";
     if (link.startColumn < 0 || link.endColumn < link.startColumn) return "link columns";
     if (link.nodeIndex < -1 || link.nodeIndex >= document.nodeCount) return "link node";
     if (memchr(link.target, 0, sizeof link.target) == nullptr) return "target not terminated";
@@ -85,13 +85,13 @@ void LoadAndCheck(const std::string& bytes, bool withFindings) {
   Quiet quiet;
   Document document;
   document.memory = &memory;
-  if (withFindings) document.findings = &quiet;
+  FindingSink* findings = withFindings ? &quiet : nullptr;
   History history;
   testing::FakeConsole console;
   Window window;
   window.SetRows(0, 24);
   try {
-    LoadDocumentBytes(bytes, document, history, console, window);
+    LoadDocumentBytes(bytes, document, history, console, window, findings);
     EXPECT_EQ(Broken(document), "");
   } catch (const Failure& failure) {
     const FailureText& text = FailureTextOf(failure.kind);
@@ -124,12 +124,16 @@ TEST(BadInput, CheckSeesABrokenStore) {
   Window window;
   LoadDocumentBytes(kSeed, document, history, console, window);
   EXPECT_EQ(Broken(document), "");
-  TextLine* line = document.nodes[0].firstLine;
-  ++line->runs[0].count;
+  auto* runs = const_cast<AttributeRun*>(document.nodes[0].firstLine->Runs());
+  ++runs[0].count;
   EXPECT_EQ(Broken(document), "runs do not cover the text");
-  --line->runs[0].count;
-  line->next->number += 1;
+  --runs[0].count;
+  // Records take their numbers from the window that holds them.
+  LineWindow& lines = *reinterpret_cast<LineWindow*>(reinterpret_cast<uintptr_t>(document.head) &
+                                                     ~uintptr_t{kLineWindowBytes - 1});
+  lines.firstNumber += 1;
   EXPECT_EQ(Broken(document), "records out of order");
+  lines.firstNumber -= 1;
   ReleaseDocument(document, history);
 }
 

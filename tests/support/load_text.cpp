@@ -8,22 +8,24 @@ LoadedText::~LoadedText() { ReleaseDocument(document, history); }
 
 std::unique_ptr<LoadedText> LoadText(std::string_view text, int rows) {
   auto loaded = std::make_unique<LoadedText>(rows);
-  LoadDocumentBytes(text, loaded->document, loaded->history, loaded->console, loaded->window);
+  loaded->endAttribute =
+      LoadDocumentBytes(text, loaded->document, loaded->history, loaded->console, loaded->window)
+          .endAttribute;
   return loaded;
 }
 
 const TextLine* LineNumbered(const Document& document, int32_t number) {
-  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
-    if (line->number == number) return line;
+  for (const TextLine* line = document.head; line != nullptr; line = line->Next()) {
+    if (line->Number() == number) return line;
   }
   return nullptr;
 }
 
 std::string Records(const Document& document) {
   std::string records;
-  for (const TextLine* line = document.head; line != nullptr; line = line->next) {
-    records += line->text != nullptr ? line->text : "-";
-    if (line->endMark == kEndMark) records += "|";
+  for (const TextLine* line = document.head; line != nullptr; line = line->Next()) {
+    records += line->HasText() ? line->Text() : "-";
+    if (line->EndMark() == kEndMark) records += "|";
     records += ";";
   }
   return records;

@@ -3,7 +3,7 @@
 // console and a window over the console's rows, released when the result goes away.
 //
 //   auto loaded = LoadText("@node Main\nHello\n@endnode\n");
-//   loaded->document.nodes[0].firstLine->text ...
+//   loaded->document.nodes[0].firstLine->Text() ...
 
 #include <memory>
 #include <string>
@@ -25,6 +25,8 @@ struct LoadedText {
   LoadedText& operator=(const LoadedText&) = delete;
 
   Document document;
+  // The parser's colour state when the load ended.
+  uint8_t endAttribute = 0;
   History history;
   FakeConsole console;
   Window window;
