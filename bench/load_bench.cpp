@@ -1,9 +1,10 @@
 // Loading speed and memory: LoadDocument on the largest document the limits allow (32,767
 // line records of up to 298 source characters, 417 nodes, 917 links, colour switches on most
 // lines), on one of 1 MB, and on 10 MB of ordinary lines (55 characters on average), beside
-// a plain pass that reads the same file and looks at every byte once. The load benchmarks
-// also report load time / plain-pass time (goal: at most 1.5) and the heap the loaded
-// document holds / the file's size (goal: at most 1.2).
+// a plain pass that reads the same file and looks at every byte once, and one that reads it
+// and finds every line end with memchr. The load benchmarks also report load time / the
+// memchr pass's time (goal: at most 1.5), load time / plain-pass time, and the memory the
+// loaded document holds / the file's size (goal: at most 1.2).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -140,6 +142,34 @@ Loaded HeldAfterLoading(const std::string& path) {
   return loaded;
 }
 
+// The same file read in the same chunks, every line end found with one memchr each.
+size_t MemchrPass(const std::string& path) {
+  static std::unique_ptr<char[]> chunk(new char[kChunkSize]);
+  size_t lineEnds = 0;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) std::abort();
+  for (;;) {
+    ssize_t got = read(descriptor, chunk.get(), kChunkSize);
+    if (got <= 0) break;
+    const char* at = chunk.get();
+    const char* end = at + got;
+    while (const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
+      ++lineEnds;
+      at = static_cast<const char*>(found) + 1;
+    }
+  }
+  close(descriptor);
+  return lineEnds;
+}
+
+double MemchrOnce(const std::string& path) {
+  auto start = std::chrono::steady_clock::now();
+  size_t lineEnds = MemchrPass(path);
+  auto stop = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(lineEnds);
+  return std::chrono::duration<double>(stop - start).count();
+}
+
 double PlainOnce(const std::string& path) {
   auto start = std::chrono::steady_clock::now();
   PlainCount count = PlainPass(path);
@@ -171,22 +201,27 @@ void LoadRatios(benchmark::State& state) {
   const BenchFile& file = FileOf(state);
   double bestLoad = 1e9;
   double bestPlain = 1e9;
+  double bestMemchr = 1e9;
   for (auto _ : state) {
     for (int round = 0; round < 30; ++round) {
       bestLoad = std::min(bestLoad, LoadOnce(file.path));
       bestPlain = std::min(bestPlain, PlainOnce(file.path));
+      bestMemchr = std::min(bestMemchr, MemchrOnce(file.path));
     }
   }
   double megabytes = static_cast<double>(file.size) / 1e6;
   Loaded loaded = HeldAfterLoading(file.path);
-  double heapRatio = static_cast<double>(loaded.held) / static_cast<double>(file.size);
+  double heldRatio = static_cast<double>(loaded.held) / static_cast<double>(file.size);
+  state.counters["load/memchr"] = bestLoad / bestMemchr;
   state.counters["load/plain"] = bestLoad / bestPlain;
-  state.counters["heap/file"] = heapRatio;
+  state.counters["held/file"] = heldRatio;
   std::printf(
-      "%s, %.1f MB, %d records, %d nodes, %d links: LoadDocument %.0f MB/s, plain pass %.0f "
-      "MB/s; load/plain %.2f (goal <= 1.5), heap/file %.2f (goal <= 1.2)\n",
+      "%s, %.1f MB, %d records, %d nodes, %d links: LoadDocument %.0f MB/s, memchr pass %.0f "
+      "MB/s, plain pass %.0f MB/s; load/memchr %.2f (goal <= 1.5), load/plain %.2f, held/file "
+      "%.2f (goal <= 1.2)\n",
       NameOf(state), megabytes, loaded.records, loaded.nodes, loaded.links, megabytes / bestLoad,
-      megabytes / bestPlain, bestLoad / bestPlain, heapRatio);
+      megabytes / bestMemchr, megabytes / bestPlain, bestLoad / bestMemchr, bestLoad / bestPlain,
+      heldRatio);
 }
 
 BENCHMARK(PlainPassBench)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
