@@ -4,10 +4,10 @@
 // - time from start to the first page in an 80x25 pseudo-terminal, on a document of 3.7 MB
 //   and 32,767 lines, against `less` showing its first screen of the same file in the same
 //   run (goal: at most 1.5 times as long);
-// - the same on a manual of 720 KB in 300 nodes, made from one generated text as a document,
-//   as plain text for `less` and as Texinfo that `makeinfo` turns into an Info file for `info`
-//   (goal: drusel no slower than either).
-// A peer that is not installed is skipped with a note, and so is its ratio.
+// - the same on a manual of 720 KB in 300 nodes, made from one generated text as a document
+//   and as plain text for `less` (goal: drusel no slower).
+// A peer that is not installed is skipped with a note, and so is its ratio. Only pagers are
+// run beside drusel, never a viewer of another hypertext format.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -260,32 +260,14 @@ std::string FindProgram(const char* name) {
 
 std::string FindLess() { return FindProgram("less"); }
 
-// Runs argv with its output thrown away; whether it ended with status 0.
-bool RunQuietly(const std::vector<std::string>& argv) {
-  pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    Exec(argv);
-  }
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The manual: 300 nodes, about 720 KB, written three ways from one text. Its first node,
-// Main (Top in Info), begins with 22 short lines kept as they stand, so that each program
-// shows them one to a row: the drusel page's last text row, less's last line and a line
-// that Info's window surely shows (it spends five rows on the node's header and title).
-constexpr char kInfoScreenLine[] = "lineinthefirstinfowindow";
+// The manual: 300 nodes, about 720 KB, written two ways from one text. Its first node, Main,
+// begins with 22 short lines kept as they stand, so that each program shows them one to a
+// row: the drusel page's last text row and less's last line.
 constexpr int kManualNodes = 300;
 
 struct Manual {
   BenchFile document;  // for drusel
   BenchFile text;      // for less
-  BenchFile texinfo;   // for makeinfo
 };
 
 const Manual& TheManual() {
@@ -296,34 +278,26 @@ const Manual& TheManual() {
     std::mt19937 random(7);
     std::string document;
     std::string text;
-    std::string texinfo =
-        "\\input texinfo\n@setfilename drusel_bench_manual.info\n@settitle The manual\n\n";
     for (int node = 0; node < kManualNodes; ++node) {
       const std::string name = node == 0 ? "Main" : "N" + std::to_string(node);
       const std::string title =
           node == 0 ? "The first page" : "Node number " + std::to_string(node);
       document += "@node " + name + " \"" + title + "\"\n";
       text += title + "\n";
-      texinfo += "@node " + std::string(node == 0 ? "Top" : name) + "\n";
-      texinfo += std::string(node == 0 ? "@top " : "@chapter ") + title + "\n\n";
       if (node == 0) {
-        texinfo += "@example\n";
         for (int i = 1; i <= 22; ++i) {
-          std::string line = i == 16   ? std::string(kInfoScreenLine)
-                             : i == 22 ? std::string(kDruselPageEnd)
-                                       : "Line " + std::to_string(i) + " of the first page.";
+          std::string line = i == 22 ? std::string(kDruselPageEnd)
+                                     : "Line " + std::to_string(i) + " of the first page.";
           document += line + "\n";
           text += line + "\n";
-          texinfo += line + "\n";
         }
         document += std::string(kLessScreenEnd) + "\n";
         text += std::string(kLessScreenEnd) + "\n";
-        texinfo += std::string(kLessScreenEnd) + "\n@end example\n\n";
       }
       // About 2.4 KB a node: lines of 40 to 70 characters, a link on one in eighteen (the
       // link table holds 917), a word in another colour on one in eight.
       for (int line = 0; line < 40; ++line) {
-        std::string plain, marked, texi;
+        std::string plain, marked;
         const int length = 40 + static_cast<int>(random() % 31);
         const int linkWord = random() % 18 == 0 ? 2 : -1;
         const int colourWord = random() % 8 == 0 ? 4 : -1;
@@ -332,58 +306,27 @@ const Manual& TheManual() {
           if (!plain.empty()) {
             plain += ' ';
             marked += ' ';
-            texi += ' ';
           }
           plain += w;
           if (word == linkWord) {
             const int target = 1 + static_cast<int>(random() % (kManualNodes - 1));
             marked += "@{\"" + w + "\" link N" + std::to_string(target) + "}";
-            texi += "@ref{N" + std::to_string(target) + "," + w + "}";
           } else if (word == colourWord) {
             marked += "@{b}" + w + "@{u}";
-            texi += "@strong{" + w + "}";
           } else {
             marked += w;
-            texi += w;
           }
         }
         document += marked + "\n";
         text += plain + "\n";
-        texinfo += texi + "\n";
       }
       document += "@endnode\n";
       text += "\n";
-      texinfo += "\n";
-      if (node == 0) {
-        texinfo += "@menu\n";
-        for (int i = 1; i < kManualNodes; ++i) texinfo += "* N" + std::to_string(i) + "::\n";
-        texinfo += "@end menu\n\n";
-      }
     }
-    texinfo += "@bye\n";
     return Manual{bench::WriteBenchFile("drusel_bench_manual.doc", document),
-                  bench::WriteBenchFile("drusel_bench_manual.txt", text),
-                  bench::WriteBenchFile("drusel_bench_manual.texi", texinfo)};
+                  bench::WriteBenchFile("drusel_bench_manual.txt", text)};
   }();
   return manual;
-}
-
-// The Info file made from the manual's Texinfo, or empty (with why) when makeinfo is missing
-// or fails.
-std::string MakeInfoFile(std::string& why) {
-  const std::string makeinfo = FindProgram("makeinfo");
-  if (makeinfo.empty()) {
-    why = "makeinfo is not installed";
-    return {};
-  }
-  const Manual& manual = TheManual();
-  std::string info = manual.texinfo.path;
-  info.replace(info.size() - 4, 4, "info");
-  if (!RunQuietly({makeinfo, "--no-split", "--force", "-o", info, manual.texinfo.path})) {
-    why = "makeinfo could not make the Info file";
-    return {};
-  }
-  return info;
 }
 
 void ProgramMemory(benchmark::State& state) {
@@ -444,17 +387,13 @@ void FirstPage(benchmark::State& state) {
       megabytes, bestDrusel * 1e3, bestLess * 1e3, bestDrusel / bestLess);
 }
 
-// The manual's first page against less and info, each measured in turn within every round so
-// that all three see the same machine.
+// The manual's first page against less, each measured in turn within every round so that
+// both see the same machine.
 void ManualFirstPage(benchmark::State& state) {
   const Manual& manual = TheManual();
   const std::string less = FindLess();
-  const std::string infoProgram = FindProgram("info");
-  std::string infoWhy = "info is not installed";
-  std::string infoFile;
-  if (!infoProgram.empty()) infoFile = MakeInfoFile(infoWhy);
-  double bestDrusel = 1e9, bestLess = 1e9, bestInfo = 1e9;
-  bool lessShown = !less.empty(), infoShown = !infoFile.empty();
+  double bestDrusel = 1e9, bestLess = 1e9;
+  bool lessShown = !less.empty();
   for (auto _ : state) {
     for (int round = 0; round < kPageRounds; ++round) {
       const double drusel = SecondsToScreen({DRUSEL_PROGRAM, manual.document.path}, kDruselPageEnd);
@@ -468,12 +407,6 @@ void ManualFirstPage(benchmark::State& state) {
         lessShown = seconds >= 0;
         if (lessShown) bestLess = std::min(bestLess, seconds);
       }
-      if (infoShown) {
-        const double seconds = SecondsToScreen({infoProgram, "-f", infoFile}, kInfoScreenLine);
-        if (seconds < 0) infoWhy = "info showed no first screen";
-        infoShown = seconds >= 0;
-        if (infoShown) bestInfo = std::min(bestInfo, seconds);
-      }
     }
   }
   std::printf(
@@ -486,13 +419,6 @@ void ManualFirstPage(benchmark::State& state) {
                 bestDrusel / bestLess);
   } else {
     std::printf(", %s", less.empty() ? "less is not installed" : "less showed no first screen");
-  }
-  if (infoShown) {
-    state.counters["drusel/info"] = bestDrusel / bestInfo;
-    std::printf(", info %.1f ms (drusel/info %.2f, goal <= 1.0)", bestInfo * 1e3,
-                bestDrusel / bestInfo);
-  } else {
-    std::printf(", %s: no ratio against info", infoWhy.c_str());
   }
   std::printf("\n");
 }
