@@ -14,8 +14,8 @@ namespace {
 
 // The events that can change what the name stands for or what it holds: written, closed
 // after writing, made, renamed onto or away, deleted, its mode or owner changed.
-constexpr uint32_t kFileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO |
-                                 IN_MOVED_FROM | IN_DELETE | IN_ATTRIB;
+constexpr uint32_t kFileEvents =
+    IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB;
 // The folder itself went away or moved: its name no longer leads to the file's folder.
 constexpr uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 

@@ -17,8 +17,7 @@ constexpr const char* kNotReloaded = "Not reloaded: ";
 
 // The selected link as the node's count-th link to its target; false when the selection is
 // none of the node's links.
-bool LinkInNode(const Document& document, const ViewState& view, const char*& target,
-                int& count) {
+bool LinkInNode(const Document& document, const ViewState& view, const char*& target, int& count) {
   const int16_t selected = view.selectedLink;
   if (selected < 0 || selected >= document.linkCount) return false;
   if (document.links[selected].nodeIndex != view.nodeIndex) return false;
@@ -32,8 +31,7 @@ bool LinkInNode(const Document& document, const ViewState& view, const char*& ta
 }
 
 // The node's count-th link to target, or -1.
-int16_t FindLinkInNode(const Document& document, int16_t nodeIndex, const char* target,
-                       int count) {
+int16_t FindLinkInNode(const Document& document, int16_t nodeIndex, const char* target, int count) {
   for (int16_t i = 0; i < document.linkCount; ++i) {
     const LinkEntry& link = document.links[i];
     if (link.nodeIndex != nodeIndex || std::string_view(link.target) != target) continue;

@@ -32,7 +32,8 @@ inline constexpr int kNameColumn = 15;
 inline constexpr FailureText kFailureTexts[kFailureKinds] = {
     {FailureKind::kTableAllocation, "Unable to allocate memory, exiting... 1", attr::kProgress,
      true, exit_status::kTableFailure, "no memory for its tables"},
-    {FailureKind::kOpen, "Unable to open", attr::kOpenFailure, false, exit_status::kCannotOpen, "cannot be opened"},
+    {FailureKind::kOpen, "Unable to open", attr::kOpenFailure, false, exit_status::kCannotOpen,
+     "cannot be opened"},
     {FailureKind::kLineRecord, "Out of memory, exiting..", attr::kLineFailure, true,
      exit_status::kLineMemoryFailure, "no memory for its lines"},
     {FailureKind::kLineMemory, "Cannot allocate line memory, exiting..", attr::kLineFailure, true,

@@ -321,8 +321,9 @@ bool TerminalConsole::WaitForInput(const Wake& wake) {
     if (errno == EINTR || errno == EAGAIN) return false;
     TerminalGone();
   }
-  const bool woken = (wake.descriptor >= 0 && (fds[2].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))) ||
-                     (wake.at && now >= *wake.at);
+  const bool woken =
+      (wake.descriptor >= 0 && (fds[2].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))) ||
+      (wake.at && now >= *wake.at);
   if (ready == 0) {
     // Expire decides nothing before the decoder's own deadline.
     decoder_.Expire(now);

@@ -109,8 +109,13 @@ TEST(Reload, KeepsTheNodeByNameTheTopLineByNumberAndTheSelectionWhereItStillIs) 
     std::string selection;  // "first": the first link from the kept top line
   } cases[] = {
       {"the same file", {main, one, two}, 3, 1, "One", 3, "Two@15"},
-      {"a node put before it", {main, NodeText{"Zero", 50, {{2, "One"}}}, one, two}, 3, 1, "One",
-       3, "Two@15"},
+      {"a node put before it",
+       {main, NodeText{"Zero", 50, {{2, "One"}}}, one, two},
+       3,
+       1,
+       "One",
+       3,
+       "Two@15"},
       // The top line keeps its number, so the text under it moves; the link is the node's
       // second link to Two wherever it now stands.
       {"lines put above the top line",
@@ -127,8 +132,13 @@ TEST(Reload, KeepsTheNodeByNameTheTopLineByNumberAndTheSelectionWhereItStillIs) 
        "One",
        4,
        "first"},
-      {"the selected link gone", {main, NodeText{"One", 30, {{5, "Two"}, {20, "Three"}}}, two}, 3,
-       1, "One", 3, "first"},
+      {"the selected link gone",
+       {main, NodeText{"One", 30, {{5, "Two"}, {20, "Three"}}}, two},
+       3,
+       1,
+       "One",
+       3,
+       "first"},
       {"the selected link now above the top line",
        {main, NodeText{"One", 30, {{5, "Two"}, {9, "Two"}, {20, "Three"}}}, two},
        12,
@@ -137,8 +147,7 @@ TEST(Reload, KeepsTheNodeByNameTheTopLineByNumberAndTheSelectionWhereItStillIs) 
        12,
        "first"},
       {"the first link of the page selected", {main, one, two}, 0, -1, "One", 0, "Two@5"},
-      {"the node gone: the start node", {main, NodeText{"Uno", 30}, two}, 3, 1, "Main", 0,
-       "One@1"},
+      {"the node gone: the start node", {main, NodeText{"Uno", 30}, two}, 3, 1, "Main", 0, "One@1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,7 +221,9 @@ TEST(Reload, AFailedReloadKeepsTheDocumentAndSaysWhy) {
        [&](const std::string& path) { Rewrite(path, text + std::string(64 * 1024, 'x') + "\n"); },
        0, "Not reloaded: no memory for its lines"},
       {"neither the node nor the start node",
-       [](const std::string& path) { Rewrite(path, DocumentText({{"Other", 3}})); },
+       [](const std::string& path) {
+         Rewrite(path, DocumentText({{"Other", 3}}));
+       },
        kDocumentMemoryCeiling, "Not reloaded: no node named Main"},
   };
   for (const Case& c : cases) {
@@ -348,9 +359,9 @@ class WatchedSession {
       watch_.emplace(loaded_.file.Path());
       watch_->Loading();
     }
-    session_.emplace(loaded_.document, loaded_.view, loaded_.history, window_, console_, options_,
-                     DocumentFile{&loaded_.document, loaded_.file.Path(), "Main",
-                                  watch_ ? &*watch_ : nullptr});
+    session_.emplace(
+        loaded_.document, loaded_.view, loaded_.history, window_, console_, options_,
+        DocumentFile{&loaded_.document, loaded_.file.Path(), "Main", watch_ ? &*watch_ : nullptr});
     // The run ends once the keys run out, with the screen as the last wait showed it.
     console_.closeWhenKeysRunOut = 0;
   }

@@ -1,12 +1,12 @@
 #pragma once
 // A console for tests: the real cell grid, keys from a list, and a record of what was asked.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <thread>
 #include <string>
-#include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
