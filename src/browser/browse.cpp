@@ -157,8 +157,8 @@ void ApplyKey(const Document& document, ViewState& view, History& history, const
 }
 
 void Browse(const Document& document, ViewState& view, History& history, Window& window,
-            Console& console, const ReaderOptions& options) {
-  BrowseSession(document, view, history, window, console, options).Run();
+            Console& console, const ReaderOptions& options, DocumentFile file) {
+  BrowseSession(document, view, history, window, console, options, file).Run();
 }
 
 }  // namespace drusel

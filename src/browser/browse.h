@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "browser/browse_session.h"
 #include "browser/command.h"
 #include "browser/reader_options.h"
 #include "document/document.h"
@@ -15,9 +16,10 @@ namespace drusel {
 
 // Browses until ESC, told by its whole key code (q too with the reader's keys). The first page
 // is drawn before the first key; ESC ends the loop without another draw; every other key
-// redraws the page. Without options only the plain keymap is in force.
+// redraws the page. Without options only the plain keymap is in force. With file, r (and the
+// watch, when file has one) loads the document again in its place.
 void Browse(const Document& document, ViewState& view, History& history, Window& window,
-            Console& console, const ReaderOptions& options = {});
+            Console& console, const ReaderOptions& options = {}, DocumentFile file = {});
 
 // Runs one of the plain keymap's commands (Down to Contents) on the position and the
 // history, without drawing; any other command changes nothing here.

@@ -6,6 +6,7 @@
 #include "browser/browse.h"
 #include "browser/history.h"
 #include "browser/name_completion.h"
+#include "browser/reload.h"
 #include "page/navigation.h"
 #include "page/page_view.h"
 #include "page/reader_page.h"
@@ -24,16 +25,20 @@ bool IsScreenChange(const Input& input) {
   return !input.isMouse && input.keyCode == key::kScreenChanged;
 }
 
+bool IsWake(const Input& input) { return !input.isMouse && input.keyCode == key::kWoken; }
+
 }  // namespace
 
 BrowseSession::BrowseSession(const Document& document, ViewState& view, History& history,
-                             Window& window, Console& console, const ReaderOptions& options)
+                             Window& window, Console& console, const ReaderOptions& options,
+                             DocumentFile file)
     : document_(document),
       view_(view),
       history_(history),
       window_(window),
       console_(console),
-      options_(options) {}
+      options_(options),
+      file_(file) {}
 
 void BrowseSession::Run() {
   if (options_.mouse) console_.SetMouseReports(true);
@@ -43,7 +48,10 @@ void BrowseSession::Run() {
 }
 
 Input BrowseSession::ReadInput() {
-  Input input = console_.ReadInput();
+  Wake wake;
+  if (file_.watch != nullptr) wake = file_.watch->NextWake();
+  if (messageUntil_ && (!wake.at || *messageUntil_ < *wake.at)) wake.at = messageUntil_;
+  Input input = wake.Any() ? console_.ReadInputOrWake(wake) : console_.ReadInput();
   if (IsScreenChange(input) && window_.followsScreen) {
     window_.SetRows(window_.topRow, console_.GetLastRow());
   }
@@ -73,9 +81,14 @@ bool BrowseSession::Apply(const Input& input) {
   // A changed screen is no input of the user's: it is drawn again, and the message and the
   // match stay.
   if (IsScreenChange(input)) return true;
+  if (IsWake(input)) {
+    Woken();
+    return true;
+  }
   const Commands commands = Lookup(input);
   if (commands.count == 1 && *commands.begin() == Command::kRedraw) return true;
   message_.clear();
+  messageUntil_.reset();
   if (!commands.Holds(Command::kNextMatch) && !commands.Holds(Command::kPreviousMatch)) {
     matchShown_ = false;
   }
@@ -144,6 +157,9 @@ bool BrowseSession::Execute(Command command, const Input& input) {
     case Command::kKeyHelp:
       mode_ = Mode::kKeyHelp;
       break;
+    case Command::kReload:
+      Reload();
+      break;
     case Command::kFollowClicked:
       FollowClicked(input.mouse);
       break;
@@ -175,7 +191,10 @@ void BrowseSession::Draw() {
     if (matchShown_ && match_) {
       DrawMatch(screen, view_, *match_, window_.topRow, window_.bottomRow);
     }
-    if (!message_.empty()) DrawBottomLine(screen, message_, window_.bottomRow);
+  }
+  // Only the reader's keys and a reload give messages.
+  if (!message_.empty()) DrawBottomLine(screen, message_, window_.bottomRow);
+  if (options_.keys) {
     const CellPosition cell = SelectionCell(document_, view_, window_.topRow, window_.bottomRow);
     console_.ParkCursor(cell.column, cell.row);
   }
@@ -184,6 +203,35 @@ void BrowseSession::Draw() {
     DrawBottomLine(screen, shown, window_.bottomRow);
     console_.SetCursorPos(static_cast<uint16_t>(shown.size()), window_.bottomRow);
   }
+}
+
+void BrowseSession::Woken() {
+  const auto now = std::chrono::steady_clock::now();
+  if (messageUntil_ && now >= *messageUntil_) {
+    message_.clear();
+    messageUntil_.reset();
+  }
+  if (file_.watch != nullptr && file_.watch->Changed(now)) Reload();
+}
+
+// The reload shows nothing while it loads: a failure is told on the bottom row, and the page
+// stays as it was. "Reloaded" goes after a moment; a failure's reason stays until the next
+// input, or the next reload.
+void BrowseSession::Reload() {
+  if (file_.document == nullptr) return;
+  if (file_.watch != nullptr) file_.watch->Loading();
+  const std::string failed = ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
+                                            ReadingPlace{view_, history_, forward_}, TextRows());
+  messageUntil_.reset();
+  if (!failed.empty()) {
+    message_ = failed;
+    return;
+  }
+  // The match points into the old document's lines.
+  match_.reset();
+  matchShown_ = false;
+  message_ = "Reloaded";
+  messageUntil_ = std::chrono::steady_clock::now() + kReloadedShown;
 }
 
 // Going back makes a place to go forward to again.

@@ -4,11 +4,13 @@
 // the keymaps in force, runs the command on that state and draws. A mode (a prompt, the key
 // help page) is a keymap switched in over the browsing ones, with its own way of drawing.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "browser/command.h"
+#include "browser/file_watch.h"
 #include "browser/forward_history.h"
 #include "browser/keymap.h"
 #include "browser/line_editor.h"
@@ -21,10 +23,24 @@
 
 namespace drusel {
 
+// The file the shown document was loaded from, for loading it again: the document itself
+// (the object the session shows, whose contents a reload replaces), the file's name, the node
+// to open when the shown one is gone, and the watch that tells of changes (null without the
+// watch option). Without a document there is nothing to reload.
+struct DocumentFile {
+  Document* document = nullptr;
+  const char* fileName = nullptr;
+  const char* startNodeName = kDefaultStartNode;
+  FileWatch* watch = nullptr;
+};
+
 class BrowseSession {
  public:
+  // How long "Reloaded" stays on the bottom row, unless an input clears it first.
+  static constexpr std::chrono::milliseconds kReloadedShown{2000};
+
   BrowseSession(const Document& document, ViewState& view, History& history, Window& window,
-                Console& console, const ReaderOptions& options = {});
+                Console& console, const ReaderOptions& options = {}, DocumentFile file = {});
 
   // Browses until a quit command: the first page is drawn before the first input, and the
   // end comes without another draw. What the session remembers carries over to another Run.
@@ -42,6 +58,8 @@ class BrowseSession {
   bool Apply(const Input& input);
   bool Execute(Command command, const Input& input);
   void Draw();
+  // The wait was woken: the message's time is up, or the watched file may have changed.
+  void Woken();
 
   // The commands.
   void Back();
@@ -53,6 +71,7 @@ class BrowseSession {
   void ScrollLine(bool down);
   void FollowClicked(const MouseEvent& event);
   void Wheel(const MouseEvent& event, bool down);
+  void Reload();
 
   // The prompt: the label shown before the text, and what Enter does with the text.
   using PromptEntered = void (BrowseSession::*)(const std::string& text);
@@ -69,6 +88,7 @@ class BrowseSession {
   Window& window_;
   Console& console_;
   ReaderOptions options_;
+  DocumentFile file_;
 
   Mode mode_ = Mode::kBrowsing;
   std::optional<LineEditor> editor_;
@@ -82,8 +102,9 @@ class BrowseSession {
   ViewState matchView_;
   // Whether the page paints the match (until an input other than n or N).
   bool matchShown_ = false;
-  // A line for the bottom row until the next input.
+  // A line for the bottom row until the next input, or until messageUntil_ when it is set.
   std::string message_;
+  std::optional<std::chrono::steady_clock::time_point> messageUntil_;
 };
 
 }  // namespace drusel

@@ -35,6 +35,7 @@ enum class Command : uint8_t {
   kForward,   // go again to where Back came from
   kGoToNode,  // ask for a node's name and go there
   kKeyHelp,   // the page that lists the keys
+  kReload,    // load the document again from its file
 
   // The mouse.
   kFollowClicked,  // follow the link under the pointer

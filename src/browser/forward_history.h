@@ -17,6 +17,15 @@ class ForwardHistory {
   // the newest forward place is shown. False, with nothing changed, when the list is empty.
   bool GoForward(History& history, ViewState& view);
   void Clear() { depth_ = 0; }
+  // Keeps, in their order, the places for which keep (which may change the place) is true.
+  template <typename Keep>
+  void KeepWhere(Keep keep) {
+    int kept = 0;
+    for (int i = 0; i < depth_; ++i) {
+      if (keep(entries_[i])) entries_[kept++] = entries_[i];
+    }
+    depth_ = kept;
+  }
   int Depth() const { return depth_; }
 
  private:

@@ -42,6 +42,7 @@ constexpr KeyBinding kReaderKeys[] = {
     {kCharacter, 'g', Command::kGoToNode},
     {kCharacter, 'h', Command::kKeyHelp},
     {kCharacter, '?', Command::kKeyHelp},
+    {kCharacter, 'r', Command::kReload},
 };
 
 constexpr MouseBinding kMouse[] = {

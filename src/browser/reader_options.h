@@ -8,8 +8,10 @@ struct ReaderOptions {
   bool keys = false;
   // Mouse reports: the wheel scrolls, a left click follows a link.
   bool mouse = false;
+  // The document is loaded again whenever its file changes.
+  bool watch = false;
 
-  bool Any() const { return keys || mouse; }
+  bool Any() const { return keys || mouse || watch; }
 };
 
 }  // namespace drusel

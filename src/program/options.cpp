@@ -28,6 +28,8 @@ ParsedOptions ParseOptions(const char* text) {
       parsed.options.keys = true;
     } else if (word == "mouse") {
       parsed.options.mouse = true;
+    } else if (word == "watch") {
+      parsed.options.watch = true;
     } else {
       parsed.unknownWord = std::string(word);
       parsed.options = {};
@@ -52,7 +54,7 @@ std::string UnknownOptionMessage(const std::string& word) {
   const std::string shown =
       PrintableFileName(std::string_view(word).substr(0, cut)) + (cut < word.size() ? "..." : "");
   return std::string(kOptionsVariable) + ": unknown word \"" + shown +
-         "\" (known words: keys, mouse)";
+         "\" (known words: keys, mouse, watch)";
 }
 
 }  // namespace drusel

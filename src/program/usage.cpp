@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "page/exit_status.h"
 #include "page/key_help.h"
 #include "page/printable_text.h"
-#include "page/exit_status.h"
 
 namespace drusel {
 
@@ -88,6 +88,9 @@ void PrintUsage(std::FILE* out) {
   text += KeyLines(kHelpBrowsingKeys);
   text += "\nMore keys and the mouse, with DRUSEL_OPTIONS=\"keys mouse\" (or one of them):\n";
   text += KeyLines(kHelpReaderKeys);
+  text +=
+      "  With DRUSEL_OPTIONS=watch the document is loaded again whenever its file\n"
+      "  changes; the bottom row says \"Reloaded\", or why not.\n";
   text += "  An unknown word in DRUSEL_OPTIONS ends the run with exit code 2.\n\n";
   text += kUsageTail;
   std::fputs(text.c_str(), out);

@@ -1,6 +1,9 @@
 #include "program/view_document.h"
 
+#include <memory>
+
 #include "browser/browse.h"
+#include "browser/file_watch.h"
 #include "page/navigation.h"
 #include "page/position.h"
 #include "program/screen_load.h"
@@ -26,6 +29,12 @@ int ViewDocument(Console& console, Window& window, const char* documentName,
                  const char* startNodeName, const ReaderOptions& options) {
   Document document;
   History history;
+  // The watch begins before the first load, so that a change while it reads is not missed.
+  std::unique_ptr<FileWatch> watch;
+  if (options.watch) {
+    watch = std::make_unique<FileWatch>(documentName);
+    watch->Loading();
+  }
   LoadDocument(documentName, document, history, console, window);
   LoadedDocument loaded(document, history);
 
@@ -34,7 +43,8 @@ int ViewDocument(Console& console, Window& window, const char* documentName,
   view.topLine = view.firstLine;
   view.selectedLink = FirstLinkFrom(document, view.firstLine);
 
-  Browse(document, view, history, window, console, options);
+  Browse(document, view, history, window, console, options,
+         DocumentFile{&document, documentName, startNodeName, watch.get()});
   return 0;
 }
 

@@ -10,7 +10,8 @@ namespace drusel {
 // Loads documentName, makes startNodeName current and browses it in window. Returns 0 after
 // ESC, 1 when no node bears the start node's name (no page is drawn then). Hard failures are
 // thrown as Failure, a console that closes as ConsoleClosed; the document is released on
-// every way out. The reader's options add their keymaps to the plain one.
+// every way out. The reader's options add their keymaps to the plain one; with keys, r loads
+// the document again, and with watch every change of its file does.
 int ViewDocument(Console& console, Window& window, const char* documentName,
                  const char* startNodeName, const ReaderOptions& options = {});
 

@@ -2,7 +2,9 @@
 // The one interface between the program and the device. The string writes go into the cell
 // grid (Screen()); the other operations are what the terminal does, or what a test fakes.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "page/text_screen.h"
 #include "terminal/key_codes.h"
@@ -33,6 +35,15 @@ struct Input {
   static Input Mouse(MouseEvent event) { return Input{true, 0, event}; }
 };
 
+// What the wait for input wakes for besides input: a descriptor that becomes readable (-1 for
+// none) and a moment (none for never). Whoever owns the descriptor reads what it holds.
+struct Wake {
+  int descriptor = -1;
+  std::optional<std::chrono::steady_clock::time_point> at;
+
+  bool Any() const { return descriptor >= 0 || at.has_value(); }
+};
+
 // Thrown by a console when the run has to end at once: a signal that ends the program, or a
 // terminal that went away. The shell gives the terminal back and exits with exitCode.
 struct ConsoleClosed {
@@ -61,6 +72,9 @@ class Console {
   // As ReadKey, but a mouse report comes as what it is. A console without a mouse only has
   // keys.
   virtual Input ReadInput() { return Input::Key(ReadKey()); }
+  // As ReadInput, but returns key::kWoken once the wake's descriptor is readable or its moment
+  // has come, when no input came first. A console that cannot wait for them only has input.
+  virtual Input ReadInputOrWake(const Wake& /*wake*/) { return ReadInput(); }
   // Asks the terminal for mouse reports while the page is shown (off on every way out).
   virtual void SetMouseReports(bool /*on*/) {}
   // While the cursor is hidden, leaves it on this cell after every frame, so that a screen

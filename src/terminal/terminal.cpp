@@ -219,11 +219,14 @@ uint16_t TerminalConsole::ReadKey() {
   return input.isMouse ? key::kOther : input.keyCode;
 }
 
-Input TerminalConsole::ReadInput() {
+Input TerminalConsole::ReadInput() { return ReadInputOrWake(Wake{}); }
+
+Input TerminalConsole::ReadInputOrWake(const Wake& wake) {
   if (closed_) {
     if (closedCode_ != 0) throw ConsoleClosed{closedCode_};
     return Input::Key(key::kEscape);
   }
+  bool woken = false;
   for (;;) {
     HandleSignals();
     if (screenChanged_) {
@@ -231,10 +234,11 @@ Input TerminalConsole::ReadInput() {
       return Input::Key(key::kScreenChanged);
     }
     if (auto input = decoder_.NextInput()) return *input;
+    if (woken || (wake.at && Clock::now() >= *wake.at)) return Input::Key(key::kWoken);
     // Keys typed ahead are taken without a frame in between; the frame is shown before
     // waiting.
     Flush();
-    WaitForInput();
+    woken = WaitForInput(wake);
   }
 }
 
@@ -299,22 +303,31 @@ bool TerminalConsole::WriteAll(std::string_view bytes) {
   return true;
 }
 
-void TerminalConsole::WaitForInput() {
+bool TerminalConsole::WaitForInput(const Wake& wake) {
+  // The nearer of the decoder's deadline and the wake's moment ends the wait.
+  std::optional<Clock::time_point> until = decoder_.Deadline();
+  if (wake.at && (!until || *wake.at < *until)) until = wake.at;
   int timeout = -1;
-  if (auto deadline = decoder_.Deadline()) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  if (until) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
     timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
   }
-  pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_->WakeFd(), POLLIN, 0}};
-  int ready = poll(fds, 2, timeout);
+  // A negative descriptor is one that poll passes over.
+  pollfd fds[3] = {
+      {inputFd_, POLLIN, 0}, {signals_->WakeFd(), POLLIN, 0}, {wake.descriptor, POLLIN, 0}};
+  int ready = poll(fds, 3, timeout);
   Clock::time_point now = Clock::now();
   if (ready < 0) {
-    if (errno == EINTR || errno == EAGAIN) return;
+    if (errno == EINTR || errno == EAGAIN) return false;
     TerminalGone();
   }
+  const bool woken =
+      (wake.descriptor >= 0 && (fds[2].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))) ||
+      (wake.at && now >= *wake.at);
   if (ready == 0) {
+    // Expire decides nothing before the decoder's own deadline.
     decoder_.Expire(now);
-    return;
+    return woken;
   }
   if (fds[0].revents & POLLIN) {
     char buffer[4096];
@@ -327,6 +340,7 @@ void TerminalConsole::WaitForInput() {
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     TerminalGone();
   }
+  return woken;
 }
 
 void TerminalConsole::HandleSignals() {

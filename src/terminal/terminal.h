@@ -66,6 +66,10 @@ class TerminalConsole final : public Console {
   uint16_t ReadKey() override;
   // As ReadKey; a mouse report comes as itself (ReadKey gives it as key::kOther).
   Input ReadInput() override;
+  // As ReadInput, and key::kWoken once the wake's descriptor is readable or its moment has
+  // come. Signals, a changed screen and keys come first; the wait for the rest of an escape
+  // sequence keeps its own time.
+  Input ReadInputOrWake(const Wake& wake) override;
   // The reports are on while frames are shown and off whenever the terminal is given back
   // (the end, a suspend, a crash); a resume turns them on again.
   void SetMouseReports(bool on) override;
@@ -86,7 +90,8 @@ class TerminalConsole final : public Console {
  private:
   void Flush();
   bool WriteAll(std::string_view bytes);
-  void WaitForInput();
+  // Waits for input, a signal, the decoder's deadline or the wake; true when it was the wake.
+  bool WaitForInput(const Wake& wake);
   void HandleSignals();
   void Suspend();
   void TakeAgain();

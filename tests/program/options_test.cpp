@@ -11,6 +11,7 @@ TEST(Options, WordsSwitchOnTheirPartAndAnUnknownWordIsNamed) {
     bool keys;
     bool mouse;
     const char* unknown;
+    bool watch = false;
   } cases[] = {
       {nullptr, false, false, nullptr},
       {"", false, false, nullptr},
@@ -19,17 +20,22 @@ TEST(Options, WordsSwitchOnTheirPartAndAnUnknownWordIsNamed) {
       {"mouse", false, true, nullptr},
       {"  mouse\tkeys ", true, true, nullptr},
       {"keys keys", true, false, nullptr},
+      {"watch", false, false, nullptr, true},
+      {"keys watch mouse", true, true, nullptr, true},
       // Words are exact: no other case, no prefix, no separator but blanks.
       {"Keys", false, false, "Keys"},
       {"key", false, false, "key"},
       {"keys,mouse", false, false, "keys,mouse"},
       {"keys colour mouse", false, false, "colour"},
+      {"Watch", false, false, "Watch"},
+      {"watch colour", false, false, "colour"},
   };
   for (const Case& c : cases) {
     const ParsedOptions parsed = ParseOptions(c.text);
     const char* label = c.text == nullptr ? "(unset)" : c.text;
     EXPECT_EQ(parsed.options.keys, c.keys) << label;
     EXPECT_EQ(parsed.options.mouse, c.mouse) << label;
+    EXPECT_EQ(parsed.options.watch, c.watch) << label;
     if (c.unknown == nullptr) {
       EXPECT_FALSE(parsed.unknownWord) << label;
     } else {
@@ -41,7 +47,7 @@ TEST(Options, WordsSwitchOnTheirPartAndAnUnknownWordIsNamed) {
 
 TEST(Options, TheMessageNamesTheWordPrintablyAndTheKnownWords) {
   EXPECT_EQ(UnknownOptionMessage("colour"),
-            "DRUSEL_OPTIONS: unknown word \"colour\" (known words: keys, mouse)");
+            "DRUSEL_OPTIONS: unknown word \"colour\" (known words: keys, mouse, watch)");
   const std::string message = UnknownOptionMessage("a\x1b[2Jb");
   EXPECT_EQ(message.find('\x1b'), std::string::npos);
 }
@@ -49,9 +55,9 @@ TEST(Options, TheMessageNamesTheWordPrintablyAndTheKnownWords) {
 TEST(Options, ALongWordIsEchoedByItsFirstFortyCharacters) {
   const std::string forty(40, 'w');
   EXPECT_EQ(UnknownOptionMessage(forty),
-            "DRUSEL_OPTIONS: unknown word \"" + forty + "\" (known words: keys, mouse)");
+            "DRUSEL_OPTIONS: unknown word \"" + forty + "\" (known words: keys, mouse, watch)");
   EXPECT_EQ(UnknownOptionMessage(forty + "x"),
-            "DRUSEL_OPTIONS: unknown word \"" + forty + "...\" (known words: keys, mouse)");
+            "DRUSEL_OPTIONS: unknown word \"" + forty + "...\" (known words: keys, mouse, watch)");
   EXPECT_EQ(UnknownOptionMessage(std::string(100 * 1024, 'w')), UnknownOptionMessage(forty + "x"));
   // Characters, not bytes: the cut never splits one.
   std::string accents;

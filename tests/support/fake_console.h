@@ -1,9 +1,12 @@
 #pragma once
 // A console for tests: the real cell grid, keys from a list, and a record of what was asked.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,17 @@ class FakeConsole final : public Console {
     if (closeWhenKeysRunOut) throw ConsoleClosed{*closeWhenKeysRunOut};
     return Input::Key(key::kEscape);
   }
+  // A key::kWoken in the list stands for the wake: it comes once the wake's moment has come
+  // (at most two seconds on), as a real wait would give it.
+  Input ReadInputOrWake(const Wake& wake) override {
+    ++wakesAsked;
+    if (next_ < keys_.size() && !keys_[next_].isMouse && keys_[next_].keyCode == key::kWoken &&
+        wake.at) {
+      const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      std::this_thread::sleep_until(std::min(*wake.at, latest));
+    }
+    return ReadInput();
+  }
   void SetMouseReports(bool on) override {
     calls.push_back(on ? "MouseReports(on)" : "MouseReports(off)");
   }
@@ -65,6 +79,8 @@ class FakeConsole final : public Console {
 
   std::vector<std::string> calls;
   int keysRead = 0;
+  // How many waits asked to be woken besides input.
+  int wakesAsked = 0;
   int presents = 0;
   // Set to end the run from the next Present(), as a signal during loading does.
   std::optional<int> closeOnPresent;

@@ -1,0 +1,116 @@
+#include "browser/reload.h"
+
+#include "browser/browse.h"
+#include "browser/history.h"
+#include "document/load_document.h"
+#include "document/node_lookup.h"
+#include "document/store.h"
+#include "page/failure_texts.h"
+#include "page/navigation.h"
+#include "page/printable_text.h"
+
+namespace drusel {
+
+namespace {
+
+constexpr const char* kNotReloaded = "Not reloaded: ";
+
+// The selected link as the node's count-th link to its target; false when the selection is
+// none of the node's links.
+bool LinkInNode(const Document& document, const ViewState& view, const char*& target, int& count) {
+  const int16_t selected = view.selectedLink;
+  if (selected < 0 || selected >= document.linkCount) return false;
+  if (document.links[selected].nodeIndex != view.nodeIndex) return false;
+  target = document.links[selected].target;
+  count = 0;
+  for (int16_t i = 0; i < selected; ++i) {
+    const LinkEntry& link = document.links[i];
+    if (link.nodeIndex == view.nodeIndex && std::string_view(link.target) == target) ++count;
+  }
+  return true;
+}
+
+// The node's count-th link to target, or -1.
+int16_t FindLinkInNode(const Document& document, int16_t nodeIndex, const char* target, int count) {
+  for (int16_t i = 0; i < document.linkCount; ++i) {
+    const LinkEntry& link = document.links[i];
+    if (link.nodeIndex != nodeIndex || std::string_view(link.target) != target) continue;
+    if (count-- == 0) return i;
+  }
+  return -1;
+}
+
+std::string FailureReason(const Failure& failure) {
+  if (failure.kind == FailureKind::kOpen && !failure.reason.empty()) return failure.reason;
+  return FailureTextOf(failure.kind).reloadReason;
+}
+
+}  // namespace
+
+bool CarryView(const Document& from, const ViewState& view, const Document& to, int textRows,
+               ViewState& carried) {
+  if (view.nodeIndex < 0 || view.nodeIndex >= from.nodeCount) return false;
+  int16_t index = 0;
+  if (FindNode(to, from.nodes[view.nodeIndex].name, index) == nullptr) return false;
+  ViewState place;
+  OpenNode(to, place, index);
+  place.topLine = place.firstLine;
+  for (int32_t down = view.topLine->number - view.firstLine->number;
+       down > 0 && CanScrollDown(place, textRows); --down) {
+    place.topLine = place.topLine->next;
+  }
+  place.selectedLink = FirstLinkFrom(to, place.topLine);
+  const char* target = nullptr;
+  int count = 0;
+  if (LinkInNode(from, view, target, count)) {
+    const int16_t found = FindLinkInNode(to, index, target, count);
+    if (found >= 0 && to.links[found].lineNumber >= place.topLine->number) {
+      place.selectedLink = found;
+    }
+  }
+  carried = place;
+  return true;
+}
+
+std::string ReloadDocument(const char* fileName, const char* startNodeName, Document& document,
+                           const ReadingPlace& place, int textRows) {
+  Document fresh;
+  fresh.memory = document.memory;
+  fresh.memoryCeiling = document.memoryCeiling;
+  try {
+    LoadDocument(fileName, fresh);
+  } catch (const Failure& failure) {
+    return kNotReloaded + FailureReason(failure);
+  }
+
+  ViewState view;
+  if (!CarryView(document, place.view, fresh, textRows, view)) {
+    if (GoToNode(fresh, view, startNodeName) != 0) {
+      ReleaseDocument(fresh);
+      return kNotReloaded + ("no node named " + PrintableFileName(startNodeName));
+    }
+    view.topLine = view.firstLine;
+  }
+  // The history's entries, oldest first, where their nodes are still there.
+  History history = HistoryOf(fresh);
+  for (int16_t i = 0; i < place.history.historyDepth; ++i) {
+    ViewState entry;
+    if (CarryView(document, place.history.entries[i], fresh, textRows, entry)) {
+      PushHistory(history, entry);
+    }
+  }
+  place.forward.KeepWhere([&](ViewState& entry) {
+    ViewState carried;
+    if (!CarryView(document, entry, fresh, textRows, carried)) return false;
+    entry = carried;
+    return true;
+  });
+
+  ReleaseDocument(document);
+  document = fresh;
+  place.view = view;
+  place.history = history;
+  return {};
+}
+
+}  // namespace drusel

@@ -1,0 +1,424 @@
+#include "browser/reload.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "browser/browse_session.h"
+#include "browser/file_watch.h"
+#include "browser/history.h"
+#include "document/load_document.h"
+#include "document/store.h"
+#include "page/navigation.h"
+#include "support/author_files.h"
+#include "support/fake_console.h"
+#include "support/limited_memory.h"
+
+namespace drusel::testing {
+namespace {
+
+// A node of count text lines, "NAME line I"; links[i] puts a link to a target on line i.
+struct NodeText {
+  std::string name;
+  int count;
+  std::vector<std::pair<int, std::string>> links = {};
+};
+
+std::string DocumentText(const std::vector<NodeText>& nodes) {
+  std::string text;
+  for (const NodeText& node : nodes) {
+    text += "@node " + node.name + "\n";
+    for (int i = 0; i < node.count; ++i) {
+      std::string line = node.name + " line " + std::to_string(i);
+      for (const auto& [at, target] : node.links) {
+        if (at == i) line += " @{\"to " + target + "\" link " + target + "}";
+      }
+      text += line + "\n";
+    }
+    text += "@endnode\n";
+  }
+  return text;
+}
+
+void Rewrite(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A document loaded from a file, with the reader's place in it, released at the end.
+struct Loaded {
+  explicit Loaded(const std::string& text, MemorySource* memory = nullptr) : file(text) {
+    document.memory = memory;
+    LoadDocument(file.Path(), document);
+    history = HistoryOf(document);
+  }
+  ~Loaded() { ReleaseDocument(document); }
+
+  // Opens the node at top line top (counted from the node's first line) and selects the
+  // node's link numbered link (counted in the node, -1 for the first link from the top).
+  ViewState Place(const char* node, int top, int link) const {
+    ViewState place;
+    EXPECT_EQ(GoToNode(document, place, node), 0) << node;
+    place.topLine = place.firstLine;
+    for (int i = 0; i < top; ++i) place.topLine = place.topLine->next;
+    place.selectedLink = FirstLinkFrom(document, place.topLine);
+    if (link >= 0) {
+      place.selectedLink = static_cast<int16_t>(FirstLinkFrom(document, place.firstLine) + link);
+    }
+    return place;
+  }
+  std::string Reload(int textRows = 10) {
+    return ReloadDocument(file.Path(), "Main", document, ReadingPlace{view, history, forward},
+                          textRows);
+  }
+
+  TempDocument file;
+  Document document;
+  History history;
+  ViewState view;
+  ForwardHistory forward;
+};
+
+// The selected link as "TARGET@LINE" (its line counted from the node's first), "first" when
+// it is the first link from the top line that is not one of the node's, or the page default.
+std::string Selection(const Document& document, const ViewState& view) {
+  if (view.selectedLink >= document.linkCount) return "none";
+  const LinkEntry& link = document.links[view.selectedLink];
+  return std::string(link.target) + "@" + std::to_string(link.lineNumber - view.firstLine->number);
+}
+
+int Top(const ViewState& view) { return view.topLine->number - view.firstLine->number; }
+
+TEST(Reload, KeepsTheNodeByNameTheTopLineByNumberAndTheSelectionWhereItStillIs) {
+  const NodeText main{"Main", 3, {{1, "One"}}};
+  const NodeText one{"One", 30, {{5, "Two"}, {15, "Two"}, {20, "Three"}}};
+  const NodeText two{"Two", 4};
+  struct Case {
+    const char* what;
+    std::vector<NodeText> after;
+    int top;   // the place before: One's top line
+    int link;  // and the node's link selected (-1: the first from the top)
+    const char* node;
+    int keptTop;
+    std::string selection;  // "first": the first link from the kept top line
+  } cases[] = {
+      {"the same file", {main, one, two}, 3, 1, "One", 3, "Two@15"},
+      {"a node put before it",
+       {main, NodeText{"Zero", 50, {{2, "One"}}}, one, two},
+       3,
+       1,
+       "One",
+       3,
+       "Two@15"},
+      // The top line keeps its number, so the text under it moves; the link is the node's
+      // second link to Two wherever it now stands.
+      {"lines put above the top line",
+       {main, NodeText{"One", 32, {{7, "Two"}, {17, "Two"}, {22, "Three"}}}, two},
+       3,
+       1,
+       "One",
+       3,
+       "Two@17"},
+      {"the node shortened below the top line",
+       {main, NodeText{"One", 14, {{5, "Two"}}}, two},
+       12,
+       1,
+       "One",
+       4,
+       "first"},
+      {"the selected link gone",
+       {main, NodeText{"One", 30, {{5, "Two"}, {20, "Three"}}}, two},
+       3,
+       1,
+       "One",
+       3,
+       "first"},
+      {"the selected link now above the top line",
+       {main, NodeText{"One", 30, {{5, "Two"}, {9, "Two"}, {20, "Three"}}}, two},
+       12,
+       1,
+       "One",
+       12,
+       "first"},
+      {"the first link of the page selected", {main, one, two}, 0, -1, "One", 0, "Two@5"},
+      {"the node gone: the start node", {main, NodeText{"Uno", 30}, two}, 3, 1, "Main", 0, "One@1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded loaded(DocumentText({main, one, two}));
+    loaded.view = loaded.Place("One", c.top, c.link);
+    Rewrite(loaded.file.Path(), DocumentText(c.after));
+    ASSERT_EQ(loaded.Reload(), "");
+    const Document& document = loaded.document;
+    EXPECT_STREQ(document.nodes[loaded.view.nodeIndex].name, c.node);
+    EXPECT_EQ(Top(loaded.view), c.keptTop);
+    if (c.selection == "first") {
+      EXPECT_EQ(loaded.view.selectedLink, FirstLinkFrom(document, loaded.view.topLine));
+    } else {
+      EXPECT_EQ(Selection(document, loaded.view), c.selection);
+    }
+    // The place stands in the new document's lines.
+    EXPECT_EQ(loaded.view.firstLine, document.nodes[loaded.view.nodeIndex].firstLine);
+  }
+}
+
+TEST(Reload, KeepsTheHistoryAndTheForwardListWhoseNodesAreStillThere) {
+  const NodeText main{"Main", 3}, one{"One", 20}, two{"Two", 20}, three{"Three", 20};
+  Loaded loaded(DocumentText({main, one, two, three}));
+  PushHistory(loaded.history, loaded.Place("Main", 0, -1));
+  PushHistory(loaded.history, loaded.Place("Two", 4, -1));
+  PushHistory(loaded.history, loaded.Place("One", 6, -1));
+  loaded.forward.Push(loaded.Place("Three", 2, -1));
+  loaded.forward.Push(loaded.Place("Two", 1, -1));
+  loaded.view = loaded.Place("Three", 7, -1);
+
+  Rewrite(loaded.file.Path(), DocumentText({three, NodeText{"Zero", 5}, main, one}));
+  ASSERT_EQ(loaded.Reload(), "");
+  const Document& document = loaded.document;
+  auto describe = [&](const ViewState& view) {
+    return std::string(document.nodes[view.nodeIndex].name) + ":" + std::to_string(Top(view));
+  };
+  EXPECT_EQ(describe(loaded.view), "Three:7");
+  ASSERT_EQ(loaded.history.historyDepth, 2);
+  EXPECT_EQ(describe(loaded.history.entries[0]), "Main:0");
+  EXPECT_EQ(describe(loaded.history.entries[1]), "One:6");
+  EXPECT_EQ(loaded.history.entries, static_cast<HistoryEntry*>(document.historyTable));
+  ASSERT_EQ(loaded.forward.Depth(), 1);
+  ViewState view = loaded.view;
+  History history = loaded.history;
+  ASSERT_TRUE(loaded.forward.GoForward(history, view));
+  EXPECT_EQ(describe(view), "Three:2");
+}
+
+TEST(Reload, AFailedReloadKeepsTheDocumentAndSaysWhy) {
+  const std::string text = DocumentText({{"Main", 30, {{3, "Main"}}}});
+  std::string tooManyNodes;
+  for (int i = 0; i < 418; ++i) tooManyNodes += "@node N" + std::to_string(i) + "\n@endnode\n";
+  struct Case {
+    const char* what;
+    // Makes the file what the reload finds.
+    std::function<void(const std::string& path)> change;
+    size_t ceiling;
+    std::string said;
+  } cases[] = {
+      {"the file gone", [](const std::string& path) { std::filesystem::remove(path); },
+       kDocumentMemoryCeiling, "Not reloaded: No such file or directory"},
+      {"a folder in its place",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       kDocumentMemoryCeiling, "Not reloaded: Is a directory"},
+      {"more than 417 nodes", [&](const std::string& path) { Rewrite(path, tooManyNodes); },
+       kDocumentMemoryCeiling, "Not reloaded: more than 417 nodes"},
+      {"past the memory ceiling",
+       [&](const std::string& path) { Rewrite(path, text + std::string(64 * 1024, 'x') + "\n"); },
+       0, "Not reloaded: no memory for its lines"},
+      {"neither the node nor the start node",
+       [](const std::string& path) {
+         Rewrite(path, DocumentText({{"Other", 3}}));
+       },
+       kDocumentMemoryCeiling, "Not reloaded: no node named Main"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LimitedMemory memory;
+    {
+      Loaded loaded(text, &memory);
+      if (c.ceiling == 0) loaded.document.memoryCeiling = loaded.document.memoryHeld + 1024;
+      loaded.view = loaded.Place("Main", 5, 0);
+      PushHistory(loaded.history, loaded.Place("Main", 2, -1));
+      const ViewState before = loaded.view;
+      const void* table = loaded.document.historyTable;
+      const long blocks = memory.blocksHeld;
+      c.change(loaded.file.Path());
+      EXPECT_EQ(loaded.Reload(), c.said);
+      // Nothing changed: the same lines, the same place, the new document given back.
+      EXPECT_EQ(loaded.document.historyTable, table);
+      EXPECT_EQ(loaded.view.topLine, before.topLine);
+      EXPECT_EQ(loaded.view.selectedLink, before.selectedLink);
+      // A line's end is stored as a blank.
+      EXPECT_STREQ(loaded.view.topLine->text, "Main line 5 ");
+      EXPECT_EQ(loaded.history.historyDepth, 1);
+      EXPECT_EQ(memory.blocksHeld, blocks);
+    }
+    EXPECT_EQ(memory.blocksHeld, 0);
+  }
+}
+
+TEST(Reload, AThousandRewritesHoldMemoryFlat) {
+  const std::string small = DocumentText({{"Main", 40, {{2, "Main"}}}});
+  const std::string large = DocumentText({{"Main", 400, {{2, "Main"}}}, {"Two", 300}});
+  LimitedMemory memory;
+  {
+    Loaded loaded(small, &memory);
+    loaded.view = loaded.Place("Main", 10, 0);
+    // What each of the two files holds once it is the one loaded.
+    size_t held[2] = {};
+    long blocks[2] = {};
+    for (int i = 0; i < 1000; ++i) {
+      Rewrite(loaded.file.Path(), i % 2 == 0 ? large : small);
+      ASSERT_EQ(loaded.Reload(), "") << i;
+      ASSERT_EQ(loaded.document.memoryHeld, memory.bytesHeld) << i;
+      if (i < 2) {
+        held[i] = memory.bytesHeld;
+        blocks[i] = memory.blocksHeld;
+      } else {
+        ASSERT_EQ(memory.bytesHeld, held[i % 2]) << i;
+        ASSERT_EQ(memory.blocksHeld, blocks[i % 2]) << i;
+      }
+    }
+    EXPECT_GT(held[0], held[1]);
+    EXPECT_EQ(Top(loaded.view), 10);
+  }
+  EXPECT_EQ(memory.blocksHeld, 0);
+}
+
+// Waits, as the browser's loop does, until the watch tells of a change; false when none came
+// within limit.
+bool WaitForChange(FileWatch& watch, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (watch.Changed(now)) return true;
+    if (now >= end) return false;
+    const Wake wake = watch.NextWake();
+    auto until = wake.at && *wake.at < end ? *wake.at : end;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+    pollfd fd{wake.descriptor, POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+  }
+}
+
+TEST(FileWatch, TellsOfWritesRenamesDeletionsAndRestoresButNotOfNothing) {
+  using std::chrono::milliseconds;
+  TempDocument file("@node Main\nOne\n@endnode\n");
+  const std::string path = file.Path();
+  FileWatch watch(path);
+  ASSERT_TRUE(watch.Notified());
+  watch.Loading();
+  EXPECT_FALSE(WaitForChange(watch, milliseconds(300))) << "nothing changed";
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"rewritten in place", [&] { Rewrite(path, "@node Main\nTwo, longer\n@endnode\n"); }},
+      {"a new file renamed over it",
+       [&] {
+         Rewrite(path + ".new", "@node Main\nThree\n@endnode\n");
+         std::filesystem::rename(path + ".new", path);
+       }},
+      {"deleted", [&] { std::filesystem::remove(path); }},
+      {"restored", [&] { Rewrite(path, "@node Main\nFour\n@endnode\n"); }},
+      {"made unreadable", [&] { chmod(path.c_str(), 0); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_TRUE(WaitForChange(watch, milliseconds(3000)));
+    watch.Loading();
+    EXPECT_FALSE(WaitForChange(watch, milliseconds(200)));
+  }
+  // A file of another name in the folder is no change.
+  Rewrite(path + ".other", "x");
+  EXPECT_FALSE(WaitForChange(watch, milliseconds(300)));
+}
+
+TEST(FileWatch, WithoutInotifyTheFileIsLookedAtOnceASecond) {
+  using std::chrono::milliseconds;
+  TempDocument file("@node Main\nOne\n@endnode\n");
+  FileWatch watch(file.Path(), false);
+  ASSERT_FALSE(watch.Notified());
+  watch.Loading();
+  EXPECT_EQ(watch.NextWake().descriptor, -1);
+  ASSERT_TRUE(watch.NextWake().at);
+  Rewrite(file.Path(), "@node Main\nTwo, longer\n@endnode\n");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitForChange(watch, milliseconds(2500)));
+  EXPECT_LE(std::chrono::steady_clock::now() - start, milliseconds(1500));
+  watch.Loading();
+  EXPECT_FALSE(WaitForChange(watch, milliseconds(1200)));
+}
+
+// The session: r reloads with the reader's keys, the watch reloads by itself, and the bottom
+// row says so.
+class WatchedSession {
+ public:
+  WatchedSession(const std::string& text, ReaderOptions options)
+      : loaded_(text), console_(25), options_(options) {
+    window_.SetRows(0, 24);
+    loaded_.view = loaded_.Place("Main", 0, -1);
+    if (options.watch) {
+      watch_.emplace(loaded_.file.Path());
+      watch_->Loading();
+    }
+    session_.emplace(
+        loaded_.document, loaded_.view, loaded_.history, window_, console_, options_,
+        DocumentFile{&loaded_.document, loaded_.file.Path(), "Main", watch_ ? &*watch_ : nullptr});
+    // The run ends once the keys run out, with the screen as the last wait showed it.
+    console_.closeWhenKeysRunOut = 0;
+  }
+  // What the session remembers (the message and its time) carries over from call to call.
+  void Press(const std::vector<uint16_t>& keys) {
+    console_.AddKeys(keys);
+    try {
+      session_->Run();
+    } catch (const ConsoleClosed&) {
+    }
+  }
+  std::string Row(int row) const { return console_.RowText(row); }
+  const char* Path() const { return loaded_.file.Path(); }
+  FakeConsole& Console() { return console_; }
+
+ private:
+  Loaded loaded_;
+  FakeConsole console_;
+  Window window_;
+  ReaderOptions options_;
+  std::optional<FileWatch> watch_;
+  std::optional<BrowseSession> session_;
+};
+
+// The console has shown the screen at each key; the last key (ESC) leaves it as drawn.
+TEST(ReloadSession, RWithTheReadersKeysReloadsAndSaysSoUntilTheNextKey) {
+  WatchedSession session(DocumentText({{"Main", 5}}), {.keys = true});
+  Rewrite(session.Path(), "@node Main\nChanged text\n@endnode\n");
+  session.Press({key::Typed('r')});
+  EXPECT_NE(session.Row(3).find("Changed text"), std::string::npos) << session.Row(3);
+  EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
+  session.Press({key::kDown});
+  EXPECT_EQ(session.Row(24).find("Reloaded"), std::string::npos);
+}
+
+TEST(ReloadSession, TheWatchReloadsByItselfAndReloadedGoesAfterAMoment) {
+  WatchedSession session(DocumentText({{"Main", 5}}), {.watch = true});
+  Rewrite(session.Path(), "@node Main\nChanged text\n@endnode\n");
+  // Woken by the event, then once the file has been quiet: the reload.
+  session.Press({key::kWoken, key::kWoken});
+  EXPECT_NE(session.Row(3).find("Changed text"), std::string::npos) << session.Row(3);
+  EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
+  // The next wake is the message's time running out.
+  const auto start = std::chrono::steady_clock::now();
+  session.Press({key::kWoken});
+  EXPECT_EQ(session.Row(24).find("Reloaded"), std::string::npos) << session.Row(24);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_NE(session.Row(3).find("Changed text"), std::string::npos) << session.Row(3);
+}
+
+TEST(ReloadSession, WithoutTheWatchOrTheReadersKeysNothingAsksForAWake) {
+  WatchedSession session(DocumentText({{"Main", 5}}), {});
+  Rewrite(session.Path(), "@node Main\nChanged text\n@endnode\n");
+  session.Press({key::Typed('r'), key::kDown});
+  EXPECT_EQ(session.Console().wakesAsked, 0);
+  EXPECT_EQ(session.Row(3).find("Changed text"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drusel::testing
