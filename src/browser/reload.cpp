@@ -1,5 +1,7 @@
 #include "browser/reload.h"
 
+#include <utility>
+
 #include "browser/browse.h"
 #include "browser/history.h"
 #include "document/load_document.h"
@@ -55,16 +57,16 @@ bool CarryView(const Document& from, const ViewState& view, const Document& to, 
   ViewState place;
   OpenNode(to, place, index);
   place.topLine = place.firstLine;
-  for (int32_t down = view.topLine->number - view.firstLine->number;
+  for (int32_t down = view.topLine->Number() - view.firstLine->Number();
        down > 0 && CanScrollDown(place, textRows); --down) {
-    place.topLine = place.topLine->next;
+    place.topLine = place.topLine->Next();
   }
   place.selectedLink = FirstLinkFrom(to, place.topLine);
   const char* target = nullptr;
   int count = 0;
   if (LinkInNode(from, view, target, count)) {
     const int16_t found = FindLinkInNode(to, index, target, count);
-    if (found >= 0 && to.links[found].lineNumber >= place.topLine->number) {
+    if (found >= 0 && to.links[found].lineNumber >= place.topLine->Number()) {
       place.selectedLink = found;
     }
   }
@@ -106,8 +108,7 @@ std::string ReloadDocument(const char* fileName, const char* startNodeName, Docu
     return true;
   });
 
-  ReleaseDocument(document);
-  document = fresh;
+  document = std::move(fresh);
   place.view = view;
   place.history = history;
   return {};

@@ -131,13 +131,17 @@ struct LinkEntry {
   const TextLine* line;
 };
 
-// The document stays where it was made: its records point back at it. Everything it holds
-// goes back to its memory source when it is released or destroyed.
+// Everything a document holds goes back to its memory source when it is released or
+// destroyed. Its records point back at it; a move points them at the new owner (a reload
+// moves the new document into the place of the old one).
 struct Document {
   Document() = default;
   ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
+  Document(Document&& other) noexcept { TakeFrom(other); }
+  // Releases what this document holds, then takes other's; other is left empty.
+  Document& operator=(Document&& other) noexcept;
 
   const TextLine* head = nullptr;
   const TextLine* current = nullptr;  // the record the next text line fills; the last one
@@ -171,6 +175,9 @@ struct Document {
   // most it may hold: a block that would take it past the ceiling fails the load.
   size_t memoryHeld = 0;
   size_t memoryCeiling = kDocumentMemoryCeiling;
+
+ private:
+  void TakeFrom(Document& other) noexcept;
 };
 
 // The selection that stands for no link: one past the last link, the number of links.

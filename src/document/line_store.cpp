@@ -167,6 +167,13 @@ size_t LineWriter::Compact(size_t begin, size_t end) {
   return to;
 }
 
+void LineWriter::Rehome(Document& document) {
+  if (document.head == nullptr) return;
+  // The windows are the document's own memory; only the records are handed out as const.
+  auto* window = const_cast<LineWindow*>(&document.head->Window());
+  for (; window != nullptr; window = window->next) window->document = &document;
+}
+
 void ReleaseLines(Document& document) {
   LineSlab* slab = document.lineSlabs;
   while (slab != nullptr) {

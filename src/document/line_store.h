@@ -25,6 +25,9 @@ class LineWriter final : public TextRegion {
  public:
   explicit LineWriter(Document& document) : document_(document) {}
 
+  // Points every window of document's records back at document, after it has been moved.
+  static void Rehome(Document& document);
+
   // An empty record behind the last one (the first record when there is none), which
   // becomes the document's current line. Throws the line record failure.
   TextLine* Append() {

@@ -1,5 +1,8 @@
 #include "document/store.h"
 
+#include <cstring>
+#include <utility>
+
 #include "document/findings.h"
 #include "document/line_store.h"
 #include "document/loader.h"
@@ -131,5 +134,37 @@ void ReleaseDocument(Document& document) {
 }
 
 Document::~Document() { ReleaseDocument(*this); }
+
+Document& Document::operator=(Document&& other) noexcept {
+  if (this != &other) {
+    ReleaseDocument(*this);
+    TakeFrom(other);
+  }
+  return *this;
+}
+
+void Document::TakeFrom(Document& other) noexcept {
+  head = std::exchange(other.head, nullptr);
+  current = std::exchange(other.current, nullptr);
+  tail = std::exchange(other.tail, nullptr);
+  nodes = std::exchange(other.nodes, nullptr);
+  nodeCount = std::exchange(other.nodeCount, int16_t{0});
+  nodeCapacity = std::exchange(other.nodeCapacity, int16_t{0});
+  links = std::exchange(other.links, nullptr);
+  linkCount = std::exchange(other.linkCount, int16_t{0});
+  linkCapacity = std::exchange(other.linkCapacity, int16_t{0});
+  historyTable = std::exchange(other.historyTable, nullptr);
+  std::memcpy(contentsNodeName, other.contentsNodeName, sizeof contentsNodeName);
+  std::memcpy(indexNodeName, other.indexNodeName, sizeof indexNodeName);
+  std::memset(other.contentsNodeName, 0, sizeof other.contentsNodeName);
+  std::memset(other.indexNodeName, 0, sizeof other.indexNodeName);
+  memory = other.memory;
+  text = std::exchange(other.text, nullptr);
+  textCapacity = std::exchange(other.textCapacity, size_t{0});
+  lineSlabs = std::exchange(other.lineSlabs, nullptr);
+  memoryHeld = std::exchange(other.memoryHeld, size_t{0});
+  memoryCeiling = other.memoryCeiling;
+  LineWriter::Rehome(*this);
+}
 
 }  // namespace drusel

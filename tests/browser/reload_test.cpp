@@ -66,7 +66,7 @@ struct Loaded {
     ViewState place;
     EXPECT_EQ(GoToNode(document, place, node), 0) << node;
     place.topLine = place.firstLine;
-    for (int i = 0; i < top; ++i) place.topLine = place.topLine->next;
+    for (int i = 0; i < top; ++i) place.topLine = place.topLine->Next();
     place.selectedLink = FirstLinkFrom(document, place.topLine);
     if (link >= 0) {
       place.selectedLink = static_cast<int16_t>(FirstLinkFrom(document, place.firstLine) + link);
@@ -90,10 +90,10 @@ struct Loaded {
 std::string Selection(const Document& document, const ViewState& view) {
   if (view.selectedLink >= document.linkCount) return "none";
   const LinkEntry& link = document.links[view.selectedLink];
-  return std::string(link.target) + "@" + std::to_string(link.lineNumber - view.firstLine->number);
+  return std::string(link.target) + "@" + std::to_string(link.lineNumber - view.firstLine->Number());
 }
 
-int Top(const ViewState& view) { return view.topLine->number - view.firstLine->number; }
+int Top(const ViewState& view) { return view.topLine->Number() - view.firstLine->Number(); }
 
 TEST(Reload, KeepsTheNodeByNameTheTopLineByNumberAndTheSelectionWhereItStillIs) {
   const NodeText main{"Main", 3, {{1, "One"}}};
@@ -244,7 +244,7 @@ TEST(Reload, AFailedReloadKeepsTheDocumentAndSaysWhy) {
       EXPECT_EQ(loaded.view.topLine, before.topLine);
       EXPECT_EQ(loaded.view.selectedLink, before.selectedLink);
       // A line's end is stored as a blank.
-      EXPECT_STREQ(loaded.view.topLine->text, "Main line 5 ");
+      EXPECT_EQ(loaded.view.topLine->Text(), "Main line 5 ");
       EXPECT_EQ(loaded.history.historyDepth, 1);
       EXPECT_EQ(memory.blocksHeld, blocks);
     }
