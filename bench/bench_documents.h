@@ -1,8 +1,8 @@
 #pragma once
 // Documents for the benchmarks, written once per run to files under TMPDIR: ordinary lines
 // as authors write them (lengths mixed from empty to nearly a row, a word in another colour
-// on about one line in seventeen, links spread evenly), as in the guide; and the largest
-// document the limits allow.
+// on about one line in seventeen, links spread evenly), as in the guide; and a document at
+// the format's table limits.
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,8 +99,10 @@ inline const BenchFile& OrdinaryTenMegabytes() {
   return file;
 }
 
-// The largest document the limits allow, and others of its make: 32,767 line records of up
-// to 298 source characters, 417 nodes, 917 links, colour switches on most lines.
+// A document at the format's table limits, and others of its make: 417 nodes and 917 links
+// (the most the tables hold), 32,767 line records of up to 298 source characters (as many as
+// the PC program's 16-bit line numbers counted; drusel has no limit on the number of lines),
+// colour switches on most lines.
 inline constexpr int kMaxRecords = 32767;
 inline constexpr int kMaxNodes = 417;
 inline constexpr int kMaxLinks = 917;

@@ -1,5 +1,5 @@
 // The author's check against a plain load: drusel --check (load with the findings sink,
-// the document-wide findings, the report printed) on the largest document the limits allow
+// the document-wide findings, the report printed) on a document at the format's table limits
 // (32,767 line records, 417 nodes, 917 links), once clean and once with a finding on every
 // text line (each wider than a row). Goal: check / load at most 2.
 

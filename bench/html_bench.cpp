@@ -1,4 +1,4 @@
-// Web pages: exporting the largest document the limits allow (drusel --html: the style sheet,
+// Web pages: exporting a document at the format's table limits (drusel --html: the style sheet,
 // every node's page, the word index, the single page, the list of nodes and index.html, each
 // written to a temporary file and renamed) beside loading it, in one run, so that both see
 // the same machine. Prints export time / load time (goal: at most 3) for an export into an

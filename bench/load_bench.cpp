@@ -1,4 +1,4 @@
-// Loading speed and memory: LoadDocument on the largest document the limits allow (32,767
+// Loading speed and memory: LoadDocument on a document at the format's table limits (32,767
 // line records of up to 298 source characters, 417 nodes, 917 links, colour switches on most
 // lines), on one of 1 MB, and on 10 MB of ordinary lines (55 characters on average), beside
 // a plain pass that reads the same file and looks at every byte once, and one that reads it

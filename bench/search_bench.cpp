@@ -1,4 +1,4 @@
-// Search speed: a search that finds nothing, through the largest document the limits allow
+// Search speed: a search that finds nothing, through a document at the format's table limits
 // (417 nodes, 32,767 line records of 129 stored characters), beside a plain memchr pass over
 // the same stored text, both timed in one run. Goal: the search takes under 20 ms.
 
