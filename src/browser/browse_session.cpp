@@ -1,5 +1,7 @@
 #include "browser/browse_session.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -20,6 +22,34 @@ constexpr int kWheelLines = 3;
 
 constexpr const char* kSearchLabel = "/";
 constexpr const char* kGoToLabel = "Go to node: ";
+constexpr const char* kListSearchLabel = "Find node: ";
+constexpr const char* kLinkedFromTitle = "Linked from";
+constexpr const char* kAllNodesTitle = "All nodes";
+
+// A node's title as a list shows it: the stored title without the blanks that centre it.
+std::string_view BareTitle(const NodeEntry& node) {
+  std::string_view title(node.title, strnlen(node.title, kTitleSize));
+  while (!title.empty() && title.front() == ' ') title.remove_prefix(1);
+  while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
+  return title;
+}
+
+// A list entry: the node's title and, when it differs, its name in brackets.
+std::string EntryText(const NodeEntry& node) {
+  const std::string_view title = BareTitle(node);
+  const std::string_view name(node.name, strnlen(node.name, kNodeNameSize));
+  if (title.empty() || title == name) return std::string(name);
+  return std::string(title) + " (" + std::string(name) + ")";
+}
+
+// Whether pattern stands anywhere in text, under the search's case rule.
+bool Holds(std::string_view text, std::string_view pattern) {
+  const bool fold = FoldsCase(pattern);
+  for (size_t c = 0; c + pattern.size() <= text.size(); ++c) {
+    if (MatchesAt(text, c, pattern, fold)) return true;
+  }
+  return false;
+}
 
 bool IsScreenChange(const Input& input) {
   return !input.isMouse && input.keyCode == key::kScreenChanged;
@@ -64,6 +94,8 @@ Commands BrowseSession::Lookup(const Input& input) const {
       return PromptKeymap().Lookup(input);
     case Mode::kKeyHelp:
       return KeyHelpKeymap().Lookup(input);
+    case Mode::kList:
+      return ListKeymap().Lookup(input);
     case Mode::kBrowsing:
       break;
   }
@@ -160,9 +192,26 @@ bool BrowseSession::Execute(Command command, const Input& input) {
     case Command::kReload:
       Reload();
       break;
-    case Command::kFollowClicked:
-      FollowClicked(input.mouse);
+    case Command::kNextNode:
+      StepNode(1);
       break;
+    case Command::kPreviousNode:
+      StepNode(-1);
+      break;
+    case Command::kFollowNumber:
+      FollowNumber(input.keyCode);
+      break;
+    case Command::kToggleNumbers:
+      numbersShown_ = !numbersShown_;
+      break;
+    case Command::kLinkedFrom:
+      LinkedFrom();
+      break;
+    case Command::kAllNodes:
+      AllNodes();
+      break;
+    case Command::kFollowClicked:
+      return Clicked(input.mouse);
     case Command::kWheelDown:
       Wheel(input.mouse, true);
       break;
@@ -175,6 +224,46 @@ bool BrowseSession::Execute(Command command, const Input& input) {
     case Command::kCloseKeyHelp:
       mode_ = Mode::kBrowsing;
       break;
+    case Command::kListDown:
+      ChooseInList(list_->chosen + 1);
+      break;
+    case Command::kListUp:
+      ChooseInList(list_->chosen - 1);
+      break;
+    case Command::kListPageDown:
+      PageList(true);
+      break;
+    case Command::kListPageUp:
+      PageList(false);
+      break;
+    case Command::kListFirst:
+      ChooseInList(0);
+      break;
+    case Command::kListLast:
+      ChooseInList(static_cast<int>(list_->entries.size()) - 1);
+      break;
+    case Command::kListChoose:
+      GoToChosen();
+      break;
+    case Command::kListClose:
+      mode_ = Mode::kBrowsing;
+      list_.reset();
+      break;
+    case Command::kListSearch:
+      OpenPrompt(kListSearchLabel, {}, &BrowseSession::ListSearched);
+      break;
+    case Command::kListSearchAgain:
+      SearchList();
+      break;
+    case Command::kListClicked:
+      ListClicked(input.mouse);
+      break;
+    case Command::kListWheelDown:
+      ScrollList(kWheelLines);
+      break;
+    case Command::kListWheelUp:
+      ScrollList(-kWheelLines);
+      break;
   }
   return true;
 }
@@ -185,16 +274,22 @@ void BrowseSession::Draw() {
     DrawKeyHelp(screen, window_.topRow, window_.bottomRow);
     return;
   }
-  DrawPage(screen, document_, view_, view_.topLine, window_.topRow, window_.bottomRow);
-  if (options_.keys) {
+  if (mode_ == Mode::kList || (mode_ == Mode::kPrompt && promptOver_ == Mode::kList)) {
+    DrawList();
+  } else {
+    DrawPage(screen, document_, view_, view_.topLine, window_.topRow, window_.bottomRow);
+  }
+  if (options_.keys && !list_) {
     DrawPosition(screen, view_, window_.topRow, window_.bottomRow);
+    if (options_.mouse) DrawKeysLabel(screen, window_.topRow);
     if (matchShown_ && match_) {
       DrawMatch(screen, view_, *match_, window_.topRow, window_.bottomRow);
     }
+    if (numbersShown_) DrawLinkNumbers(screen, document_, view_, window_.topRow, window_.bottomRow);
   }
   // Only the reader's keys and a reload give messages.
   if (!message_.empty()) DrawBottomLine(screen, message_, window_.bottomRow);
-  if (options_.keys) {
+  if (options_.keys && !list_) {
     const CellPosition cell = SelectionCell(document_, view_, window_.topRow, window_.bottomRow);
     console_.ParkCursor(cell.column, cell.row);
   }
@@ -227,9 +322,19 @@ void BrowseSession::Reload() {
     message_ = failed;
     return;
   }
-  // The match points into the old document's lines.
+  // The match points into the old document's lines, a list page's entries to its nodes: the
+  // list closes, with a prompt open over it.
   match_.reset();
   matchShown_ = false;
+  if (list_) {
+    if (mode_ == Mode::kPrompt) {
+      editor_.reset();
+      entered_ = nullptr;
+      console_.HideCursor();
+    }
+    mode_ = Mode::kBrowsing;
+    list_.reset();
+  }
   message_ = "Reloaded";
   messageUntil_ = std::chrono::steady_clock::now() + kReloadedShown;
 }
@@ -248,6 +353,7 @@ void BrowseSession::OpenPrompt(const char* label, LineEditor::Completer complete
   const size_t room = kScreenColumns - 1 - std::string_view(label).size();
   editor_.emplace(label, room, std::move(completer));
   entered_ = entered;
+  promptOver_ = mode_;
   mode_ = Mode::kPrompt;
   console_.ShowCursor();
 }
@@ -257,7 +363,7 @@ void BrowseSession::EditPrompt(uint16_t keyCode) {
   if (outcome == LineEditor::Outcome::kEditing) return;
   const std::string text = editor_->Text();
   const PromptEntered entered = entered_;
-  mode_ = Mode::kBrowsing;
+  mode_ = promptOver_;
   editor_.reset();
   entered_ = nullptr;
   console_.HideCursor();
@@ -368,11 +474,18 @@ void BrowseSession::Wheel(const MouseEvent& event, bool down) {
   for (int i = 0; i < kWheelLines; ++i) ScrollLine(down);
 }
 
-// A click on a link's text selects the link and follows it, as Enter does.
-void BrowseSession::FollowClicked(const MouseEvent& event) {
-  if (event.row < window_.topRow || event.row > window_.bottomRow) return;
+// A click on a link's text selects the link and follows it, as Enter does; a click on a
+// header label does what its key does; with the reader's keys "h: keys" opens the key help.
+bool BrowseSession::Clicked(const MouseEvent& event) {
+  if (event.row < window_.topRow || event.row > window_.bottomRow) return true;
+  if (event.row == window_.topRow) return ClickHeader(event.column);
+  if (options_.keys && event.row == window_.topRow + 2 && event.column >= kKeysLabelColumn &&
+      event.column < kKeysLabelColumn + kKeysLabel.size()) {
+    mode_ = Mode::kKeyHelp;
+    return true;
+  }
   const TextLine* line = LineOnRow(view_, window_.topRow, window_.bottomRow, event.row);
-  if (line == nullptr) return;
+  if (line == nullptr) return true;
   for (int16_t i = FirstLinkFrom(document_, line);
        i < document_.linkCount && document_.links[i].lineNumber == line->Number(); ++i) {
     const LinkEntry& link = document_.links[i];
@@ -381,9 +494,200 @@ void BrowseSession::FollowClicked(const MouseEvent& event) {
       view_.selectedLink = i;
       RunBrowseCommand(Command::kFollow, document_, view_, history_, window_);
       Jumped();
+      return true;
+    }
+  }
+  return true;
+}
+
+bool BrowseSession::ClickHeader(int column) {
+  switch (HeaderLabelAt(column)) {
+    case HeaderLabel::kNone:
+      break;
+    case HeaderLabel::kBack:
+      Back();
+      break;
+    case HeaderLabel::kFollow:
+      return Execute(Command::kFollow, {});
+    case HeaderLabel::kUp:
+      return Execute(Command::kUp, {});
+    case HeaderLabel::kDown:
+      return Execute(Command::kDown, {});
+    case HeaderLabel::kIndex:
+      return Execute(Command::kIndex, {});
+    case HeaderLabel::kContents:
+      return Execute(Command::kContents, {});
+    case HeaderLabel::kQuit:
+      return false;
+  }
+  return true;
+}
+
+void BrowseSession::JumpToNode(int16_t index) {
+  PushHistory(history_, view_);
+  Jumped();
+  OpenNode(document_, view_, index);
+  view_.topLine = view_.firstLine;
+}
+
+// The document's order is the order of the node table, the order of the @node lines.
+void BrowseSession::StepNode(int step) {
+  const int target = view_.nodeIndex + step;
+  if (target >= document_.nodeCount) {
+    message_ = "Last node";
+  } else if (target < 0) {
+    message_ = "First node";
+  } else {
+    JumpToNode(static_cast<int16_t>(target));
+  }
+}
+
+void BrowseSession::FollowNumber(uint16_t keyCode) {
+  const int number = key::Char(keyCode) - '0';
+  int16_t links[kNumberedLinks];
+  if (number < 1 ||
+      number > LinksOnPage(document_, view_, window_.topRow, window_.bottomRow, links)) {
+    message_ = "No link " + std::to_string(number) + " on this page";
+    return;
+  }
+  view_.selectedLink = links[number - 1];
+  RunBrowseCommand(Command::kFollow, document_, view_, history_, window_);
+  Jumped();
+}
+
+void BrowseSession::OpenList(const char* title, std::vector<int16_t> nodes, int chosen) {
+  NodeList list;
+  list.title = title;
+  for (int16_t node : nodes) list.entries.push_back(EntryText(document_.nodes[node]));
+  list.nodes = std::move(nodes);
+  list_ = std::move(list);
+  mode_ = Mode::kList;
+  ChooseInList(chosen);
+}
+
+// Every node that holds a link whose target is the node shown, in the document's order.
+void BrowseSession::LinkedFrom() {
+  std::vector<bool> links(static_cast<size_t>(document_.nodeCount), false);
+  for (int i = 0; i < document_.linkCount; ++i) {
+    const LinkEntry& link = document_.links[i];
+    int16_t target = 0;
+    if (link.nodeIndex >= 0 && link.nodeIndex < document_.nodeCount &&
+        FindNode(document_, link.target, target) != nullptr && target == view_.nodeIndex) {
+      links[static_cast<size_t>(link.nodeIndex)] = true;
+    }
+  }
+  std::vector<int16_t> nodes;
+  for (int16_t node = 0; node < document_.nodeCount; ++node) {
+    if (links[static_cast<size_t>(node)]) nodes.push_back(node);
+  }
+  if (nodes.empty()) {
+    message_ = "Nothing links here";
+    return;
+  }
+  OpenList(kLinkedFromTitle, std::move(nodes), 0);
+}
+
+void BrowseSession::AllNodes() {
+  std::vector<int16_t> nodes;
+  for (int16_t node = 0; node < document_.nodeCount; ++node) nodes.push_back(node);
+  OpenList(kAllNodesTitle, std::move(nodes), view_.nodeIndex);
+}
+
+void BrowseSession::DrawList() {
+  TextScreen& screen = console_.Screen();
+  const ListPage page{list_->title, list_->entries, list_->top, list_->chosen};
+  DrawListPage(screen, page, options_.keys, window_.topRow, window_.bottomRow);
+  const int row = window_.topRow + 3 + list_->chosen - list_->top;
+  console_.ParkCursor(static_cast<uint16_t>(kListEntryColumn), static_cast<uint16_t>(row));
+}
+
+// Chooses the entry (kept within the list) and scrolls just enough that it is on the page.
+void BrowseSession::ChooseInList(int entry) {
+  const int count = static_cast<int>(list_->entries.size());
+  const int rows = TextRows();
+  list_->chosen = std::clamp(entry, 0, count - 1);
+  if (list_->chosen < list_->top) {
+    list_->top = list_->chosen;
+  } else if (list_->chosen >= list_->top + rows) {
+    list_->top = list_->chosen - rows + 1;
+  }
+}
+
+// Scrolls the list as the wheel scrolls a page: never past its last page; the chosen entry
+// stays while it is on the page, else the nearest one on it is chosen.
+void BrowseSession::ScrollList(int lines) {
+  const int count = static_cast<int>(list_->entries.size());
+  const int rows = TextRows();
+  list_->top = std::clamp(list_->top + lines, 0, std::max(0, count - rows));
+  list_->chosen = std::clamp(list_->chosen, list_->top, std::min(count, list_->top + rows) - 1);
+}
+
+// A page down chooses the first entry of the next page; on the last page the last entry.
+void BrowseSession::PageList(bool down) {
+  const int count = static_cast<int>(list_->entries.size());
+  const int rows = TextRows();
+  const int lastTop = std::max(0, count - rows);
+  if (down) {
+    if (list_->top >= lastTop) {
+      list_->chosen = count - 1;
+      return;
+    }
+    list_->top = std::min(list_->top + rows, lastTop);
+  } else {
+    if (list_->top == 0) {
+      list_->chosen = 0;
+      return;
+    }
+    list_->top = std::max(list_->top - rows, 0);
+  }
+  list_->chosen = list_->top;
+}
+
+// Closes the list and jumps to the chosen node, from its top.
+void BrowseSession::GoToChosen() {
+  const int16_t node = list_->nodes[static_cast<size_t>(list_->chosen)];
+  mode_ = Mode::kBrowsing;
+  list_.reset();
+  JumpToNode(node);
+}
+
+// A click on an entry goes there; "<" and "ESC to quit" on the header close the list.
+void BrowseSession::ListClicked(const MouseEvent& event) {
+  if (event.row < window_.topRow || event.row > window_.bottomRow) return;
+  if (event.row == window_.topRow) {
+    const HeaderLabel label = HeaderLabelAt(event.column);
+    if (label == HeaderLabel::kBack || label == HeaderLabel::kQuit) {
+      mode_ = Mode::kBrowsing;
+      list_.reset();
+    }
+    return;
+  }
+  const int entry = list_->top + event.row - (window_.topRow + 3);
+  if (event.row < window_.topRow + 3 || entry >= static_cast<int>(list_->entries.size())) return;
+  list_->chosen = entry;
+  GoToChosen();
+}
+
+void BrowseSession::ListSearched(const std::string& text) {
+  if (!text.empty()) lastListSearch_ = text;
+  SearchList();
+}
+
+// The next entry after the chosen one whose text holds the search, wrapping round.
+void BrowseSession::SearchList() {
+  if (lastListSearch_.empty()) {
+    message_ = "No text to search for: / asks for one";
+    return;
+  }
+  const int count = static_cast<int>(list_->entries.size());
+  for (int step = 1; step <= count; ++step) {
+    const int entry = (list_->chosen + step) % count;
+    if (Holds(list_->entries[static_cast<size_t>(entry)], lastListSearch_)) {
+      ChooseInList(entry);
       return;
     }
   }
+  message_ = "Not found: " + lastListSearch_;
 }
 
 }  // namespace drusel

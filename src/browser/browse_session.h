@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browser/command.h"
 #include "browser/file_watch.h"
@@ -46,8 +47,21 @@ class BrowseSession {
   // end comes without another draw. What the session remembers carries over to another Run.
   void Run();
 
+  // The places Left went back from, for a place kept between runs.
+  ForwardHistory& Forward() { return forward_; }
+
  private:
-  enum class Mode : uint8_t { kBrowsing, kPrompt, kKeyHelp };
+  enum class Mode : uint8_t { kBrowsing, kPrompt, kKeyHelp, kList };
+
+  // A list page: a title, the nodes it lists with the text of each entry, the entry on the
+  // first text row and the chosen one.
+  struct NodeList {
+    const char* title = "";
+    std::vector<int16_t> nodes;
+    std::vector<std::string> entries;
+    int top = 0;
+    int chosen = 0;
+  };
 
   // Reads the next input; a resized terminal moves the window's bottom row in the
   // whole-screen forms.
@@ -69,9 +83,28 @@ class BrowseSession {
   void SelectNeighbourLink(int step);
   void ScrollToShow(const TextLine* line);
   void ScrollLine(bool down);
-  void FollowClicked(const MouseEvent& event);
+  // False when the click ends the run ("ESC to quit" on the header).
+  bool Clicked(const MouseEvent& event);
+  bool ClickHeader(int column);
   void Wheel(const MouseEvent& event, bool down);
   void Reload();
+  // A jump to the node at index, shown from its top.
+  void JumpToNode(int16_t index);
+  void StepNode(int step);
+  void FollowNumber(uint16_t keyCode);
+
+  // The list pages.
+  void OpenList(const char* title, std::vector<int16_t> nodes, int chosen);
+  void LinkedFrom();
+  void AllNodes();
+  void DrawList();
+  void ChooseInList(int entry);
+  void ScrollList(int lines);
+  void PageList(bool down);
+  void GoToChosen();
+  void ListClicked(const MouseEvent& event);
+  void ListSearched(const std::string& text);
+  void SearchList();
 
   // The prompt: the label shown before the text, and what Enter does with the text.
   using PromptEntered = void (BrowseSession::*)(const std::string& text);
@@ -91,6 +124,12 @@ class BrowseSession {
   DocumentFile file_;
 
   Mode mode_ = Mode::kBrowsing;
+  // The mode a prompt was opened over, which comes back when it closes.
+  Mode promptOver_ = Mode::kBrowsing;
+  std::optional<NodeList> list_;
+  std::string lastListSearch_;
+  // Whether the page's links show their numbers (#).
+  bool numbersShown_ = false;
   std::optional<LineEditor> editor_;
   PromptEntered entered_ = nullptr;
 

@@ -32,19 +32,39 @@ enum class Command : uint8_t {
   kPreviousLink,   // the node's previous link, scrolled into view
   kLineDown,       // scroll one line, keeping the selection while it is on the page
   kLineUp,
-  kForward,   // go again to where Back came from
-  kGoToNode,  // ask for a node's name and go there
-  kKeyHelp,   // the page that lists the keys
-  kReload,    // load the document again from its file
+  kForward,        // go again to where Back came from
+  kGoToNode,       // ask for a node's name and go there
+  kKeyHelp,        // the page that lists the keys
+  kReload,         // load the document again from its file
+  kNextNode,       // the node after this one in the document's order, from its top
+  kPreviousNode,   // the node before it
+  kFollowNumber,   // follow the n-th link the page shows (the digit of the key)
+  kToggleNumbers,  // show or hide the numbers in front of the page's links
+  kLinkedFrom,     // the list of the nodes that link to this one
+  kAllNodes,       // the list of every node
 
   // The mouse.
-  kFollowClicked,  // follow the link under the pointer
+  kFollowClicked,  // act on what was clicked: a link, a header label, "h: keys"
   kWheelDown,      // scroll a notch down
   kWheelUp,
 
   // The modes' commands.
   kEditPrompt,    // the key goes to the prompt's line editor
   kCloseKeyHelp,  // back from the key help page to the page
+  // A list page's: choose an entry, go there, close the list, search it.
+  kListDown,
+  kListUp,
+  kListPageDown,
+  kListPageUp,
+  kListFirst,
+  kListLast,
+  kListChoose,
+  kListClose,
+  kListSearch,
+  kListSearchAgain,
+  kListClicked,
+  kListWheelDown,
+  kListWheelUp,
 };
 
 }  // namespace drusel

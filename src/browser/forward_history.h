@@ -3,6 +3,7 @@
 // go to them again. It holds as many as the back history; a new jump forgets it.
 
 #include <array>
+#include <span>
 
 #include "page/position.h"
 
@@ -27,6 +28,10 @@ class ForwardHistory {
     depth_ = kept;
   }
   int Depth() const { return depth_; }
+  // The places ahead, the farthest first and the next one to go to last.
+  std::span<const ViewState> Entries() const {
+    return {entries_.data(), static_cast<size_t>(depth_)};
+  }
 
  private:
   std::array<ViewState, kHistorySize> entries_{};

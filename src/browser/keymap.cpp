@@ -43,6 +43,22 @@ constexpr KeyBinding kReaderKeys[] = {
     {kCharacter, 'h', Command::kKeyHelp},
     {kCharacter, '?', Command::kKeyHelp},
     {kCharacter, 'r', Command::kReload},
+    {kCharacter, ']', Command::kNextNode},
+    {kCharacter, '[', Command::kPreviousNode},
+    {kCharacter, '#', Command::kToggleNumbers},
+    {kCharacter, 'L', Command::kLinkedFrom},
+    {kCharacter, 'a', Command::kAllNodes},
+    // The digits by their whole code: the keypad's digits with Num Lock on carry the cursor
+    // keys' scan codes and stay the cursor keys.
+    {kWholeCode, key::Typed('1'), Command::kFollowNumber},
+    {kWholeCode, key::Typed('2'), Command::kFollowNumber},
+    {kWholeCode, key::Typed('3'), Command::kFollowNumber},
+    {kWholeCode, key::Typed('4'), Command::kFollowNumber},
+    {kWholeCode, key::Typed('5'), Command::kFollowNumber},
+    {kWholeCode, key::Typed('6'), Command::kFollowNumber},
+    {kWholeCode, key::Typed('7'), Command::kFollowNumber},
+    {kWholeCode, key::Typed('8'), Command::kFollowNumber},
+    {kWholeCode, key::Typed('9'), Command::kFollowNumber},
 };
 
 constexpr MouseBinding kMouse[] = {
@@ -64,6 +80,35 @@ constexpr MouseBinding kKeyHelpMouse[] = {
     {MouseEvent::Kind::kLeftPress, Command::kCloseKeyHelp},
     {MouseEvent::Kind::kWheelDown, Command::kCloseKeyHelp},
     {MouseEvent::Kind::kWheelUp, Command::kCloseKeyHelp},
+    {MouseEvent::Kind::kOther, Command::kRedraw},
+};
+
+// A list page's keys: the browsing keys move through the entries, Enter goes to one, and
+// ESC, q and Left close the list instead of ending the run.
+constexpr KeyBinding kListKeys[] = {
+    {kWholeCode, key::kEscape, Command::kListClose},
+    {kCharacter, 'q', Command::kListClose},
+    {kCharacter, 'Q', Command::kListClose},
+    {kCharacter, '/', Command::kListSearch},
+    {kCharacter, 'n', Command::kListSearchAgain},
+    {kCharacter, ' ', Command::kListPageDown},
+    {kCharacter, 'b', Command::kListPageUp},
+    {kCharacter, 'j', Command::kListDown},
+    {kCharacter, 'k', Command::kListUp},
+    {kScanCode, key::kDownScan, Command::kListDown},
+    {kScanCode, key::kUpScan, Command::kListUp},
+    {kScanCode, key::kPageDownScan, Command::kListPageDown},
+    {kScanCode, key::kPageUpScan, Command::kListPageUp},
+    {kScanCode, key::kHomeScan, Command::kListFirst},
+    {kScanCode, key::kEndScan, Command::kListLast},
+    {kScanCode, key::kEnterScan, Command::kListChoose},
+    {kScanCode, key::kRightScan, Command::kListChoose},
+    {kScanCode, key::kLeftScan, Command::kListClose},
+};
+constexpr MouseBinding kListMouse[] = {
+    {MouseEvent::Kind::kLeftPress, Command::kListClicked},
+    {MouseEvent::Kind::kWheelDown, Command::kListWheelDown},
+    {MouseEvent::Kind::kWheelUp, Command::kListWheelUp},
     {MouseEvent::Kind::kOther, Command::kRedraw},
 };
 
@@ -138,6 +183,11 @@ const Keymap& PromptKeymap() {
 
 const Keymap& KeyHelpKeymap() {
   static constexpr Keymap kMap{Keymap::Match::kFirst, kKeyHelpKeys, kKeyHelpMouse};
+  return kMap;
+}
+
+const Keymap& ListKeymap() {
+  static constexpr Keymap kMap{Keymap::Match::kFirst, kListKeys, kListMouse};
   return kMap;
 }
 

@@ -66,6 +66,10 @@ const Keymap& PromptKeymap();
 // The key help page's: any key or click closes it; other mouse reports only redraw.
 const Keymap& KeyHelpKeymap();
 
+// A list page's ("Linked from", "All nodes"): the browsing keys choose an entry, Enter goes
+// there, ESC, q and Left close the list, / searches it; a click chooses, the wheel scrolls.
+const Keymap& ListKeymap();
+
 // The reader's keymap's command for a key code, kNone when it holds none.
 Command ReaderCommandFor(uint16_t keyCode);
 

@@ -10,6 +10,8 @@ struct ReaderOptions {
   bool mouse = false;
   // The document is loaded again whenever its file changes.
   bool watch = false;
+  // The place where the last run of the same document ended is kept and opened again.
+  bool resume = false;
 
   bool Any() const { return keys || mouse || watch; }
 };

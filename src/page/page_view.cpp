@@ -36,6 +36,18 @@ static_assert(std::char_traits<char>::length(kHeaderText) == kScreenColumns,
 
 namespace {
 
+// The header's labels and the columns they take, as kHeaderText writes them.
+struct HeaderSpan {
+  int first;
+  int last;
+  HeaderLabel label;
+};
+constexpr HeaderSpan kHeaderSpans[] = {
+    {40, 40, HeaderLabel::kBack}, {42, 42, HeaderLabel::kFollow}, {45, 45, HeaderLabel::kUp},
+    {47, 47, HeaderLabel::kDown}, {50, 54, HeaderLabel::kIndex},  {57, 64, HeaderLabel::kContents},
+    {67, 77, HeaderLabel::kQuit},
+};
+
 void DrawBlankRow(TextScreen& screen, int row) {
   PutStringPadded(screen, " ", attr::kText, 0, static_cast<uint16_t>(row), kScreenColumns);
 }
@@ -50,6 +62,13 @@ void DrawTextRow(TextScreen& screen, const Document& document, const ViewState& 
 }
 
 }  // namespace
+
+HeaderLabel HeaderLabelAt(int column) {
+  for (const HeaderSpan& span : kHeaderSpans) {
+    if (column >= span.first && column <= span.last) return span.label;
+  }
+  return HeaderLabel::kNone;
+}
 
 int ShowLine(const Document& document, const ViewState& view, const TextLine* line,
              char shown[kScreenColumns + 1], uint8_t attributes[kScreenColumns]) {

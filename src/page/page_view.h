@@ -15,6 +15,10 @@ namespace drusel {
 extern const char kHeaderText[kScreenColumns + 1];
 extern const uint8_t kHeaderAttributes[kScreenColumns];
 
+// What a click on a column of the header row means: the labels the header shows.
+enum class HeaderLabel : uint8_t { kNone, kBack, kFollow, kUp, kDown, kIndex, kContents, kQuit };
+HeaderLabel HeaderLabelAt(int column);
+
 void DrawPage(TextScreen& screen, const Document& document, const ViewState& view,
               const TextLine* topLine, uint8_t topRow, uint8_t bottomRow);
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "document/document.h"
@@ -17,6 +19,7 @@ namespace drusel {
 namespace attr {
 inline constexpr uint8_t kSearchMatch = 0x60;  // black on brown: the matched characters
 inline constexpr uint8_t kBottomLine = 0x70;   // black on light grey: prompts and messages
+inline constexpr uint8_t kLinkNumber = 0x2E;   // yellow on green: the numbers before links
 }  // namespace attr
 
 struct CellPosition {
@@ -27,6 +30,38 @@ struct CellPosition {
 // "12-33 of 71" at the right end of the row under the title: the node's lines on the page
 // (counted from 1) and the number of the node's lines.
 void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow);
+
+// The label on the position row's left that a click opens the key help with (shown with
+// the reader's keys and the mouse), and its columns.
+inline constexpr std::string_view kKeysLabel = "h: keys";
+inline constexpr int kKeysLabelColumn = 1;
+void DrawKeysLabel(TextScreen& screen, uint8_t topRow);
+
+// The digits 1 to 9 follow the links the page shows: the node's links whose lines are on the
+// page, in the link table's order from the top line. Returns how many (at most 9) and writes
+// their indices to links.
+inline constexpr int kNumberedLinks = 9;
+int LinksOnPage(const Document& document, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
+                std::span<int16_t, kNumberedLinks> links);
+
+// Each numbered link's digit in front of it, over the blank before the link, or over its
+// first character when no blank stands there; the text does not move.
+void DrawLinkNumbers(TextScreen& screen, const Document& document, const ViewState& view,
+                     uint8_t topRow, uint8_t bottomRow);
+
+// A list page in the window, drawn as a node's page is: the header, the title, the position
+// in the list with the reader's keys, and an entry a row from the entry top on, each in the
+// link colour and the chosen one as the selected link.
+struct ListPage {
+  std::string_view title;
+  std::span<const std::string> entries;
+  int top = 0;     // the entry on the first text row
+  int chosen = 0;  // the entry shown as selected
+};
+void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, uint8_t topRow,
+                  uint8_t bottomRow);
+// The column a list entry's text starts in.
+inline constexpr int kListEntryColumn = 2;
 
 // Paints the matched characters where the page shows them; nothing when the match's line is
 // not on the page.

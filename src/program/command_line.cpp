@@ -35,6 +35,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (given >= 2) {
     // Two or three arguments take the defaults of the shorter forms for the rows not given.
     commandLine.startNodeName = argv[2];
+    commandLine.nodeNamed = true;
     commandLine.wholeScreen = false;
   }
   if (given >= 3) commandLine.topRow = ParseRow(argv[3]);
@@ -50,6 +51,19 @@ std::optional<HtmlArguments> ParseHtmlArguments(int argc, const char* const* arg
     return HtmlArguments{argv[3], argv[4], argv[2] + kLang.size() + 1};
   }
   return std::nullopt;
+}
+
+CommandLine ParseNodeCommandLine(int argc, const char* const* argv) {
+  CommandLine commandLine;
+  if (argc >= 3) {
+    commandLine.startNodeName = argv[2];
+    commandLine.nodeNamed = true;
+  }
+  if (argc >= 4) {
+    commandLine.documentName = argv[3];
+    commandLine.documentNamed = true;
+  }
+  return commandLine;
 }
 
 std::optional<WindowRows> ChooseRows(const CommandLine& commandLine, uint8_t lastRow,

@@ -20,7 +20,13 @@ struct CommandLine {
   bool wholeScreen = true;
   // Whether the command line named the document (or left it the default).
   bool documentNamed = false;
+  // Whether it named the start node (or left it Main).
+  bool nodeNamed = false;
 };
+
+// The option that opens a node on the whole screen: -n NODE [DOCUMENT], or --node.
+inline constexpr const char* kNodeOption = "-n";
+inline constexpr const char* kLongNodeOption = "--node";
 
 // Where the guide is installed, for the user who ran drusel without a document.
 extern const char kInstalledGuide[];
@@ -36,6 +42,9 @@ struct HtmlArguments {
   const char* language;
 };
 std::optional<HtmlArguments> ParseHtmlArguments(int argc, const char* const* argv);
+
+// The whole-screen form with a node, -n NODE [DOCUMENT]: argv[1] is the option, argc 3 or 4.
+CommandLine ParseNodeCommandLine(int argc, const char* const* argv);
 
 // A row argument: a decimal integer in the standard way (leading blanks, one sign, stops at
 // the first non-digit, no digits gives 0), of which only the low eight bits count.

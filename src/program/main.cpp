@@ -26,19 +26,33 @@ namespace {
 
 using namespace drusel;
 
-int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions& options) {
-  const CommandLine commandLine = ParseCommandLine(argc, argv);
+// The kept place's line for standard error, when keeping it failed.
+void SavePlace(const std::optional<PlaceKeeper>& places) {
+  if (!places) return;
+  if (std::optional<std::string> failed = places->Save()) {
+    std::fprintf(stderr, "drusel: %s\n", failed->c_str());
+  }
+}
+
+int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions& options,
+                         bool nodeForm) {
+  const CommandLine commandLine =
+      nodeForm ? ParseNodeCommandLine(argc, argv) : ParseCommandLine(argc, argv);
   if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
     std::fprintf(stderr, "drusel: %s\n", why->c_str());
     return exit_status::kNoTerminal;
   }
   try {
     TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
+    std::optional<PlaceKeeper> places;
+    if (options.resume)
+      places.emplace(StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
     RunResult result;
     try {
-      result = RunBrowser(console, commandLine, options);
+      result = RunBrowser(console, commandLine, options, places ? &*places : nullptr);
     } catch (const ConsoleClosed& closed) {
       console.Close();
+      SavePlace(places);
       return closed.exitCode;
     }
     console.Close(result.failureLine);
@@ -52,6 +66,7 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
     if (!result.missingNode.empty()) {
       std::fprintf(stderr, "drusel: %s\n", result.missingNode.c_str());
     }
+    SavePlace(places);
     return result.exitCode;
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
@@ -59,10 +74,19 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
   }
 }
 
-// The author's modes, or nothing when the first argument names none of them.
-std::optional<int> RunMode(int argc, const char* const* argv) {
+// The author's modes, or nothing when the first argument names none of them; nodeForm tells
+// that the browser is asked for with -n NODE [DOCUMENT].
+std::optional<int> RunMode(int argc, const char* const* argv, bool& nodeForm) {
   if (argc < 2 || argv[1][0] != '-') return std::nullopt;
   const std::string_view mode = argv[1];
+  if (mode == kNodeOption || mode == kLongNodeOption) {
+    // As with any option, a document that bears the name keeps the forms' meaning.
+    struct stat status;
+    if (stat(argv[1], &status) == 0) return std::nullopt;
+    if (argc < 3 || argc > 4) return ReportUsageError(kNodeForm, stderr);
+    nodeForm = true;
+    return std::nullopt;
+  }
   const bool help = mode == "--help" || mode == "-h";
   const bool version = mode == "--version";
   const bool html = mode == "--html";
@@ -100,7 +124,8 @@ std::optional<int> RunMode(int argc, const char* const* argv) {
 
 int main(int argc, char** argv) {
   try {
-    if (std::optional<int> status = RunMode(argc, argv)) {
+    bool nodeForm = false;
+    if (std::optional<int> status = RunMode(argc, argv, nodeForm)) {
       return FinishModeOutput(stdout, *status, stderr);
     }
     // The browser's options, read before the terminal is touched; the author's modes above
@@ -110,7 +135,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "drusel: %s\n", UnknownOptionMessage(*parsed.unknownWord).c_str());
       return exit_status::kUnknownOption;
     }
-    return RunBrowserOnTerminal(argc, argv, parsed.options);
+    return RunBrowserOnTerminal(argc, argv, parsed.options, nodeForm);
   } catch (...) {
     return ReportAbortedRun(std::current_exception(), stderr);
   }

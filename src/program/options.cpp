@@ -30,6 +30,8 @@ ParsedOptions ParseOptions(const char* text) {
       parsed.options.mouse = true;
     } else if (word == "watch") {
       parsed.options.watch = true;
+    } else if (word == "resume") {
+      parsed.options.resume = true;
     } else {
       parsed.unknownWord = std::string(word);
       parsed.options = {};
@@ -54,7 +56,7 @@ std::string UnknownOptionMessage(const std::string& word) {
   const std::string shown =
       PrintableFileName(std::string_view(word).substr(0, cut)) + (cut < word.size() ? "..." : "");
   return std::string(kOptionsVariable) + ": unknown word \"" + shown +
-         "\" (known words: keys, mouse, watch)";
+         "\" (known words: keys, mouse, watch, resume)";
 }
 
 }  // namespace drusel

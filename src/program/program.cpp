@@ -38,8 +38,8 @@ std::vector<std::string> OpenFailureNotes(const CommandLine& commandLine,
 
 }  // namespace
 
-RunResult RunBrowser(Console& console, const CommandLine& commandLine,
-                     const ReaderOptions& options) {
+RunResult RunBrowser(Console& console, const CommandLine& commandLine, const ReaderOptions& options,
+                     PlaceKeeper* places) {
   RunResult result;
   const uint8_t lastRow = console.GetLastRow();
   console.HideCursor();
@@ -55,8 +55,8 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine,
 
   int viewed = 0;
   try {
-    viewed =
-        ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName, options);
+    viewed = ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName,
+                          options, places, !commandLine.nodeNamed);
   } catch (const Failure& failure) {
     result.exitCode = FailureTextOf(failure.kind).exitStatus;
     result.failureLine = FailureLine(failure);

@@ -6,6 +6,7 @@
 
 #include "browser/reader_options.h"
 #include "program/command_line.h"
+#include "program/kept_places.h"
 #include "terminal/console.h"
 
 namespace drusel {
@@ -33,8 +34,10 @@ struct RunResult {
 // the screen in the whole-screen forms. A hard failure writes its message on the window's top
 // row, waits for a key where it says so, and skips the end steps; a run ended while it waits
 // returns the ending's exit code.
-// The reader's options (all off by default) change only how the keys are read.
+// The reader's options (all off by default) change only how the keys are read. With places
+// the run's place is kept (DRUSEL_OPTIONS=resume), and a run started without a node opens
+// where the kept place says; the caller saves it once the terminal is given back.
 RunResult RunBrowser(Console& console, const CommandLine& commandLine,
-                     const ReaderOptions& options = {});
+                     const ReaderOptions& options = {}, PlaceKeeper* places = nullptr);
 
 }  // namespace drusel

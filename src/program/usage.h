@@ -13,6 +13,8 @@ void PrintUsage(std::FILE* out);
 inline constexpr char kCheckForm[] = "--check DOCUMENT";
 inline constexpr char kDumpForm[] = "--dump DOCUMENT [NODE]";
 inline constexpr char kHtmlForm[] = "--html [--lang CODE] DOCUMENT DIR";
+// The browser's form that opens a node on the whole screen.
+inline constexpr char kNodeForm[] = "-n NODE [DOCUMENT]";
 
 // Says on err that an author's mode was given the wrong arguments, with its form (one of
 // the forms above), in the same words for every mode; returns exit_status::kUsageError.

@@ -2,8 +2,9 @@
 
 #include <memory>
 
-#include "browser/browse.h"
+#include "browser/browse_session.h"
 #include "browser/file_watch.h"
+#include "browser/kept_place.h"
 #include "page/navigation.h"
 #include "page/position.h"
 #include "program/screen_load.h"
@@ -26,7 +27,9 @@ class LoadedDocument {
 }  // namespace
 
 int ViewDocument(Console& console, Window& window, const char* documentName,
-                 const char* startNodeName, const ReaderOptions& options) {
+                 const char* startNodeName, const ReaderOptions& options, PlaceKeeper* places,
+                 bool resumeKept) {
+  if (places != nullptr) places->Opening(documentName, resumeKept);
   Document document;
   History history;
   // The watch begins before the first load, so that a change while it reads is not missed.
@@ -39,12 +42,23 @@ int ViewDocument(Console& console, Window& window, const char* documentName,
   LoadedDocument loaded(document, history);
 
   ViewState view;
-  if (GoToNode(document, view, startNodeName) != 0) return 1;
-  view.topLine = view.firstLine;
-  view.selectedLink = FirstLinkFrom(document, view.firstLine);
+  BrowseSession session(document, view, history, window, console, options,
+                        DocumentFile{&document, documentName, startNodeName, watch.get()});
+  const KeptPlace* kept = places != nullptr ? places->Found() : nullptr;
+  if (kept == nullptr || !RestorePlace(document, *kept, view, history, session.Forward())) {
+    if (GoToNode(document, view, startNodeName) != 0) return 1;
+    view.topLine = view.firstLine;
+    view.selectedLink = FirstLinkFrom(document, view.firstLine);
+  }
 
-  Browse(document, view, history, window, console, options,
-         DocumentFile{&document, documentName, startNodeName, watch.get()});
+  // The place is taken however browsing ends; a console that closed still ends the run.
+  try {
+    session.Run();
+  } catch (const ConsoleClosed&) {
+    if (places != nullptr) places->Ended(CapturePlace(document, view, history, session.Forward()));
+    throw;
+  }
+  if (places != nullptr) places->Ended(CapturePlace(document, view, history, session.Forward()));
   return 0;
 }
 

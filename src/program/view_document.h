@@ -3,6 +3,7 @@
 
 #include "browser/reader_options.h"
 #include "page/window.h"
+#include "program/kept_places.h"
 #include "terminal/console.h"
 
 namespace drusel {
@@ -12,7 +13,11 @@ namespace drusel {
 // thrown as Failure, a console that closes as ConsoleClosed; the document is released on
 // every way out. The reader's options add their keymaps to the plain one; with keys, r loads
 // the document again, and with watch every change of its file does.
+// With places (DRUSEL_OPTIONS=resume), the document opens where its kept place says when
+// resumeKept is true and one is kept for it, and the place where browsing ends (ESC, q, or a
+// console that closes) is handed to places.
 int ViewDocument(Console& console, Window& window, const char* documentName,
-                 const char* startNodeName, const ReaderOptions& options = {});
+                 const char* startNodeName, const ReaderOptions& options = {},
+                 PlaceKeeper* places = nullptr, bool resumeKept = false);
 
 }  // namespace drusel
