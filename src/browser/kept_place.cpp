@@ -19,7 +19,10 @@ std::optional<ViewState> Restore(const Document& document, const KeptView& kept)
   ViewState view;
   if (GoToNode(document, view, kept.node.c_str()) != 0) return std::nullopt;
   view.topLine = view.firstLine;
-  for (int32_t i = 0; i < kept.topOffset && view.topLine != view.lastLine; ++i) {
+  // The top line stays on the node's text: at most its last line.
+  for (int32_t i = 0;
+       i < kept.topOffset && view.topLine != view.lastLine && view.topLine->Next() != view.lastLine;
+       ++i) {
     view.topLine = view.topLine->Next();
   }
   view.selectedLink = kept.selectedLink >= 0 && kept.selectedLink <= document.linkCount

@@ -31,7 +31,7 @@ KeptPlace CapturePlace(const Document& document, const ViewState& view, const Hi
 
 // Puts the kept place on the position and the histories (which it replaces). A view whose node
 // no longer exists is dropped from a history; when the current view's node is gone, nothing
-// changes and false comes back. A top line past the node's end stops at its last line; a link
+// changes and false comes back. A top line past the node's end stops at its last text line; a link
 // index outside the table selects the first link from the top line.
 bool RestorePlace(const Document& document, const KeptPlace& place, ViewState& view,
                   History& history, ForwardHistory& forward);

@@ -130,7 +130,7 @@ std::optional<KeptView> ParseView(std::string_view field) {
   if (second == std::string_view::npos) return std::nullopt;
   std::optional<std::string> node = Unescape(field.substr(0, first));
   const auto top = ParseNumber<int32_t>(field.substr(first + 1, second - first - 1), 0, INT32_MAX);
-  const auto link = ParseNumber<int32_t>(field.substr(second + 1), 0, kLinkTableLimit);
+  const auto link = ParseNumber<int32_t>(field.substr(second + 1), 0, kLinkTableLimit - 1);
   if (!node || node->empty() || node->size() >= kNodeNameSize || !top || !link) {
     return std::nullopt;
   }
