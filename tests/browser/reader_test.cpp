@@ -407,14 +407,14 @@ TEST(KeyHelp, ListsTheKeysInTheWindowAndAnyKeyClosesIt) {
 TEST(ReaderPage, PositionAndParkedCursorFollowThePage) {
   ReaderSession s(kLinks, 8);
   s.Run();
-  EXPECT_EQ(s.Row(2), std::string(70, ' ') + "1-5 of 11 ");
+  EXPECT_EQ(s.Row(2), " h: keys" + std::string(62, ' ') + "1-5 of 11 ");
   ASSERT_TRUE(s.console().parked);
   EXPECT_EQ(*s.console().parked, std::make_pair(4, 3));  // "two" on the first text row
   s.Press({kJ, kJ, kJ});
-  EXPECT_EQ(s.Row(2), std::string(70, ' ') + "4-8 of 11 ");
+  EXPECT_EQ(s.Row(2), " h: keys" + std::string(62, ' ') + "4-8 of 11 ");
   EXPECT_EQ(*s.console().parked, std::make_pair(4, 6));  // "three" on record 7
   s.Press({kDown, kDown});  // scrolls to 6, where "two" on record 10 comes on to the page
-  EXPECT_EQ(s.Row(2), std::string(69, ' ') + "6-10 of 11 ");
+  EXPECT_EQ(s.Row(2), " h: keys" + std::string(61, ' ') + "6-10 of 11 ");
   EXPECT_EQ(*s.console().parked, std::make_pair(4, 7));
 }
 
@@ -422,9 +422,9 @@ TEST(ReaderPage, NoLinkOnThePageParksOnTheFirstTextRow) {
   ReaderSession s("@node Main\nplain\nline\n@endnode\n@node Empty\n@endnode\n", 8);
   s.Run();
   EXPECT_EQ(*s.console().parked, std::make_pair(0, 3));
-  EXPECT_EQ(s.Row(2), std::string(71, ' ') + "1-2 of 2 ");
+  EXPECT_EQ(s.Row(2), " h: keys" + std::string(63, ' ') + "1-2 of 2 ");
   s.Press(Join({{kGoTo}, Typed("Empty"), {kEnter}}));
-  EXPECT_EQ(s.Row(2), std::string(71, ' ') + "0-0 of 0 ");
+  EXPECT_EQ(s.Row(2), " h: keys" + std::string(63, ' ') + "0-0 of 0 ");
 }
 
 TEST(ReaderOptionsOff, TheMouseAloneLeavesEveryKeyToThePlainLoop) {
@@ -451,7 +451,7 @@ TEST(Mouse, AClickOnALinkFollowsItAndElsewhereDoesNothing) {
   ReaderSession s(kLinks, 8, {false, true});
   s.console().AddInput(Click(3, 3));                                     // the blank before "two"
   s.console().AddInput(Click(4, 7));                                     // "line 5": no link
-  s.console().AddInput(Click(50, 0));                                    // the header
+  s.console().AddInput(Click(20, 0));                                    // a header blank
   s.console().AddInput(Input::Mouse({MouseEvent::Kind::kOther, 4, 3}));  // a release
   s.Run();
   EXPECT_EQ(s.Title(), "Main");

@@ -175,7 +175,7 @@ class ReaderTest(unittest.TestCase):
         t.start(env={"DRUSEL_OPTIONS": "keys colour"})
         self.assertEqual(t.wait_exit(), 2)
         self.assertTrue(t.stty_restored())
-        self.assertIn('drusel: DRUSEL_OPTIONS: unknown word "colour" (known words: keys, mouse, watch)',
+        self.assertIn('drusel: DRUSEL_OPTIONS: unknown word "colour" (known words: keys, mouse, watch, resume)',
                       t.screen_text())
         self.assertFalse(t.cursor()["alternate"])
 

@@ -47,7 +47,7 @@ TEST(Options, WordsSwitchOnTheirPartAndAnUnknownWordIsNamed) {
 
 TEST(Options, TheMessageNamesTheWordPrintablyAndTheKnownWords) {
   EXPECT_EQ(UnknownOptionMessage("colour"),
-            "DRUSEL_OPTIONS: unknown word \"colour\" (known words: keys, mouse, watch)");
+            "DRUSEL_OPTIONS: unknown word \"colour\" (known words: keys, mouse, watch, resume)");
   const std::string message = UnknownOptionMessage("a\x1b[2Jb");
   EXPECT_EQ(message.find('\x1b'), std::string::npos);
 }
@@ -55,9 +55,9 @@ TEST(Options, TheMessageNamesTheWordPrintablyAndTheKnownWords) {
 TEST(Options, ALongWordIsEchoedByItsFirstFortyCharacters) {
   const std::string forty(40, 'w');
   EXPECT_EQ(UnknownOptionMessage(forty),
-            "DRUSEL_OPTIONS: unknown word \"" + forty + "\" (known words: keys, mouse, watch)");
+            "DRUSEL_OPTIONS: unknown word \"" + forty + "\" (known words: keys, mouse, watch, resume)");
   EXPECT_EQ(UnknownOptionMessage(forty + "x"),
-            "DRUSEL_OPTIONS: unknown word \"" + forty + "...\" (known words: keys, mouse, watch)");
+            "DRUSEL_OPTIONS: unknown word \"" + forty + "...\" (known words: keys, mouse, watch, resume)");
   EXPECT_EQ(UnknownOptionMessage(std::string(100 * 1024, 'w')), UnknownOptionMessage(forty + "x"));
   // Characters, not bytes: the cut never splits one.
   std::string accents;
