@@ -40,6 +40,27 @@ TEST(CommandLine, FormsPickDocumentNodeRowsAndScreenUse) {
   EXPECT_FALSE(three.bottomRow);
 }
 
+// -n NODE [DOCUMENT] opens the node on the whole screen; only the forms without a node look
+// for a kept place.
+TEST(CommandLine, TheNodeOptionNamesTheNodeOnTheWholeScreen) {
+  const char* withDocument[] = {"drusel", "-n", "Help", "guide.doc"};
+  const CommandLine named = ParseNodeCommandLine(4, withDocument);
+  EXPECT_STREQ(named.documentName, "guide.doc");
+  EXPECT_STREQ(named.startNodeName, "Help");
+  EXPECT_TRUE(named.wholeScreen && named.nodeNamed && named.documentNamed);
+  EXPECT_FALSE(named.topRow || named.bottomRow);
+
+  const char* withoutDocument[] = {"drusel", "--node", "Help"};
+  const CommandLine node = ParseNodeCommandLine(3, withoutDocument);
+  EXPECT_STREQ(node.documentName, "DRUSEL.DOC");
+  EXPECT_FALSE(node.documentNamed);
+  EXPECT_TRUE(node.wholeScreen && node.nodeNamed);
+
+  EXPECT_FALSE(Parse({}).nodeNamed);
+  EXPECT_FALSE(Parse({"guide.doc"}).nodeNamed);
+  EXPECT_TRUE(Parse({"guide.doc", "Main"}).nodeNamed);
+}
+
 TEST(CommandLine, RowArgumentsKeepTheirLowEightBits) {
   const struct {
     const char* text;

@@ -68,5 +68,20 @@ TEST(Options, ALongWordIsEchoedByItsFirstFortyCharacters) {
   EXPECT_EQ(cut.find("\xc3\""), std::string::npos);
 }
 
+TEST(Options, ResumeIsAWordOfItsOwn) {
+  struct Case {
+    const char* text;
+    bool keys;
+    bool resume;
+  } cases[] = {{"resume", false, true}, {"keys resume", true, true}, {"keys", true, false},
+               {"resumed", false, false}};
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = ParseOptions(c.text);
+    EXPECT_EQ(parsed.options.keys, c.keys) << c.text;
+    EXPECT_EQ(parsed.options.resume, c.resume) << c.text;
+    EXPECT_FALSE(parsed.options.mouse) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace drusel
