@@ -73,7 +73,9 @@ TEST(Options, ResumeIsAWordOfItsOwn) {
     const char* text;
     bool keys;
     bool resume;
-  } cases[] = {{"resume", false, true}, {"keys resume", true, true}, {"keys", true, false},
+  } cases[] = {{"resume", false, true},
+               {"keys resume", true, true},
+               {"keys", true, false},
                {"resumed", false, false}};
   for (const Case& c : cases) {
     const ParsedOptions parsed = ParseOptions(c.text);
