@@ -15,6 +15,7 @@ constexpr size_t kUsageKeysWidth = 19;
 
 constexpr char kUsageHead[] =
     "usage: drusel [DOCUMENT]\n"
+    "       drusel -n NODE [DOCUMENT]\n"
     "       drusel DOCUMENT NODE [TOP [BOTTOM]]\n"
     "       drusel --check DOCUMENT\n"
     "       drusel --dump DOCUMENT [NODE]\n"
@@ -26,12 +27,22 @@ constexpr char kUsageHead[] =
     "  drusel              opens DRUSEL.DOC in this directory at the node Main,\n"
     "                      on the whole screen\n"
     "  drusel DOCUMENT     opens DOCUMENT at the node Main, on the whole screen\n"
+    "  drusel -n NODE [DOCUMENT], --node NODE [DOCUMENT]\n"
+    "                      opens DOCUMENT (or DRUSEL.DOC) at NODE, on the whole\n"
+    "                      screen\n"
     "  drusel DOCUMENT NODE TOP BOTTOM\n"
     "                      opens DOCUMENT at NODE in the screen rows TOP to BOTTOM\n"
     "                      (counted from 0) and leaves the other rows alone;\n"
     "                      without TOP the band starts at row 0, without BOTTOM\n"
     "                      it ends at the last row\n"
     "\n";
+
+constexpr char kUsageResume[] =
+    "  With the word resume in DRUSEL_OPTIONS, a run started without a node opens\n"
+    "  the document where its last run ended (the node, the line, the link and\n"
+    "  the history), while the file is unchanged. The places of the last 100\n"
+    "  documents are kept in $XDG_STATE_HOME/drusel/places (by default\n"
+    "  ~/.local/state/drusel/places); delete that file to forget them.\n";
 
 constexpr char kUsageTail[] =
     "For authors:\n"
@@ -91,6 +102,7 @@ void PrintUsage(std::FILE* out) {
   text +=
       "  With DRUSEL_OPTIONS=watch the document is loaded again whenever its file\n"
       "  changes; the bottom row says \"Reloaded\", or why not.\n";
+  text += kUsageResume;
   text += "  An unknown word in DRUSEL_OPTIONS ends the run with exit code 2.\n\n";
   text += kUsageTail;
   std::fputs(text.c_str(), out);
