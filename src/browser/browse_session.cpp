@@ -594,6 +594,8 @@ void BrowseSession::AllNodes() {
 }
 
 void BrowseSession::DrawList() {
+  // The window may have changed its height since the entry was chosen.
+  ChooseInList(list_->chosen);
   TextScreen& screen = console_.Screen();
   const ListPage page{list_->title, list_->entries, list_->top, list_->chosen};
   DrawListPage(screen, page, options_.keys, window_.topRow, window_.bottomRow);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "author/mode_output.h"
 #include "page/exit_status.h"
 #include "page/key_help.h"
 #include "page/printable_text.h"
@@ -105,7 +106,8 @@ void PrintUsage(std::FILE* out) {
   text += kUsageResume;
   text += "  An unknown word in DRUSEL_OPTIONS ends the run with exit code 2.\n\n";
   text += kUsageTail;
-  std::fputs(text.c_str(), out);
+  // Longer than stdio's buffer: a failed write is told with its reason only if it is kept now.
+  WriteModeOutput(out, text);
 }
 
 int ReportUsageError(const char* form, std::FILE* err) {
