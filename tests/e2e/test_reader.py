@@ -175,8 +175,10 @@ class ReaderTest(unittest.TestCase):
         t.start(env={"DRUSEL_OPTIONS": "keys colour"})
         self.assertEqual(t.wait_exit(), 2)
         self.assertTrue(t.stty_restored())
-        self.assertIn('drusel: DRUSEL_OPTIONS: unknown word "colour" (known words: keys, mouse, watch, resume)',
-                      t.screen_text())
+        # The line is longer than the terminal is wide: read it joined.
+        joined = t.tmux("capture-pane", "-p", "-J", "-t", "0").stdout.split("\n")
+        self.assertIn('drusel: DRUSEL_OPTIONS: unknown word "colour" '
+                      '(known words: keys, mouse, watch, resume)', joined)
         self.assertFalse(t.cursor()["alternate"])
 
     def test_mouse_reports_end_off_when_a_signal_ends_the_run(self):
