@@ -412,6 +412,26 @@ TEST(ReloadSession, TheWatchReloadsByItselfAndReloadedGoesAfterAMoment) {
   EXPECT_NE(session.Row(3).find("Changed text"), std::string::npos) << session.Row(3);
 }
 
+// A list page holds the old document's nodes: a reload closes it, and a prompt open over it.
+TEST(ReloadSession, AReloadClosesAListPage) {
+  for (const std::vector<uint16_t>& keys :
+       {std::vector<uint16_t>{key::Typed('a'), key::kEnd},
+        std::vector<uint16_t>{key::Typed('a'), key::kEnd, key::Typed('/'), key::Typed('x')}}) {
+    WatchedSession session(DocumentText({{"Main", 5}, {"Two", 1}, {"Three", 1}}),
+                           {.keys = true, .watch = true});
+    session.Press(keys);
+    EXPECT_NE(session.Row(1).find("All nodes"), std::string::npos);
+    Rewrite(session.Path(), "@node Main\nChanged text\n@endnode\n");
+    session.Press({key::kWoken, key::kWoken});
+    EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
+    EXPECT_NE(session.Row(3).find("Changed text"), std::string::npos) << session.Row(3);
+    // Enter follows no entry of a list that is gone.
+    session.Press({key::kEnter, key::Typed('a')});
+    EXPECT_EQ(session.Row(3).substr(0, 6), "  Main");
+    EXPECT_EQ(session.Row(4), std::string(80, ' '));
+  }
+}
+
 TEST(ReloadSession, WithoutTheWatchOrTheReadersKeysNothingAsksForAWake) {
   WatchedSession session(DocumentText({{"Main", 5}}), {});
   Rewrite(session.Path(), "@node Main\nChanged text\n@endnode\n");
