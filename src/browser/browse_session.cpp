@@ -21,6 +21,7 @@ namespace {
 constexpr int kWheelLines = 3;
 
 constexpr const char* kSearchLabel = "/";
+constexpr const char* kBackwardSearchLabel = "?";
 constexpr const char* kGoToLabel = "Go to node: ";
 constexpr const char* kListSearchLabel = "Find node: ";
 constexpr const char* kLinkedFromTitle = "Linked from";
@@ -42,18 +43,31 @@ std::string EntryText(const NodeEntry& node) {
   return std::string(title) + " (" + std::string(name) + ")";
 }
 
-// Whether pattern stands anywhere in text, under the search's case rule.
+// Whether text holds pattern as it is written, under the search's case rule.
 bool Holds(std::string_view text, std::string_view pattern) {
-  const bool fold = FoldsCase(pattern);
+  const bool fold = !HasCapital(pattern);
   for (size_t c = 0; c + pattern.size() <= text.size(); ++c) {
-    if (MatchesAt(text, c, pattern, fold)) return true;
+    size_t i = 0;
+    while (i < pattern.size() &&
+           (fold ? FoldCase(static_cast<uint8_t>(text[c + i]))
+                 : static_cast<uint8_t>(text[c + i])) == static_cast<uint8_t>(pattern[i])) {
+      ++i;
+    }
+    if (i == pattern.size()) return true;
   }
   return false;
 }
+// The hint at the left of the key help page's row under the title.
+constexpr std::string_view kKeyHelpHint = "q: back to the page";
+
+constexpr const char* kEndOfNode = "End of the node (Left goes back)";
+constexpr const char* kTopOfNode = "Top of the node";
 
 bool IsScreenChange(const Input& input) {
   return !input.isMouse && input.keyCode == key::kScreenChanged;
 }
+
+bool IsEscape(const Input& input) { return !input.isMouse && input.keyCode == key::kEscape; }
 
 bool IsWake(const Input& input) { return !input.isMouse && input.keyCode == key::kWoken; }
 
@@ -72,8 +86,14 @@ BrowseSession::BrowseSession(const Document& document, ViewState& view, History&
 
 void BrowseSession::Run() {
   if (options_.mouse) console_.SetMouseReports(true);
+  if (options_.keys) {
+    console_.ReadCodePage437(true);
+    lastScreenRow_ = console_.GetLastRow();
+    KeepSelectionOnPage();
+  }
   Draw();
   while (Apply(ReadInput())) Draw();
+  if (options_.keys) console_.ReadCodePage437(false);
   if (options_.mouse) console_.SetMouseReports(false);
 }
 
@@ -82,10 +102,19 @@ Input BrowseSession::ReadInput() {
   if (file_.watch != nullptr) wake = file_.watch->NextWake();
   if (messageUntil_ && (!wake.at || *messageUntil_ < *wake.at)) wake.at = messageUntil_;
   Input input = wake.Any() ? console_.ReadInputOrWake(wake) : console_.ReadInput();
-  if (IsScreenChange(input) && window_.followsScreen) {
-    window_.SetRows(window_.topRow, console_.GetLastRow());
+  if (IsScreenChange(input)) {
+    if (window_.followsScreen) window_.SetRows(window_.topRow, console_.GetLastRow());
+    if (options_.keys) lastScreenRow_ = console_.GetLastRow();
   }
   return input;
+}
+
+uint8_t BrowseSession::BottomLineRow() const {
+  return std::max(window_.topRow, std::min(window_.bottomRow, lastScreenRow_));
+}
+
+bool BrowseSession::InWindow(const MouseEvent& event) const {
+  return event.row >= window_.topRow && event.row <= window_.bottomRow;
 }
 
 Commands BrowseSession::Lookup(const Input& input) const {
@@ -117,16 +146,28 @@ bool BrowseSession::Apply(const Input& input) {
     Woken();
     return true;
   }
+  // A release, another button, or a report from outside the band is no act of the user's
+  // on the page: it changes nothing.
+  if (input.isMouse && (input.mouse.kind == MouseEvent::Kind::kOther || !InWindow(input.mouse))) {
+    return true;
+  }
+  if (options_.keys && !input.isMouse) {
+    if (IsEscape(input) && escapeGuardEnds_ && Now() < *escapeGuardEnds_) return true;
+    escapeGuardEnds_.reset();
+  }
   const Commands commands = Lookup(input);
   if (commands.count == 1 && *commands.begin() == Command::kRedraw) return true;
   message_.clear();
   messageUntil_.reset();
+  promptNote_.clear();
+  listing_.clear();
   if (!commands.Holds(Command::kNextMatch) && !commands.Holds(Command::kPreviousMatch)) {
     matchShown_ = false;
   }
   for (Command command : commands) {
     if (!Execute(command, input)) return false;
   }
+  if (options_.keys && mode_ == Mode::kBrowsing) KeepSelectionOnPage();
   return true;
 }
 
@@ -138,12 +179,18 @@ bool BrowseSession::Execute(Command command, const Input& input) {
     case Command::kDown:
     case Command::kUp:
     case Command::kHome:
-    case Command::kPageUp:
-    case Command::kPageDown:
     case Command::kEnd:
       RunBrowseCommand(command, document_, view_, history_, window_);
       break;
+    case Command::kPageUp:
+      PageUp(command);
+      break;
+    case Command::kPageDown:
+      PageDown(command);
+      break;
     case Command::kFollow:
+      Follow();
+      break;
     case Command::kIndex:
     case Command::kContents:
       RunBrowseCommand(command, document_, view_, history_, window_);
@@ -155,13 +202,17 @@ bool BrowseSession::Execute(Command command, const Input& input) {
     case Command::kQuit:
       return false;
     case Command::kSearch:
-      OpenPrompt(kSearchLabel, {}, &BrowseSession::Searched);
+      OpenPrompt(Prompt::kSearchForward);
+      break;
+    case Command::kSearchBackward:
+      OpenPrompt(Prompt::kSearchBackward);
       break;
     case Command::kNextMatch:
-      SearchAgain(SearchDirection::kForward);
+      SearchAgain(lastDirection_);
       break;
     case Command::kPreviousMatch:
-      SearchAgain(SearchDirection::kBackward);
+      SearchAgain(lastDirection_ == SearchDirection::kForward ? SearchDirection::kBackward
+                                                              : SearchDirection::kForward);
       break;
     case Command::kNextLink:
       SelectNeighbourLink(1);
@@ -170,24 +221,19 @@ bool BrowseSession::Execute(Command command, const Input& input) {
       SelectNeighbourLink(-1);
       break;
     case Command::kLineDown:
-      ScrollLine(true);
+      PageDown(command);
       break;
     case Command::kLineUp:
-      ScrollLine(false);
+      PageUp(command);
       break;
     case Command::kForward:
-      forward_.GoForward(history_, view_);
+      GoForward();
       break;
-    case Command::kGoToNode: {
-      const Document& document = document_;
-      OpenPrompt(
-          kGoToLabel,
-          [&document](std::string_view prefix) { return CompleteNodeName(document, prefix); },
-          &BrowseSession::NodeNamed);
+    case Command::kGoToNode:
+      OpenPrompt(Prompt::kGoTo);
       break;
-    }
     case Command::kKeyHelp:
-      mode_ = Mode::kKeyHelp;
+      OpenKeyHelp();
       break;
     case Command::kReload:
       Reload();
@@ -223,6 +269,25 @@ bool BrowseSession::Execute(Command command, const Input& input) {
       break;
     case Command::kCloseKeyHelp:
       mode_ = Mode::kBrowsing;
+      if (IsEscape(input)) escapeGuardEnds_ = Now() + kEscapeGuard;
+      break;
+    case Command::kKeyHelpDown:
+      ScrollKeyHelp(1);
+      break;
+    case Command::kKeyHelpUp:
+      ScrollKeyHelp(-1);
+      break;
+    case Command::kKeyHelpPageDown:
+      ScrollKeyHelp(TextRows());
+      break;
+    case Command::kKeyHelpPageUp:
+      ScrollKeyHelp(-TextRows());
+      break;
+    case Command::kKeyHelpHome:
+      keyHelpTop_ = 0;
+      break;
+    case Command::kKeyHelpEnd:
+      ScrollKeyHelp(KeyHelpPageLines());
       break;
     case Command::kListDown:
       ChooseInList(list_->chosen + 1);
@@ -250,7 +315,7 @@ bool BrowseSession::Execute(Command command, const Input& input) {
       list_.reset();
       break;
     case Command::kListSearch:
-      OpenPrompt(kListSearchLabel, {}, &BrowseSession::ListSearched);
+      OpenPrompt(Prompt::kListSearch);
       break;
     case Command::kListSearchAgain:
       SearchList();
@@ -270,8 +335,14 @@ bool BrowseSession::Execute(Command command, const Input& input) {
 
 void BrowseSession::Draw() {
   TextScreen& screen = console_.Screen();
+  const uint8_t bottomLine = BottomLineRow();
   if (mode_ == Mode::kKeyHelp) {
-    DrawKeyHelp(screen, window_.topRow, window_.bottomRow);
+    DrawKeyHelp(screen, window_.topRow, window_.bottomRow, keyHelpTop_);
+    const int lines = KeyHelpPageLines();
+    DrawPositionText(screen, std::min(keyHelpTop_ + 1, lines),
+                     std::min(keyHelpTop_ + TextRows(), lines), lines, window_.topRow,
+                     console_.GetColumns(), kKeyHelpHint);
+    console_.ParkCursor(0, std::min<uint8_t>(static_cast<uint8_t>(window_.topRow + 3), bottomLine));
     return;
   }
   if (mode_ == Mode::kList || (mode_ == Mode::kPrompt && promptOver_ == Mode::kList)) {
@@ -280,23 +351,31 @@ void BrowseSession::Draw() {
     DrawPage(screen, document_, view_, view_.topLine, window_.topRow, window_.bottomRow);
   }
   if (options_.keys && !list_) {
-    DrawPosition(screen, view_, window_.topRow, window_.bottomRow);
-    if (options_.mouse) DrawKeysLabel(screen, window_.topRow);
-    if (matchShown_ && match_) {
-      DrawMatch(screen, view_, *match_, window_.topRow, window_.bottomRow);
-    }
+    DrawPosition(screen, view_, window_.topRow, window_.bottomRow, console_.GetColumns(),
+                 kKeysLabel);
+    DrawMatches(screen);
     if (numbersShown_) DrawLinkNumbers(screen, document_, view_, window_.topRow, window_.bottomRow);
+    if (!listing_.empty()) {
+      DrawNameList(screen, listing_, window_.topRow + 3, bottomLine - 1);
+    }
   }
   // Only the reader's keys and a reload give messages.
-  if (!message_.empty()) DrawBottomLine(screen, message_, window_.bottomRow);
+  if (!message_.empty()) DrawBottomLine(screen, message_, bottomLine);
   if (options_.keys && !list_) {
-    const CellPosition cell = SelectionCell(document_, view_, window_.topRow, window_.bottomRow);
+    const CellPosition cell = SelectionCell(document_, view_, window_.topRow, bottomLine);
     console_.ParkCursor(cell.column, cell.row);
   }
   if (mode_ == Mode::kPrompt) {
-    const std::string shown = editor_->Shown();
-    DrawBottomLine(screen, shown, window_.bottomRow);
-    console_.SetCursorPos(static_cast<uint16_t>(shown.size()), window_.bottomRow);
+    std::string shown = editor_->Shown();
+    if (!promptNote_.empty()) {
+      const size_t at = std::max(shown.size() + 2, kScreenColumns - promptNote_.size());
+      shown.resize(std::min<size_t>(at, kScreenColumns), ' ');
+      shown += promptNote_;
+    }
+    DrawBottomLine(screen, shown, bottomLine);
+    const size_t cursor = editor_->Label().size() + editor_->Cursor();
+    console_.SetCursorPos(static_cast<uint16_t>(std::min<size_t>(cursor, kScreenColumns - 1)),
+                          bottomLine);
   }
 }
 
@@ -314,6 +393,15 @@ void BrowseSession::Woken() {
 // input, or the next reload.
 void BrowseSession::Reload() {
   if (file_.document == nullptr) return;
+  // A prompt open over the page is given up first: the places it keeps point into the
+  // lines that the reload replaces.
+  if (mode_ == Mode::kPrompt) {
+    if (Searching()) view_ = origin_;
+    ClosePrompt();
+  }
+  if (mode_ == Mode::kKeyHelp) mode_ = Mode::kBrowsing;
+  originMatch_.reset();
+  listing_.clear();
   if (file_.watch != nullptr) file_.watch->Loading();
   const std::string failed = ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
                                             ReadingPlace{view_, history_, forward_}, TextRows());
@@ -323,15 +411,10 @@ void BrowseSession::Reload() {
     return;
   }
   // The match points into the old document's lines, a list page's entries to its nodes: the
-  // list closes, with a prompt open over it.
+  // list closes.
   match_.reset();
   matchShown_ = false;
   if (list_) {
-    if (mode_ == Mode::kPrompt) {
-      editor_.reset();
-      entered_ = nullptr;
-      console_.HideCursor();
-    }
     mode_ = Mode::kBrowsing;
     list_.reset();
   }
@@ -339,86 +422,66 @@ void BrowseSession::Reload() {
   messageUntil_ = std::chrono::steady_clock::now() + kReloadedShown;
 }
 
+// Every match on the page in the match colour, the one n and N go on from in its own.
+void BrowseSession::DrawMatches(TextScreen& screen) const {
+  const SearchPattern* pattern = mode_ == Mode::kPrompt && preview_ ? &*preview_
+                                 : lastSearch_                      ? &*lastSearch_
+                                                                    : nullptr;
+  if (!matchShown_ || !match_ || pattern == nullptr || !pattern->Valid()) return;
+  const auto paint = [&](std::string_view text, int row) {
+    ForEachMatchIn(*pattern, text, [&](int column, int length) {
+      PaintCells(screen, column, row, length, attr::kSearchMatch);
+    });
+  };
+  paint(TitleText(document_, view_.nodeIndex), window_.topRow + 1);
+  for (int row = window_.topRow + 3; row <= window_.bottomRow; ++row) {
+    const TextLine* line = LineOnRow(view_, window_.topRow, window_.bottomRow, row);
+    if (line == nullptr) break;
+    paint(ShownText(line), row);
+  }
+  if (match_->nodeIndex != view_.nodeIndex) return;
+  const int row = match_->inTitle
+                      ? window_.topRow + 1
+                      : RowOfLine(view_, window_.topRow, window_.bottomRow, match_->line);
+  if (row >= 0) PaintCells(screen, match_->column, row, match_->length, attr::kCurrentMatch);
+}
+
 // Going back makes a place to go forward to again.
 void BrowseSession::Back() {
   const int16_t depth = history_.historyDepth;
+  if (depth == 0 && options_.keys) {
+    message_ = "Nothing to go back to";
+    return;
+  }
   const ViewState before = view_;
   RunBrowseCommand(Command::kBack, document_, view_, history_, window_);
   if (depth > 0) forward_.Push(before);
 }
 
-void BrowseSession::OpenPrompt(const char* label, LineEditor::Completer completer,
-                               PromptEntered entered) {
-  // The cursor needs a cell after the last character.
-  const size_t room = kScreenColumns - 1 - std::string_view(label).size();
-  editor_.emplace(label, room, std::move(completer));
-  entered_ = entered;
-  promptOver_ = mode_;
-  mode_ = Mode::kPrompt;
-  console_.ShowCursor();
+void BrowseSession::GoForward() {
+  if (!forward_.GoForward(history_, view_)) message_ = "Nothing to go forward to";
 }
 
-void BrowseSession::EditPrompt(uint16_t keyCode) {
-  const LineEditor::Outcome outcome = editor_->Take(keyCode);
-  if (outcome == LineEditor::Outcome::kEditing) return;
-  const std::string text = editor_->Text();
-  const PromptEntered entered = entered_;
-  mode_ = promptOver_;
-  editor_.reset();
-  entered_ = nullptr;
-  console_.HideCursor();
-  if (outcome == LineEditor::Outcome::kEntered) (this->*entered)(text);
-}
-
-void BrowseSession::Searched(const std::string& text) {
-  // Enter on an empty text repeats the last search.
-  if (!text.empty()) lastSearch_ = text;
-  SearchAgain(SearchDirection::kForward);
-}
-
-void BrowseSession::SearchAgain(SearchDirection direction) {
-  if (lastSearch_.empty()) {
-    message_ = "No text to search for: / asks for one";
-    return;
-  }
-  // Searching goes on from the match while its page is still shown, else from the top line.
-  SearchPoint from{view_.topLine, 0};
-  if (match_ && matchView_.nodeIndex == view_.nodeIndex && matchView_.topLine == view_.topLine) {
-    from.line = match_->line;
-    from.column =
-        direction == SearchDirection::kForward ? match_->column + match_->length : match_->column;
-  }
-  const std::optional<Match> found = FindMatch(document_, lastSearch_, from, direction);
-  if (!found) {
-    message_ = "Not found: " + lastSearch_;
-    return;
-  }
-  ShowMatch(*found);
-}
-
-void BrowseSession::ShowMatch(const Match& match) {
-  if (match.nodeIndex != view_.nodeIndex) {
-    PushHistory(history_, view_);
+// With the reader's keys only a link on the page is followed, and a jump that goes nowhere
+// leaves no history entry; the plain keys follow the selection wherever it is.
+void BrowseSession::Follow() {
+  if (!options_.keys) {
+    RunBrowseCommand(Command::kFollow, document_, view_, history_, window_);
     Jumped();
-    OpenNode(document_, view_, match.nodeIndex);
+    return;
   }
-  // The match's line goes to the top, but the page never scrolls past the node's last page.
-  view_.topLine = view_.firstLine;
-  while (view_.topLine != match.line && CanScrollDown(view_, window_.textRows)) {
-    view_.topLine = view_.topLine->Next();
+  if (!LinkOnPage(view_.selectedLink)) {
+    message_ = "No link on this page";
+    return;
   }
-  view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
-  match_ = match;
-  matchShown_ = true;
-  matchView_ = view_;
+  FollowLink(view_.selectedLink);
 }
 
-void BrowseSession::NodeNamed(const std::string& name) {
-  // An empty name goes nowhere, as ESC does.
-  if (name.empty()) return;
+void BrowseSession::FollowLink(int16_t link) {
+  const char* target = document_.links[link].target;
   int16_t index = 0;
-  if (name.size() >= kNodeNameSize || FindNode(document_, name.c_str(), index) == nullptr) {
-    message_ = "No node named: " + name;
+  if (FindNode(document_, target, index) == nullptr) {
+    message_ = std::string("No node named: ") + target;
     return;
   }
   PushHistory(history_, view_);
@@ -427,14 +490,279 @@ void BrowseSession::NodeNamed(const std::string& name) {
   view_.topLine = view_.firstLine;
 }
 
-// The link next to the selected one in the link table, when it belongs to the node.
+// PgDn and Space a page, j a line; with the reader's keys the bottom row tells when the
+// node's last page is shown already.
+void BrowseSession::PageDown(Command command) {
+  if (options_.keys && !CanScrollDown(view_, window_.textRows)) {
+    message_ = kEndOfNode;
+    return;
+  }
+  if (command == Command::kLineDown) {
+    ScrollLine(true);
+  } else {
+    RunBrowseCommand(command, document_, view_, history_, window_);
+  }
+}
+
+void BrowseSession::PageUp(Command command) {
+  if (options_.keys && view_.topLine->Number() <= view_.firstLine->Number()) {
+    message_ = kTopOfNode;
+    return;
+  }
+  if (command == Command::kLineUp) {
+    ScrollLine(false);
+  } else {
+    RunBrowseCommand(command, document_, view_, history_, window_);
+  }
+}
+
+void BrowseSession::OpenPrompt(Prompt prompt) {
+  prompt_ = prompt;
+  const char* label = prompt == Prompt::kGoTo             ? kGoToLabel
+                      : prompt == Prompt::kSearchBackward ? kBackwardSearchLabel
+                                                          : kSearchLabel;
+  LineEditor::Completer completer;
+  if (prompt == Prompt::kGoTo) {
+    const Document& document = document_;
+    completer = [&document](std::string_view prefix) { return CompleteNodeName(document, prefix); };
+  }
+  // The cursor needs a cell after the last character.
+  const size_t room = kScreenColumns - 1 - std::string_view(label).size();
+  editor_.emplace(label, room, std::move(completer), &HistoryOf(prompt));
+  promptOver_ = mode_;
+  mode_ = Mode::kPrompt;
+  lastKeyWasTab_ = false;
+  origin_ = view_;
+  originMatch_ = match_;
+  originMatchView_ = matchView_;
+  originMatchShown_ = matchShown_;
+  preview_.reset();
+  console_.ShowCursor();
+}
+
+PromptHistory& BrowseSession::HistoryOf(Prompt prompt) {
+  switch (prompt) {
+    case Prompt::kGoTo:
+      return goToHistory_;
+    case Prompt::kListSearch:
+      return listSearchHistory_;
+    case Prompt::kSearchForward:
+    case Prompt::kSearchBackward:
+      break;
+  }
+  return searchHistory_;
+}
+
+void BrowseSession::ClosePrompt() {
+  mode_ = promptOver_;
+  editor_.reset();
+  preview_.reset();
+  console_.HideCursor();
+}
+
+void BrowseSession::EditPrompt(uint16_t keyCode) {
+  const std::string before = editor_->Text();
+  const bool secondTab = keyCode == key::kTab && lastKeyWasTab_;
+  lastKeyWasTab_ = keyCode == key::kTab;
+  const LineEditor::Outcome outcome = editor_->Take(keyCode);
+  switch (outcome) {
+    case LineEditor::Outcome::kRefused:
+      promptNote_ = "(code page 437 lacks that character)";
+      return;
+    case LineEditor::Outcome::kEditing:
+      if (prompt_ == Prompt::kGoTo && secondTab) {
+        std::vector<std::string> names = NamesBeginningWith(document_, editor_->Text());
+        if (names.size() > 1) listing_ = std::move(names);
+      }
+      if (Searching() && editor_->Text() != before) PreviewSearch();
+      return;
+    case LineEditor::Outcome::kCancelled:
+      if (Searching()) {
+        view_ = origin_;
+        match_ = originMatch_;
+        matchView_ = originMatchView_;
+      }
+      ClosePrompt();
+      escapeGuardEnds_ = Now() + kEscapeGuard;
+      return;
+    case LineEditor::Outcome::kEntered:
+      break;
+  }
+  const std::string text = editor_->Text();
+  HistoryOf(prompt_).Add(text);
+  const Prompt prompt = prompt_;
+  ClosePrompt();
+  if (prompt == Prompt::kGoTo) {
+    NodeNamed(text);
+  } else if (prompt == Prompt::kListSearch) {
+    ListSearched(text);
+  } else {
+    Searched(text);
+  }
+}
+
+// While the pattern is typed, the page shows its first match from where the prompt opened,
+// or that place again when there is none (yet).
+void BrowseSession::PreviewSearch() {
+  view_ = origin_;
+  match_ = originMatch_;
+  matchView_ = originMatchView_;
+  matchShown_ = false;
+  preview_.reset();
+  const std::string& text = editor_->Text();
+  if (text.empty()) return;
+  SearchPattern pattern(text);
+  if (!pattern.Valid()) return;
+  const SearchResult result = FindMatch(document_, pattern, SearchStart(origin_, PromptDirection()),
+                                        PromptDirection(), Now() + kIncrementalTime);
+  if (!result.match) return;
+  const Match& match = *result.match;
+  if (match.nodeIndex != view_.nodeIndex) OpenNode(document_, view_, match.nodeIndex);
+  preview_ = std::move(pattern);
+  ShowMatch(match);
+  KeepSelectionOnPage();
+}
+
+void BrowseSession::Searched(const std::string& text) {
+  view_ = origin_;
+  match_ = originMatch_;
+  matchView_ = originMatchView_;
+  lastDirection_ = PromptDirection();
+  // Enter on an empty text repeats the last search, in this prompt's direction.
+  if (!text.empty()) {
+    SearchPattern pattern(text);
+    if (!pattern.Valid()) {
+      message_ = "Bad pattern: " + pattern.Error();
+      return;
+    }
+    lastSearch_ = std::move(pattern);
+    match_.reset();
+  }
+  SearchAgain(lastDirection_);
+}
+
+// Forward from the page's top line (its title when the node's first line is on top),
+// backward from the same place: the last match before it.
+SearchPoint BrowseSession::SearchStart(const ViewState& view, SearchDirection direction) const {
+  SearchPoint from{view.topLine, 0, view.topLine == view.firstLine, view.nodeIndex};
+  // Searching goes on from the match while its page is still shown.
+  if (match_ && matchView_.nodeIndex == view.nodeIndex && matchView_.topLine == view.topLine) {
+    from.line = match_->line;
+    from.inTitle = match_->inTitle;
+    from.column = direction == SearchDirection::kForward
+                      ? match_->column + std::max<int>(match_->length, 1)
+                      : match_->column;
+  }
+  return from;
+}
+
+void BrowseSession::SearchAgain(SearchDirection direction) {
+  if (!lastSearch_) {
+    message_ = "No text to search for: / asks for one";
+    return;
+  }
+  const SearchResult result = FindMatch(document_, *lastSearch_, SearchStart(view_, direction),
+                                        direction, Now() + kSearchTimeLimit);
+  if (result.timedOut) {
+    message_ = "Search stopped after a second: the pattern is too slow";
+    return;
+  }
+  if (!result.match) {
+    message_ = "Not found: " + lastSearch_->Text();
+    return;
+  }
+  const Match match = *result.match;
+  if (match.nodeIndex != view_.nodeIndex) {
+    PushHistory(history_, view_);
+    Jumped();
+    OpenNode(document_, view_, match.nodeIndex);
+  }
+  ShowMatch(match);
+  if (options_.keys) TellMatch(match, result.wrapped, direction);
+}
+
+// Shows the match's node with the match on the page: its line at the top, but never past
+// the node's last page; a match in the title shows the node from its top. The selection
+// goes to the link at the match, or to the first after it on its line.
+void BrowseSession::ShowMatch(const Match& match) {
+  view_.topLine = view_.firstLine;
+  if (!match.inTitle) {
+    while (view_.topLine != match.line && CanScrollDown(view_, window_.textRows)) {
+      view_.topLine = view_.topLine->Next();
+    }
+  }
+  view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
+  if (!match.inTitle) {
+    for (int16_t i = FirstLinkFrom(document_, match.line);
+         i < document_.linkCount && document_.links[i].line == match.line; ++i) {
+      if (document_.links[i].endColumn > match.column &&
+          document_.links[i].nodeIndex == view_.nodeIndex) {
+        view_.selectedLink = i;
+        break;
+      }
+    }
+  }
+  match_ = match;
+  matchShown_ = true;
+  matchView_ = view_;
+}
+
+// "match 3 of 41" on the bottom row, and whether the search went round.
+void BrowseSession::TellMatch(const Match& match, bool wrapped, SearchDirection direction) {
+  const Clock::time_point now = Now();
+  const MatchCount count =
+      CountMatches(document_, *lastSearch_, match, now + kCountTime, now + kSearchTimeLimit);
+  std::string text;
+  if (count.number > 0) {
+    text = "match " + std::to_string(count.number) + " of " + std::to_string(count.total) +
+           (count.complete ? "" : "+");
+  }
+  if (wrapped) {
+    if (!text.empty()) text += "; ";
+    text += direction == SearchDirection::kForward ? "search wrapped to the start"
+                                                   : "search wrapped to the end";
+  }
+  message_ = text;
+}
+
+void BrowseSession::NodeNamed(const std::string& name) {
+  // An empty name goes nowhere, as ESC does.
+  if (name.empty()) return;
+  const std::optional<int16_t> index = NodeNamedOrTitled(document_, name);
+  if (!index) {
+    message_ = "No node named: " + name;
+    if (const std::optional<std::string> nearest = NearestNodeName(document_, name)) {
+      message_ += " (did you mean " + *nearest + "?)";
+    }
+    return;
+  }
+  PushHistory(history_, view_);
+  Jumped();
+  OpenNode(document_, view_, *index);
+  view_.topLine = view_.firstLine;
+}
+
+// The link next to the selected one in the link table, when it is one of the node's and
+// stands among its lines. With no link selected, Tab takes the node's first link and
+// Shift-Tab its last.
 void BrowseSession::SelectNeighbourLink(int step) {
-  const int target = view_.selectedLink + step;
-  if (target < 0 || target >= document_.linkCount) return;
-  const LinkEntry& link = document_.links[target];
-  if (link.nodeIndex != view_.nodeIndex) return;
+  const auto ofNode = [this](int i) {
+    const LinkEntry& link = document_.links[i];
+    return link.nodeIndex == view_.nodeIndex && link.lineNumber >= view_.firstLine->Number() &&
+           link.lineNumber < view_.lastLine->Number();
+  };
+  int target = view_.selectedLink + step;
+  if (view_.selectedLink < 0 || view_.selectedLink >= document_.linkCount) {
+    target = -1;
+    for (int i = 0; i < document_.linkCount; ++i) {
+      if (!ofNode(i)) continue;
+      target = i;
+      if (step > 0) break;
+    }
+  }
+  if (target < 0 || target >= document_.linkCount || !ofNode(target)) return;
   view_.selectedLink = static_cast<int16_t>(target);
-  ScrollToShow(link.line);
+  ScrollToShow(document_.links[target].line);
 }
 
 // Scrolls just enough that line stands on the page: to the top row from above, to the bottom
@@ -468,20 +796,57 @@ void BrowseSession::ScrollLine(bool down) {
   view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
 }
 
+// Whether link is one of the node's and stands on a text row of the page.
+bool BrowseSession::LinkOnPage(int16_t link) const {
+  if (link < 0 || link >= document_.linkCount) return false;
+  const LinkEntry& entry = document_.links[link];
+  return entry.nodeIndex == view_.nodeIndex &&
+         RowOfLine(view_, window_.topRow, window_.bottomRow, entry.line) >= 0;
+}
+
+// The selection is a link of the node on the page, or none: a selected link that left the
+// page gives way to the node's first link on the page.
+void BrowseSession::KeepSelectionOnPage() {
+  if (LinkOnPage(view_.selectedLink)) return;
+  for (int16_t i = FirstLinkFrom(document_, view_.topLine); i < document_.linkCount; ++i) {
+    const LinkEntry& link = document_.links[i];
+    if (RowOfLine(view_, window_.topRow, window_.bottomRow, link.line) < 0) break;
+    if (link.nodeIndex == view_.nodeIndex) {
+      view_.selectedLink = i;
+      return;
+    }
+  }
+  view_.selectedLink = document_.linkCount;
+}
+
 // In the band form the rest of the screen is not the program's: reports there do nothing.
 void BrowseSession::Wheel(const MouseEvent& event, bool down) {
-  if (event.row < window_.topRow || event.row > window_.bottomRow) return;
+  if (!InWindow(event)) return;
+  if (mode_ == Mode::kKeyHelp) {
+    ScrollKeyHelp(down ? kWheelLines : -kWheelLines);
+    return;
+  }
   for (int i = 0; i < kWheelLines; ++i) ScrollLine(down);
+}
+
+void BrowseSession::ScrollKeyHelp(int lines) {
+  const int last = std::max(0, KeyHelpPageLines() - TextRows());
+  keyHelpTop_ = std::clamp(keyHelpTop_ + lines, 0, last);
+}
+
+void BrowseSession::OpenKeyHelp() {
+  mode_ = Mode::kKeyHelp;
+  keyHelpTop_ = 0;
 }
 
 // A click on a link's text selects the link and follows it, as Enter does; a click on a
 // header label does what its key does; with the reader's keys "h: keys" opens the key help.
 bool BrowseSession::Clicked(const MouseEvent& event) {
-  if (event.row < window_.topRow || event.row > window_.bottomRow) return true;
+  if (!InWindow(event)) return true;
   if (event.row == window_.topRow) return ClickHeader(event.column);
   if (options_.keys && event.row == window_.topRow + 2 && event.column >= kKeysLabelColumn &&
       event.column < kKeysLabelColumn + kKeysLabel.size()) {
-    mode_ = Mode::kKeyHelp;
+    OpenKeyHelp();
     return true;
   }
   const TextLine* line = LineOnRow(view_, window_.topRow, window_.bottomRow, event.row);
@@ -492,6 +857,10 @@ bool BrowseSession::Clicked(const MouseEvent& event) {
     if (link.line == line && event.column >= link.startColumn && event.column < link.endColumn &&
         event.column < kScreenColumns) {
       view_.selectedLink = i;
+      if (options_.keys) {
+        FollowLink(i);
+        return true;
+      }
       RunBrowseCommand(Command::kFollow, document_, view_, history_, window_);
       Jumped();
       return true;
@@ -551,8 +920,7 @@ void BrowseSession::FollowNumber(uint16_t keyCode) {
     return;
   }
   view_.selectedLink = links[number - 1];
-  RunBrowseCommand(Command::kFollow, document_, view_, history_, window_);
-  Jumped();
+  FollowLink(links[number - 1]);
 }
 
 void BrowseSession::OpenList(const char* title, std::vector<int16_t> nodes, int chosen) {

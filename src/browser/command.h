@@ -25,12 +25,13 @@ enum class Command : uint8_t {
   kQuit,
 
   // The reader's keys.
-  kSearch,         // ask for a text and find it
-  kNextMatch,      // the last search again, onwards
-  kPreviousMatch,  // the last search again, backwards
-  kNextLink,       // the node's next link, scrolled into view
-  kPreviousLink,   // the node's previous link, scrolled into view
-  kLineDown,       // scroll one line, keeping the selection while it is on the page
+  kSearch,          // ask for a pattern and find it, onwards
+  kSearchBackward,  // ask for a pattern and find it, backwards
+  kNextMatch,       // the last search again, onwards
+  kPreviousMatch,   // the last search again, backwards
+  kNextLink,        // the node's next link, scrolled into view
+  kPreviousLink,    // the node's previous link, scrolled into view
+  kLineDown,        // scroll one line, keeping the selection while it is on the page
   kLineUp,
   kForward,        // go again to where Back came from
   kGoToNode,       // ask for a node's name and go there
@@ -51,6 +52,12 @@ enum class Command : uint8_t {
   // The modes' commands.
   kEditPrompt,    // the key goes to the prompt's line editor
   kCloseKeyHelp,  // back from the key help page to the page
+  kKeyHelpDown,   // the key help page's scrolling
+  kKeyHelpUp,
+  kKeyHelpPageDown,
+  kKeyHelpPageUp,
+  kKeyHelpHome,
+  kKeyHelpEnd,
   // A list page's: choose an entry, go there, close the list, search it.
   kListDown,
   kListUp,

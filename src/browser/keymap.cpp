@@ -41,7 +41,7 @@ constexpr KeyBinding kReaderKeys[] = {
     {kCharacter, 'k', Command::kLineUp},
     {kCharacter, 'g', Command::kGoToNode},
     {kCharacter, 'h', Command::kKeyHelp},
-    {kCharacter, '?', Command::kKeyHelp},
+    {kCharacter, '?', Command::kSearchBackward},
     {kCharacter, 'r', Command::kReload},
     {kCharacter, ']', Command::kNextNode},
     {kCharacter, '[', Command::kPreviousNode},
@@ -75,11 +75,29 @@ constexpr MouseBinding kPromptMouse[] = {
     {MouseEvent::Kind::kOther, Command::kRedraw},
 };
 
-constexpr KeyBinding kKeyHelpKeys[] = {{kAnyKey, 0, Command::kCloseKeyHelp}};
+// ESC, q and h close the page; the keys that scroll a node scroll it; every other key is
+// ignored.
+constexpr KeyBinding kKeyHelpKeys[] = {
+    {kWholeCode, key::kEscape, Command::kCloseKeyHelp},
+    {kCharacter, 'q', Command::kCloseKeyHelp},
+    {kCharacter, 'Q', Command::kCloseKeyHelp},
+    {kCharacter, 'h', Command::kCloseKeyHelp},
+    {kScanCode, key::kDownScan, Command::kKeyHelpDown},
+    {kScanCode, key::kUpScan, Command::kKeyHelpUp},
+    {kScanCode, key::kPageDownScan, Command::kKeyHelpPageDown},
+    {kScanCode, key::kPageUpScan, Command::kKeyHelpPageUp},
+    {kScanCode, key::kHomeScan, Command::kKeyHelpHome},
+    {kScanCode, key::kEndScan, Command::kKeyHelpEnd},
+    {kCharacter, 'j', Command::kKeyHelpDown},
+    {kCharacter, 'k', Command::kKeyHelpUp},
+    {kCharacter, ' ', Command::kKeyHelpPageDown},
+    {kCharacter, 'b', Command::kKeyHelpPageUp},
+    {kAnyKey, 0, Command::kRedraw},
+};
 constexpr MouseBinding kKeyHelpMouse[] = {
     {MouseEvent::Kind::kLeftPress, Command::kCloseKeyHelp},
-    {MouseEvent::Kind::kWheelDown, Command::kCloseKeyHelp},
-    {MouseEvent::Kind::kWheelUp, Command::kCloseKeyHelp},
+    {MouseEvent::Kind::kWheelDown, Command::kWheelDown},
+    {MouseEvent::Kind::kWheelUp, Command::kWheelUp},
     {MouseEvent::Kind::kOther, Command::kRedraw},
 };
 

@@ -63,7 +63,8 @@ const Keymap& ReaderKeymap();
 const Keymap& MouseKeymap();
 // A prompt's: every key goes to the line editor; mouse reports only redraw.
 const Keymap& PromptKeymap();
-// The key help page's: any key or click closes it; other mouse reports only redraw.
+// The key help page's: ESC, q, h or a click close it, the keys that scroll a node and the
+// wheel scroll it, other keys are ignored.
 const Keymap& KeyHelpKeymap();
 
 // A list page's ("Linked from", "All nodes"): the browsing keys choose an entry, Enter goes

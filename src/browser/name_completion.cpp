@@ -1,27 +1,117 @@
 #include "browser/name_completion.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <optional>
+
+#include "document/ascii_case.h"
 
 namespace drusel {
 
-std::string CompleteNodeName(const Document& document, std::string_view prefix) {
-  std::optional<std::string_view> shared;
-  for (int16_t i = 0; i < document.nodeCount; ++i) {
-    const char* name = document.nodes[i].name;
-    const std::string_view candidate(name, strnlen(name, kNodeNameSize - 1));
-    if (!candidate.starts_with(prefix)) continue;
-    if (!shared) {
-      shared = candidate;
-      continue;
+namespace {
+
+std::string_view NameOf(const Document& document, int16_t index) {
+  const char* name = document.nodes[index].name;
+  return std::string_view(name, strnlen(name, kNodeNameSize - 1));
+}
+
+bool BeginsIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The optimal string alignment distance of a and b, case ignored, or limit + 1 when it is
+// more than limit.
+int EditDistance(std::string_view a, std::string_view b, int limit) {
+  const int n = static_cast<int>(a.size());
+  const int m = static_cast<int>(b.size());
+  if (std::abs(n - m) > limit) return limit + 1;
+  std::vector<int> before(static_cast<size_t>(m + 1));
+  std::vector<int> previous(static_cast<size_t>(m + 1));
+  std::vector<int> current(static_cast<size_t>(m + 1));
+  for (int j = 0; j <= m; ++j) previous[static_cast<size_t>(j)] = j;
+  for (int i = 1; i <= n; ++i) {
+    current[0] = i;
+    for (int j = 1; j <= m; ++j) {
+      const auto ju = static_cast<size_t>(j);
+      const bool same = LowerAscii(a[static_cast<size_t>(i - 1)]) == LowerAscii(b[ju - 1]);
+      int best =
+          std::min({previous[ju] + 1, current[ju - 1] + 1, previous[ju - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && LowerAscii(a[static_cast<size_t>(i - 1)]) == LowerAscii(b[ju - 2]) &&
+          LowerAscii(a[static_cast<size_t>(i - 2)]) == LowerAscii(b[ju - 1])) {
+        best = std::min(best, before[ju - 2] + 1);
+      }
+      current[ju] = best;
     }
-    size_t same = 0;
-    while (same < shared->size() && same < candidate.size() && (*shared)[same] == candidate[same]) {
-      ++same;
-    }
-    shared = shared->substr(0, same);
+    before.swap(previous);
+    previous.swap(current);
   }
-  return std::string(shared ? *shared : prefix);
+  return std::min(previous[static_cast<size_t>(m)], limit + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> NamesBeginningWith(const Document& document, std::string_view prefix) {
+  std::vector<std::string> names;
+  for (int16_t i = 0; i < document.nodeCount; ++i) {
+    const std::string_view name = NameOf(document, i);
+    if (BeginsIgnoringCase(name, prefix)) names.emplace_back(name);
+  }
+  return names;
+}
+
+std::string CompleteNodeName(const Document& document, std::string_view prefix) {
+  const std::vector<std::string> names = NamesBeginningWith(document, prefix);
+  if (names.empty()) return std::string(prefix);
+  if (names.size() == 1) return names.front();
+  size_t same = names.front().size();
+  for (const std::string& name : names) {
+    size_t i = prefix.size();
+    while (i < same && i < name.size() && LowerAscii(name[i]) == LowerAscii(names.front()[i])) ++i;
+    same = i;
+  }
+  return std::string(prefix) + names.front().substr(prefix.size(), same - prefix.size());
+}
+
+std::optional<int16_t> NodeNamedOrTitled(const Document& document, std::string_view typed) {
+  const std::string_view wanted = Trimmed(typed);
+  if (wanted.empty()) return std::nullopt;
+  for (int16_t i = 0; i < document.nodeCount; ++i) {
+    if (NameOf(document, i) == wanted) return i;
+  }
+  for (int16_t i = 0; i < document.nodeCount; ++i) {
+    if (EqualIgnoringAsciiCase(NameOf(document, i), wanted)) return i;
+  }
+  for (int16_t i = 0; i < document.nodeCount; ++i) {
+    const char* title = document.nodes[i].title;
+    const std::string_view text = Trimmed(std::string_view(title, strnlen(title, kTitleSize - 1)));
+    if (EqualIgnoringAsciiCase(text, wanted)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> NearestNodeName(const Document& document, std::string_view typed) {
+  constexpr int kMostEdits = 2;
+  const std::string_view wanted = Trimmed(typed);
+  const int limit = std::min<int>(kMostEdits, static_cast<int>(wanted.size()) - 1);
+  if (limit < 1) return std::nullopt;
+  std::optional<std::string> nearest;
+  int best = limit + 1;
+  for (int16_t i = 0; i < document.nodeCount; ++i) {
+    const std::string_view name = NameOf(document, i);
+    const int distance = EditDistance(wanted, name, limit);
+    if (distance < best) {
+      best = distance;
+      nearest = std::string(name);
+    }
+  }
+  return nearest;
 }
 
 }  // namespace drusel

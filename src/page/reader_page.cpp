@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "document/node_lines.h"
 #include "page/key_help.h"
@@ -24,30 +25,30 @@ void DrawRow(TextScreen& screen, const char* text, uint8_t attribute, int row) {
   PutStringPadded(screen, text, attribute, 0, static_cast<uint16_t>(row), kScreenColumns);
 }
 
-// "12-33 of 71" ending one column short of the row's end: the items shown from first (from
-// 1) and how many there are.
-void DrawRange(TextScreen& screen, int32_t first, int32_t count, int textRows, uint8_t topRow) {
-  const int32_t last = std::min<int32_t>(first + std::max(textRows, 1) - 1, count);
-  const std::string text = count == 0 ? std::string("0-0 of 0")
-                                      : std::to_string(first) + "-" + std::to_string(last) +
-                                            " of " + std::to_string(count);
-  const int column = std::max(0, kPositionEndColumn - static_cast<int>(text.size()));
-  PutStringPadded(screen, text.c_str(), attr::kText, static_cast<uint16_t>(column),
-                  static_cast<uint16_t>(topRow + 2), 0);
-}
-
 }  // namespace
 
-void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow) {
-  const int32_t length = view.lastLine->Number() - view.firstLine->Number();
-  const int32_t first = view.topLine->Number() - view.firstLine->Number() + 1;
-  DrawRange(screen, first, length, bottomRow - topRow - 2, topRow);
+void DrawPositionText(TextScreen& screen, int32_t first, int32_t last, int32_t total,
+                      uint8_t topRow, int columns, std::string_view hint) {
+  const std::string text = total == 0 ? std::string("0-0 of 0")
+                                      : std::to_string(first) + "-" + std::to_string(last) +
+                                            " of " + std::to_string(total);
+  const auto row = static_cast<uint16_t>(topRow + 2);
+  if (!hint.empty()) {
+    const std::string shown(hint);
+    PutStringPadded(screen, shown.c_str(), attr::kText, 1, row, 0);
+  }
+  const int end = std::min(kPositionEndColumn, std::max(columns, 1) - 1);
+  const int column = std::max(0, end - static_cast<int>(text.size()));
+  PutStringPadded(screen, text.c_str(), attr::kText, static_cast<uint16_t>(column), row, 0);
 }
 
-void DrawKeysLabel(TextScreen& screen, uint8_t topRow) {
-  const std::string label(kKeysLabel);
-  PutStringPadded(screen, label.c_str(), attr::kText, kKeysLabelColumn,
-                  static_cast<uint16_t>(topRow + 2), 0);
+void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
+                  int columns, std::string_view hint) {
+  const int textRows = bottomRow - topRow - 2;
+  const int32_t length = view.lastLine->Number() - view.firstLine->Number();
+  const int32_t first = view.topLine->Number() - view.firstLine->Number() + 1;
+  const int32_t last = std::min<int32_t>(first + std::max(textRows, 1) - 1, length);
+  DrawPositionText(screen, first, last, length, topRow, columns, hint);
 }
 
 int LinksOnPage(const Document& document, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
@@ -78,7 +79,7 @@ void DrawLinkNumbers(TextScreen& screen, const Document& document, const ViewSta
 }
 
 void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, uint8_t topRow,
-                  uint8_t bottomRow) {
+                  uint8_t bottomRow, int columns) {
   PutStringAttrs(screen, kHeaderText, kHeaderAttributes, 0, topRow, attr::kText, kScreenColumns);
   // Centred as the document's titles are.
   std::string title(list.title.substr(0, kScreenColumns));
@@ -87,7 +88,11 @@ void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, u
   DrawRow(screen, " ", attr::kText, topRow + 2);
   const int textRows = bottomRow - topRow - 2;
   const auto count = static_cast<int32_t>(list.entries.size());
-  if (showPosition) DrawRange(screen, list.top + 1, count, textRows, topRow);
+  if (showPosition) {
+    const int32_t first = list.top + 1;
+    DrawPositionText(screen, first, std::min<int32_t>(first + std::max(textRows, 1) - 1, count),
+                     count, topRow, columns, {});
+  }
   int entry = list.top;
   for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row, ++entry) {
     DrawRow(screen, " ", attr::kText, row);
@@ -99,15 +104,20 @@ void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, u
   }
 }
 
+void PaintCells(TextScreen& screen, int column, int row, int length, uint8_t attribute) {
+  if (row < 0 || row >= screen.Rows()) return;
+  const int end = std::min(column + length, kScreenColumns);
+  for (int c = std::max(column, 0); c < end; ++c) {
+    const Cell& cell = screen.At(c, row);
+    screen.Put(row * kScreenColumns + c, cell.character, attribute);
+  }
+}
+
 void DrawMatch(TextScreen& screen, const ViewState& view, const Match& match, uint8_t topRow,
                uint8_t bottomRow) {
-  const int row = RowOfLine(view, topRow, bottomRow, match.line);
+  const int row = match.inTitle ? topRow + 1 : RowOfLine(view, topRow, bottomRow, match.line);
   if (row < 0) return;
-  const int end = std::min<int>(match.column + match.length, kScreenColumns);
-  for (int c = match.column; c < end; ++c) {
-    const Cell& cell = screen.At(c, row);
-    screen.Put(row * kScreenColumns + c, cell.character, attr::kSearchMatch);
-  }
+  PaintCells(screen, match.column, row, match.length, attr::kSearchMatch);
 }
 
 void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow) {
@@ -148,20 +158,49 @@ CellPosition SelectionCell(const Document& document, const ViewState& view, uint
   return {0, static_cast<uint16_t>(firstRow)};
 }
 
-void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow) {
+namespace {
+
+std::vector<std::string> KeyHelpPage() {
+  std::vector<std::string> lines;
+  for (const KeyHelpRow& row : KeyHelpRows()) {
+    if ((row.lists & kKeyHelpPage) != 0) lines.push_back(KeyHelpLine(row, kKeyHelpPageKeysWidth));
+  }
+  return lines;
+}
+
+}  // namespace
+
+int KeyHelpPageLines() { return static_cast<int>(KeyHelpPage().size()); }
+
+void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow, int first) {
   PutStringAttrs(screen, kHeaderText, kHeaderAttributes, 0, topRow, attr::kText, kScreenColumns);
   std::string title(static_cast<size_t>(kScreenColumns - 4) / 2, ' ');
   title += kKeyHelpTitle;
   DrawRow(screen, title.c_str(), attr::kTitle, topRow + 1);
   DrawRow(screen, " ", attr::kText, topRow + 2);
-  // The page's rows of the key help table, then blank rows.
-  const std::span<const KeyHelpRow> rows = KeyHelpRows();
-  auto next = rows.begin();
+  // The page's lines from first on, then blank rows.
+  const std::vector<std::string> lines = KeyHelpPage();
+  size_t next = static_cast<size_t>(std::max(first, 0));
   for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row) {
-    while (next != rows.end() && (next->lists & kKeyHelpPage) == 0) ++next;
-    std::string line;
-    if (next != rows.end()) line = KeyHelpLine(*next++, kKeyHelpPageKeysWidth);
+    const std::string line = next < lines.size() ? lines[next++] : std::string();
     DrawRow(screen, line.empty() ? " " : line.c_str(), attr::kText, row);
+  }
+}
+
+void DrawNameList(TextScreen& screen, std::span<const std::string> names, int firstRow,
+                  int lastRow) {
+  const int rows = lastRow - firstRow + 1;
+  if (rows <= 0 || names.empty()) return;
+  const bool cut = static_cast<int>(names.size()) > rows;
+  const int shown = cut ? rows - 1 : static_cast<int>(names.size());
+  for (int i = 0; i < shown; ++i) {
+    DrawRow(screen, ("  " + names[static_cast<size_t>(i)]).c_str(), attr::kBottomLine,
+            firstRow + i);
+  }
+  if (cut) {
+    const std::string more =
+        "  and " + std::to_string(names.size() - static_cast<size_t>(shown)) + " more";
+    DrawRow(screen, more.c_str(), attr::kBottomLine, firstRow + shown);
   }
 }
 

@@ -17,9 +17,10 @@
 namespace drusel {
 
 namespace attr {
-inline constexpr uint8_t kSearchMatch = 0x60;  // black on brown: the matched characters
-inline constexpr uint8_t kBottomLine = 0x70;   // black on light grey: prompts and messages
-inline constexpr uint8_t kLinkNumber = 0x2E;   // yellow on green: the numbers before links
+inline constexpr uint8_t kSearchMatch = 0x60;   // black on brown: the matches on the page
+inline constexpr uint8_t kCurrentMatch = 0x30;  // black on cyan: the match n and N go on from
+inline constexpr uint8_t kBottomLine = 0x70;    // black on light grey: prompts and messages
+inline constexpr uint8_t kLinkNumber = 0x2E;    // yellow on green: the numbers before links
 }  // namespace attr
 
 struct CellPosition {
@@ -27,15 +28,20 @@ struct CellPosition {
   uint16_t row = 0;
 };
 
-// "12-33 of 71" at the right end of the row under the title: the node's lines on the page
-// (counted from 1) and the number of the node's lines.
-void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow);
+// The row under the title: the hint at its left ("h: keys"), and at its right end "12-33
+// of 71", the node's lines on the page (counted from 1) and the number of the node's lines.
+// On a terminal narrower than the grid the position ends inside the terminal's columns.
+void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
+                  int columns = kScreenColumns, std::string_view hint = {});
 
-// The label on the position row's left that a click opens the key help with (shown with
-// the reader's keys and the mouse), and its columns.
+// "first-last of total" where the row under the title shows it.
+void DrawPositionText(TextScreen& screen, int32_t first, int32_t last, int32_t total,
+                      uint8_t topRow, int columns, std::string_view hint);
+
+// The hint on the position row's left, which a click opens the key help with (with the
+// mouse), and its first column.
 inline constexpr std::string_view kKeysLabel = "h: keys";
 inline constexpr int kKeysLabelColumn = 1;
-void DrawKeysLabel(TextScreen& screen, uint8_t topRow);
 
 // The digits 1 to 9 follow the links the page shows: the node's links whose lines are on the
 // page, in the link table's order from the top line. Returns how many (at most 9) and writes
@@ -59,9 +65,12 @@ struct ListPage {
   int chosen = 0;  // the entry shown as selected
 };
 void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, uint8_t topRow,
-                  uint8_t bottomRow);
+                  uint8_t bottomRow, int columns = kScreenColumns);
 // The column a list entry's text starts in.
 inline constexpr int kListEntryColumn = 2;
+
+// Paints length cells of a row from column in attribute, keeping their characters.
+void PaintCells(TextScreen& screen, int column, int row, int length, uint8_t attribute);
 
 // Paints the matched characters where the page shows them; nothing when the match's line is
 // not on the page.
@@ -83,7 +92,15 @@ int RowOfLine(const ViewState& view, uint8_t topRow, uint8_t bottomRow, const Te
 CellPosition SelectionCell(const Document& document, const ViewState& view, uint8_t topRow,
                            uint8_t bottomRow);
 
-// The page that lists every key, in the window's rows.
-void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow);
+// The page that lists every key, in the window's rows, from its line first on (counted from
+// 0).
+void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow, int first = 0);
+// How many lines the key help page has.
+int KeyHelpPageLines();
+
+// Names listed over the page's rows firstRow to lastRow, one a row, in the bottom line's
+// colour; when they do not all fit, the last row says how many more there are.
+void DrawNameList(TextScreen& screen, std::span<const std::string> names, int firstRow,
+                  int lastRow);
 
 }  // namespace drusel

@@ -67,6 +67,11 @@ class Console {
   virtual void SetVideoMode(int mode) = 0;
   // The number of the screen's last row (rows - 1), at most 255.
   virtual uint8_t GetLastRow() = 0;
+  // The terminal's width in columns; the grid's 80 when the console does not know it.
+  virtual int GetColumns() { return kScreenColumns; }
+  // Asks for the characters typed beyond ASCII as code page 437 characters
+  // (key::CodePageCharacter, key::kUntypable for one it lacks) instead of key::kOther.
+  virtual void ReadCodePage437(bool /*on*/) {}
   // Shows the grid and waits for the next key; returns its key code.
   virtual uint16_t ReadKey() = 0;
   // As ReadKey, but a mouse report comes as what it is. A console without a mouse only has

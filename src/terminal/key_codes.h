@@ -78,6 +78,7 @@ inline constexpr uint16_t kCtrlRightBracket = 0x1B1D;
 inline constexpr uint16_t kCtrlCaret = 0x071E;
 inline constexpr uint16_t kCtrlUnderscore = 0x0C1F;
 inline constexpr uint16_t kCtrlU = Ctrl('u');
+inline constexpr uint16_t kCtrlW = Ctrl('w');
 
 // The keys that a terminal names by an escape sequence, plain, with Ctrl and with Alt.
 enum class Named {
@@ -116,6 +117,15 @@ struct NamedCodes {
 // A key or sequence that has no PC code here (an unknown escape sequence, a non-ASCII
 // character, a bracketed-paste marker). Its scan code and character match no command.
 inline constexpr uint16_t kOther = 0xFFFF;
+
+// A character typed beyond ASCII, once the decoder is asked to read them
+// (KeyDecoder::ReadCodePage437): one that code page 437 has is that character with no scan
+// code, as the PC's Alt and keypad entry gives it; one it lacks is kUntypable.
+inline constexpr uint16_t CodePageCharacter(uint8_t character) { return Code(0, character); }
+inline constexpr bool IsCodePageCharacter(uint16_t code) {
+  return Scan(code) == 0 && Char(code) >= 0x80;
+}
+inline constexpr uint16_t kUntypable = 0xFFFE;
 
 inline constexpr std::array<NamedCodes, static_cast<std::size_t>(Named::kNone)> kNamedCodes = {{
     {0x4800, 0x8D00, 0x9800},  // Up

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "document/utf8.h"
+#include "document/utf8_conversion.h"
 
 namespace drusel {
 
@@ -239,6 +240,7 @@ void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now) {
         deadline_ = now + kSequenceWait;
       }
     }
+    if (olderReports_ && InMouseReport() && !overflow_) deadline_ = now + kMouseReportWait;
   }
 }
 
@@ -307,14 +309,39 @@ void KeyDecoder::Take(uint8_t byte) {
       TakeX10Mouse(byte);
       break;
     case State::kUtf8Tail:
-      if (IsUtf8Continuation(byte)) {
-        if (--utf8Remaining_ == 0) state_ = State::kGround;
-      } else {
-        state_ = State::kGround;
-        TakeGround(byte);
-      }
+      TakeUtf8Tail(byte);
       break;
   }
+}
+
+void KeyDecoder::TakeUtf8Tail(uint8_t byte) {
+  if (!IsUtf8Continuation(byte)) {
+    // Cut short: the character is broken, and the byte is read afresh.
+    if (codePage_) Emit(key::kUntypable);
+    state_ = State::kGround;
+    TakeGround(byte);
+    return;
+  }
+  if (codePage_) utf8Bytes_[utf8Length_++] = static_cast<char>(byte);
+  if (--utf8Remaining_ > 0) return;
+  state_ = State::kGround;
+  if (codePage_) EmitCharacter();
+}
+
+// The character read into utf8Bytes_: the code page 437 character it is, beyond ASCII, or
+// kUntypable.
+void KeyDecoder::EmitCharacter() {
+  uint32_t codePoint = 0;
+  const std::string_view bytes(utf8Bytes_, static_cast<size_t>(utf8Length_));
+  if (Utf8Character(bytes, codePoint) == bytes.size()) {
+    const Cp437Conversion conversion = ConvertToCp437(codePoint);
+    if (conversion.kind == Cp437Conversion::Kind::kSame &&
+        static_cast<uint8_t>(conversion.text[0]) >= 0x80) {
+      Emit(key::CodePageCharacter(static_cast<uint8_t>(conversion.text[0])));
+      return;
+    }
+  }
+  Emit(key::kUntypable);
 }
 
 void KeyDecoder::TakeGround(uint8_t byte) {
@@ -332,8 +359,17 @@ void KeyDecoder::TakeGround(uint8_t byte) {
   // taken alone.
   // Only the number of continuation bytes counts here: whatever follows is taken as long as
   // it is a continuation byte, well formed or not.
-  Emit(key::kOther);
   utf8Remaining_ = Utf8LeadOf(byte).continuations;
+  if (codePage_) {
+    if (utf8Remaining_ == 0) {
+      Emit(key::kUntypable);
+      return;
+    }
+    utf8Bytes_[0] = static_cast<char>(byte);
+    utf8Length_ = 1;
+  } else {
+    Emit(key::kOther);
+  }
   if (utf8Remaining_ > 0) state_ = State::kUtf8Tail;
 }
 

@@ -26,6 +26,10 @@ class KeyDecoder {
   // Parameter bytes kept of one sequence; the rest is read and dropped, and the sequence is
   // then unknown.
   static constexpr int kMaxParameterBytes = 16;
+  // While mouse reports are asked for, a report that has begun (CSI <, or CSI M) waits this
+  // long for each of its next bytes, up to its longest form: the terminal sent it whole, so
+  // its tail is never the user's typing, however late a slow link brings it.
+  static constexpr std::chrono::milliseconds kMouseReportWait{10000};
 
   // Takes bytes that arrived at `now`. They count as following whatever is pending, however
   // late they come: only Expire() decides that a wait has run out.
@@ -48,6 +52,11 @@ class KeyDecoder {
   // unknown key, as some terminals send it for F1.
   void ExpectMouseReports(bool on) { olderReports_ = on; }
 
+  // On: a UTF-8 character comes as the code page 437 character it is
+  // (key::CodePageCharacter), or as key::kUntypable when code page 437 lacks it. Off, as
+  // the browsing keys want it, every character beyond ASCII is one key::kOther.
+  void ReadCodePage437(bool on) { codePage_ = on; }
+
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8Tail, kX10Mouse };
 
@@ -64,6 +73,8 @@ class KeyDecoder {
   bool InMouseReport() const;
   void FinishMouseReport(uint8_t finalByte);
   void TakeX10Mouse(uint8_t byte);
+  void TakeUtf8Tail(uint8_t byte);
+  void EmitCharacter();
 
   std::deque<Input> inputs_;
   State state_ = State::kGround;
@@ -76,6 +87,10 @@ class KeyDecoder {
   bool overflow_ = false;
   bool intermediate_ = false;
   int utf8Remaining_ = 0;
+  bool codePage_ = false;
+  // The bytes of the UTF-8 character being read, when codePage_ is on.
+  char utf8Bytes_[4] = {};
+  int utf8Length_ = 0;
   bool olderReports_ = false;
   // The button and cell bytes of a report of the older form (CSI M and three bytes).
   uint8_t x10Bytes_[3] = {};

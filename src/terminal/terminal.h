@@ -57,6 +57,8 @@ class TerminalConsole final : public Console {
   void SetVideoMode(int mode) override;
   // The terminal's last row (rows - 1, at most 255), as of the last size change seen.
   uint8_t GetLastRow() override;
+  int GetColumns() override { return terminalColumns_; }
+  void ReadCodePage437(bool on) override { decoder_.ReadCodePage437(on); }
   // Shows the frame and waits for a key. Returns key::kScreenChanged when the terminal
   // changed size (in whole-screen mode the grid has the new height) or came back after a
   // stop (it is drawn whole at the next frame). Throws ConsoleClosed with

@@ -91,7 +91,7 @@ TEST(ReaderKeys, TableOwnsTheReadersKeysAndLeavesThePlainOnesAlone) {
       {key::kAltRight, Command::kForward},
       {key::Typed('g'), Command::kGoToNode},
       {key::Typed('h'), Command::kKeyHelp},
-      {key::Typed('?'), Command::kKeyHelp},
+      {key::Typed('?'), Command::kSearchBackward},
       {key::kF1, Command::kKeyHelp},
       // The keypad's slash is a slash.
       {key::Typed('/'), Command::kSearch},
@@ -153,9 +153,9 @@ TEST(ReaderKeys, TabScrollsJustEnoughAndStopsAtTheNodesLinks) {
 
 TEST(ReaderKeys, LineScrollKeepsTheSelectionWhileItIsOnThePage) {
   ReaderSession s(kLinks, 8);
-  s.Press({kJ});  // record 1's link leaves the page: the first link from record 2
+  s.Press({kJ});  // record 1's link leaves the page, and none is on it
   EXPECT_EQ(s.Top(), 2);
-  EXPECT_EQ(s.view.selectedLink, 1);
+  EXPECT_EQ(s.view.selectedLink, s.document().linkCount);
   s.Press({kK});  // record 7 is not on the page from record 1
   EXPECT_EQ(s.Top(), 1);
   EXPECT_EQ(s.view.selectedLink, 0);
@@ -308,13 +308,13 @@ TEST(Search, TheMatchLineGoesToTheTopButNotPastTheLastPage) {
   EXPECT_EQ(s.view.selectedLink, 1);  // the first link from record 4
   // Highlighted where it stands, in a colour of its own, until a key other than n or N.
   EXPECT_EQ(s.Row(3).substr(0, 6), "line 4");
-  EXPECT_EQ(s.AttrAt(0, 3), attr::kSearchMatch);
-  EXPECT_EQ(s.AttrAt(5, 3), attr::kSearchMatch);
+  EXPECT_EQ(s.AttrAt(0, 3), attr::kCurrentMatch);
+  EXPECT_EQ(s.AttrAt(5, 3), attr::kCurrentMatch);
   EXPECT_EQ(s.AttrAt(6, 3), attr::kText);
   s.Press(SearchFor("line 9"));
   EXPECT_EQ(s.Top(), 7);  // End's page: record 11 in the bottom row
   EXPECT_EQ(s.Row(5).substr(0, 6), "line 9");
-  EXPECT_EQ(s.AttrAt(0, 5), attr::kSearchMatch);
+  EXPECT_EQ(s.AttrAt(0, 5), attr::kCurrentMatch);
   s.Press({kK});
   EXPECT_EQ(s.AttrAt(0, 6), attr::kText);
 }
@@ -378,8 +378,9 @@ TEST(GoToNode, CompletionTakesAUniquePrefixOrWhatTheNamesShare) {
   struct Case {
     const char* typed;
     const char* completed;
-  } cases[] = {{"M", "Main"}, {"T", "Tool"}, {"Toolb", "Toolbox"}, {"t", "tiny"},
-               {"X", "X"},    {"", ""},      {"Main", "Main"}};
+  } cases[] = {
+      {"M", "Main"}, {"T", "T"},       {"Toolb", "Toolbox"}, {"ti", "tiny"}, {"X", "X"},
+      {"", ""},      {"Main", "Main"}, {"to", "tool"},       {"m", "Main"},  {"TOOLB", "Toolbox"}};
   for (const Case& c : cases) {
     EXPECT_EQ(CompleteNodeName(loaded->document, c.typed), c.completed) << c.typed;
   }
@@ -554,7 +555,7 @@ TEST(Search, NextSkipsOverlappingMatchesAndPreviousStepsBackOneColumn) {
   const auto matchColumns = [&s] {
     std::vector<int> columns;
     for (int c = 0; c < kScreenColumns; ++c) {
-      if (s.AttrAt(c, 3) == attr::kSearchMatch) columns.push_back(c);
+      if (s.AttrAt(c, 3) == attr::kCurrentMatch) columns.push_back(c);
     }
     return columns;
   };
