@@ -13,7 +13,7 @@ namespace drusel {
 enum KeyHelpList : uint8_t {
   kHelpBrowsingKeys = 1,  // --help: the keys without options
   kHelpReaderKeys = 2,    // --help: the keys and the mouse that DRUSEL_OPTIONS adds
-  kKeyHelpPage = 4,       // the page that h, ? and F1 show
+  kKeyHelpPage = 4,       // the page that h and F1 show
 };
 
 struct KeyHelpRow {

@@ -394,7 +394,7 @@ TEST(KeyHelp, ListsTheKeysInTheWindowAndAnyKeyClosesIt) {
   EXPECT_EQ(shown.Row(1).find("Keys"), 38u);
   std::string page;
   for (int r = 3; r < 25; ++r) page += shown.Row(r) + "\n";
-  for (const char* key : {"q, Q, ESC", "Tab, Shift-Tab", "Alt-Right", "n, N", "h, ?, F1", "g "}) {
+  for (const char* key : {"q, Q, ESC", "Tab, Shift-Tab", "Alt-Right", "n, N", "h, F1", "g "}) {
     EXPECT_NE(page.find(key), std::string::npos) << key;
   }
 
