@@ -247,23 +247,24 @@ std::optional<SearchPattern::Found> SearchPattern::FindIn(std::string_view text,
     // The pattern holds no capital: it is already in folded form.
     for (size_t c = column; c <= lastStart; ++c) {
       size_t i = 0;
-      while (i < text_.size() && kFold[static_cast<uint8_t>(text[c + i])] == text_[i]) ++i;
+      while (i < text_.size() &&
+             kFold[static_cast<uint8_t>(text[c + i])] == static_cast<uint8_t>(text_[i])) {
+        ++i;
+      }
       if (i == text_.size()) return Found{static_cast<int>(c), static_cast<int>(text_.size())};
     }
     return std::nullopt;
   }
   // The library folds ASCII under REG_ICASE in the C locale; the code page's capitals are
-  // folded here first. Text is at most a row wide.
-  char folded[kSearchedColumns + 1];
-  const size_t length = std::min<size_t>(text.size(), kSearchedColumns);
-  const char* subject = text.data();
-  if (foldCase_) {
-    for (size_t i = 0; i < length; ++i) {
-      const auto byte = static_cast<uint8_t>(text[i]);
-      folded[i] = static_cast<char>(byte >= 0x80 ? kFold[byte] : byte);
-    }
-    subject = folded;
+  // folded here first. Text is at most a row wide, and is copied with a terminating NUL: a
+  // string that regexec is given must have one, REG_STARTEND or not.
+  char subject[kTitleSize > kSearchedColumns ? kTitleSize : kSearchedColumns + 1];
+  const size_t length = std::min<size_t>(text.size(), sizeof subject - 1);
+  for (size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    subject[i] = static_cast<char>(foldCase_ && byte >= 0x80 ? kFold[byte] : byte);
   }
+  subject[length] = '\0';
   regmatch_t match[1];
   match[0].rm_so = static_cast<regoff_t>(std::min(column, length));
   match[0].rm_eo = static_cast<regoff_t>(length);

@@ -60,6 +60,7 @@ class SearchPattern {
   struct Found {
     int column = 0;
     int length = 0;
+    bool operator==(const Found&) const = default;
   };
   std::optional<Found> FindIn(std::string_view text, size_t column) const;
 

@@ -28,7 +28,10 @@ class FakeConsole final : public Console {
   void SetVideoMode(int mode) override {
     calls.push_back("SetVideoMode(" + std::to_string(mode) + ")");
   }
-  uint8_t GetLastRow() override { return static_cast<uint8_t>(screen_.Rows() - 1); }
+  uint8_t GetLastRow() override {
+    return static_cast<uint8_t>(lastRow ? *lastRow : screen_.Rows() - 1);
+  }
+  int GetColumns() override { return columns; }
   // Returns the listed keys in order; once they run out, ESC, so a loop always ends. A
   // mouse report in the list reads as an other key, as the terminal's does.
   uint16_t ReadKey() override {
@@ -89,6 +92,9 @@ class FakeConsole final : public Console {
   std::optional<int> closeWhenKeysRunOut;
   // Where the hidden cursor was last left (column, row).
   std::optional<std::pair<int, int>> parked;
+  // The terminal's width, and its last row when it is smaller than the grid.
+  int columns = kScreenColumns;
+  std::optional<int> lastRow;
 
  private:
   std::vector<Input> keys_;
