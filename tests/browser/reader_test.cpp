@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ class ReaderSession : public Session {
     Run();
   }
   void Run() { reader_.Run(); }
+  void SetClock(std::function<BrowseSession::Clock::time_point()> clock) {
+    reader_.SetClock(std::move(clock));
+  }
 
   std::string Title() const { return document().nodes[view.nodeIndex].name; }
   std::string Row(int row) { return console().RowText(row); }
@@ -569,6 +573,340 @@ TEST(Search, NextSkipsOverlappingMatchesAndPreviousStepsBackOneColumn) {
   EXPECT_EQ(matchColumns(), (std::vector<int>{1, 2}));
   s.Press({kPrevious});
   EXPECT_EQ(matchColumns(), (std::vector<int>{0, 1}));
+}
+
+// The selection follows the page: a link that leaves the page gives way to the first of
+// the node's links on it, or to none; Enter then follows only what is on the page.
+constexpr char kFar[] =
+    "@node Main \"Main\"\n"
+    "line 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7\n"
+    "Far @{\"two\" link Two} and @{\"gone\" link Nowhere}\n"
+    "@endnode\n"
+    "@node Two \"Two\"\n"
+    "no link here\n"
+    "@endnode\n"
+    "@node Three \"Three\"\n"
+    "@{\"main\" link Main}\n"
+    "@endnode\n";
+
+TEST(ReaderSelection, EnterFollowsOnlyALinkOnThePage) {
+  ReaderSession s(kFar, 8);
+  s.Run();
+  EXPECT_EQ(s.view.selectedLink, s.document().linkCount);  // none on the first page
+  s.Press({kEnter});
+  EXPECT_EQ(s.Title(), "Main");
+  EXPECT_EQ(s.history().historyDepth, 0);
+  EXPECT_EQ(s.Row(7).substr(0, 20), "No link on this page");
+  s.Press({kRight});
+  EXPECT_EQ(s.history().historyDepth, 0);
+  s.Press({kEnd});  // record 8 comes on to the page: its first link is selected
+  EXPECT_EQ(s.view.selectedLink, 0);
+  s.Press({kTab, kEnter});  // the broken link: the page stays, no history entry
+  EXPECT_EQ(s.Title(), "Main");
+  EXPECT_EQ(s.history().historyDepth, 0);
+  EXPECT_EQ(s.Row(7).substr(0, 22), "No node named: Nowhere");
+  s.Press({kShiftTab, kEnter});
+  EXPECT_EQ(s.Title(), "Two");
+  // Two has no link, and Three's is no link of Two's: nothing is selected, Enter says so.
+  EXPECT_EQ(s.view.selectedLink, s.document().linkCount);
+  s.Press({kEnter, kDown, kEnter});
+  EXPECT_EQ(s.Title(), "Two");
+  EXPECT_EQ(s.history().historyDepth, 1);
+  // A click follows a link as Enter does, a broken one included.
+  s.Press({kLeft, kEnd});
+  s.console().AddInput(Click(16, 7));  // "gone"
+  s.Run();
+  EXPECT_EQ(s.Title(), "Main");
+  EXPECT_EQ(s.history().historyDepth, 0);
+}
+
+TEST(ReaderSelection, ASearchSelectsTheLinkAtTheMatch) {
+  ReaderSession s(
+      "@node Main\n@{\"Chapter 9\" link Nine}\n@{\"Chapter 25\" link TwentyFive}\n@endnode\n"
+      "@node Nine\n@endnode\n@node TwentyFive\n@endnode\n");
+  s.Press(Join({SearchFor("chapter 25"), {kEnter}}));
+  EXPECT_EQ(s.Title(), "TwentyFive");
+}
+
+// Keys that can do nothing say why on the bottom row, until the next key.
+TEST(ReaderMessages, KeysThatCannotActSayWhy) {
+  const struct Case {
+    std::vector<uint16_t> keys;
+    const char* message;
+  } cases[] = {
+      {{kLeft}, "Nothing to go back to"},
+      {{kBackspace}, "Nothing to go back to"},
+      {{kAltRight}, "Nothing to go forward to"},
+      {{kEnd, kSpace}, "End of the node (Left goes back)"},
+      {{kEnd, kPgDn}, "End of the node (Left goes back)"},
+      {{kEnd, kJ}, "End of the node (Left goes back)"},
+      {{kB}, "Top of the node"},
+      {{kPgUp}, "Top of the node"},
+      {{kK}, "Top of the node"},
+  };
+  for (const Case& c : cases) {
+    ReaderSession s(kLinks, 8);
+    s.Press(c.keys);
+    EXPECT_EQ(s.Row(7).substr(0, std::string(c.message).size()), c.message) << c.message;
+    EXPECT_EQ(s.AttrAt(0, 7), attr::kBottomLine) << c.message;
+    s.Press({key::Alt('x')});
+    EXPECT_EQ(s.AttrAt(0, 7), attr::kText) << c.message;
+  }
+}
+
+TEST(Search, IncrementalTypingMovesThePageAndEscGoesBack) {
+  ReaderSession s(kSearchable, 25);
+  s.console().closeWhenKeysRunOut = 129;
+  s.console().AddKeys(Join({{kSearch}, Typed("x ne")}));
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Title(), "E");  // shown while typed
+  EXPECT_EQ(s.history().historyDepth, 0);
+  EXPECT_EQ(s.AttrAt(0, 3), attr::kCurrentMatch);
+  s.console().AddKeys({kBackspace, kBackspace, kBackspace, kBackspace});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Title(), "Main");  // nothing typed: where it began
+  s.console().AddKeys(Join({Typed("capital"), {kEscape, kDown}}));
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Title(), "Main");  // ESC went back; the Down after it was read
+  EXPECT_EQ(s.history().historyDepth, 0);
+}
+
+TEST(Search, BackwardSearchAndNGoingOnInItsDirection) {
+  ReaderSession s(kSearchable);
+  s.Press(Join({{kGoTo}, Typed("E"), {kEnter}}));
+  s.Press(Join({{key::Typed('?')}, Typed("needle"), {kEnter}}));
+  EXPECT_EQ(s.Title(), "D");
+  s.Press({kNext});  // on backwards
+  EXPECT_EQ(s.Title(), "B");
+  s.Press({kPrevious});  // against it: onwards
+  EXPECT_EQ(s.Title(), "D");
+}
+
+TEST(Search, TheBottomRowCountsTheMatchesAndTellsTheWrap) {
+  ReaderSession s(kSearchable);
+  s.Press(SearchFor("needle"));
+  EXPECT_EQ(s.Row(24).substr(0, 12), "match 1 of 5");
+  s.Press({kNext, kNext, kNext});
+  EXPECT_EQ(s.Row(24).substr(0, 12), "match 4 of 5");
+  s.Press({kNext, kNext});
+  EXPECT_EQ(s.Row(24).substr(0, 43), "match 1 of 5; search wrapped to the start  ");
+  s.Press({kPrevious});
+  EXPECT_EQ(s.Row(24).substr(0, 39), "match 5 of 5; search wrapped to the end");
+}
+
+constexpr char kTitled[] =
+    "@node Main \"Start here\"\n"
+    "first line\n"
+    "@endnode\n"
+    "@node B \"The Tools\"\n"
+    "tools and tools\n"
+    "@endnode\n";
+
+TEST(Search, TitlesAreSearchedAndBadPatternsSayWhy) {
+  ReaderSession s(kTitled, 25);
+  s.Press(SearchFor("tools"));
+  EXPECT_EQ(s.Title(), "B");
+  EXPECT_EQ(s.Top(), s.view.firstLine->number);
+  const int at = static_cast<int>(s.Row(1).find("Tools"));
+  EXPECT_EQ(s.AttrAt(at, 1), attr::kCurrentMatch);
+  EXPECT_EQ(s.AttrAt(0, 3), attr::kSearchMatch);  // "tools and tools"
+  EXPECT_EQ(s.AttrAt(10, 3), attr::kSearchMatch);
+  s.Press(SearchFor("(tools"));
+  EXPECT_EQ(s.Row(24).substr(0, 13), "Bad pattern: ");
+  EXPECT_EQ(s.Title(), "B");
+  s.Press(SearchFor("(a)\\1"));
+  EXPECT_NE(s.Row(24).find("back-references"), std::string::npos);
+}
+
+std::string LastCursorMove(const FakeConsole& console) {
+  for (auto call = console.calls.rbegin(); call != console.calls.rend(); ++call) {
+    if (call->starts_with("SetCursorPos")) return *call;
+  }
+  return "";
+}
+
+TEST(Prompt, EditsWhereTheCursorStands) {
+  const struct Case {
+    std::vector<uint16_t> keys;
+    const char* text;
+    size_t cursor;
+  } cases[] = {
+      {Join({Typed("ac"), {kLeft}, Typed("b")}), "abc", 2},
+      {Join({Typed("abc"), {key::kHome, key::kDelete}}), "bc", 0},
+      {Join({Typed("abc"), {key::kHome, kRight, kBackspace, key::kEnd}, Typed("d")}), "bcd", 3},
+      {Join({Typed("one two  "), {key::kCtrlW}}), "one ", 4},
+      {Join({Typed("one two"), {kLeft, kLeft, kLeft, key::kCtrlW}}), "two", 0},
+      {Join({Typed("one"), {kCtrlU}}), "", 0},
+      {Join({Typed("caf"), {key::CodePageCharacter(0x82)}}), "caf\x82", 4},
+      {Join({Typed("caf"), {key::kUntypable}}), "caf", 3},
+  };
+  for (const Case& c : cases) {
+    ReaderSession s(kLinks);
+    s.console().closeWhenKeysRunOut = 129;
+    s.console().AddKeys(Join({{kGoTo}, c.keys}));
+    EXPECT_THROW(s.Run(), ConsoleClosed);
+    const std::string shown = "Go to node: " + std::string(c.text) + " ";
+    EXPECT_EQ(s.Row(24).substr(0, shown.size()), shown) << c.text;
+    EXPECT_EQ(LastCursorMove(s.console()), "SetCursorPos(" + std::to_string(12 + c.cursor) + ",24)")
+        << c.text;
+  }
+}
+
+TEST(Prompt, UpAndDownWalkTheTextsEnteredAtThatPrompt) {
+  ReaderSession s(kSearchable);
+  s.Press(SearchFor("first"));
+  s.Press(SearchFor("needle"));
+  s.Press(Join({{kGoTo}, Typed("B"), {kEnter}}));  // another prompt's history
+  s.console().closeWhenKeysRunOut = 129;
+  s.console().AddKeys(Join({{kSearch}, Typed("dra"), {kUp}}));
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(24).substr(0, 8), "/needle ");
+  s.console().AddKeys({kUp, kUp});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(24).substr(0, 7), "/first ");
+  s.console().AddKeys({kDown, kDown});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(24).substr(0, 5), "/dra ");  // back to what was being typed
+}
+
+// ESC at a prompt only cancels it: a second ESC, or a held one, right after it does not end
+// the program; one that comes later does.
+TEST(Prompt, EscapeTwiceOrHeldCancelsWithoutQuitting) {
+  ReaderSession s(kLinks, 8);
+  BrowseSession::Clock::time_point now{};
+  s.SetClock([&now] { return now; });
+  s.console().closeWhenKeysRunOut = 129;
+  s.console().AddKeys(Join({{kSearch}, Typed("x"), {kEscape, kEscape, kEscape, kEscape, kJ}}));
+  EXPECT_THROW(s.Run(), ConsoleClosed);  // the run went on to j and past it
+  EXPECT_EQ(s.Top(), 2);
+  s.console().AddKeys({kGoTo, kEscape});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  now += std::chrono::seconds(2);
+  s.console().AddKeys({kEscape});
+  EXPECT_NO_THROW(s.Run());  // ends on that ESC
+  // The key help page closes on ESC the same way.
+  ReaderSession h(kLinks, 8);
+  h.SetClock([&now] { return now; });
+  h.console().closeWhenKeysRunOut = 129;
+  h.console().AddKeys({kHelp, kEscape, kEscape, kJ});
+  EXPECT_THROW(h.Run(), ConsoleClosed);
+  EXPECT_EQ(h.Top(), 2);
+}
+
+TEST(GoToNode, TakesANameOrATitleIgnoringCaseAndSuggestsANearName) {
+  const struct Case {
+    const char* typed;
+    const char* node;  // null: stays, with the message
+    const char* message;
+  } cases[] = {
+      {"Three", "Three", ""},
+      {"three", "Three", ""},
+      {"  TWO ", "Two", ""},
+      {"Thre", nullptr, "No node named: Thre (did you mean Three?)"},
+      {"Mian", nullptr, "No node named: Mian (did you mean Main?)"},
+      {"Elsewhere", nullptr, "No node named: Elsewhere"},
+  };
+  for (const Case& c : cases) {
+    ReaderSession s(kLinks);
+    s.Press(Join({{kGoTo}, Typed(c.typed), {kEnter}}));
+    EXPECT_EQ(s.Title(), c.node ? c.node : "Main") << c.typed;
+    EXPECT_EQ(s.Row(24).substr(0, strlen(c.message)), c.message) << c.typed;
+  }
+  ReaderSession titled(kTitled);
+  titled.Press(Join({{kGoTo}, Typed("the tools"), {kEnter}}));
+  EXPECT_EQ(titled.Title(), "B");
+}
+
+TEST(GoToNode, ASecondTabListsTheNamesThatFit) {
+  std::string text = "@node Main\n@endnode\n";
+  for (int i = 0; i < 8; ++i) text += "@node Part" + std::to_string(i) + "\n@endnode\n";
+  ReaderSession s(text, 8);
+  s.console().closeWhenKeysRunOut = 129;
+  s.console().AddKeys(Join({{kGoTo}, Typed("p"), {kTab}}));
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(7).substr(0, 16), "Go to node: part");  // what all of them share
+  EXPECT_EQ(s.Row(3).substr(0, 7), "       ");            // one Tab lists nothing
+  s.console().AddKeys({kTab});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(3).substr(0, 7), "  Part0");
+  EXPECT_EQ(s.Row(5).substr(0, 7), "  Part2");
+  EXPECT_EQ(s.Row(6).substr(0, 13), "  and 5 more ");
+  EXPECT_EQ(s.AttrAt(0, 3), attr::kBottomLine);
+  s.console().AddKeys(Typed("3"));  // the next key ends the list
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(3).substr(0, 7), "       ");
+  EXPECT_EQ(s.Row(7).substr(0, 17), "Go to node: part3");
+  s.console().AddKeys({kEnter});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Title(), "Part3");
+}
+
+TEST(KeyHelp, ScrollsWithTheNodesKeysAndClosesOnlyOnEscQOrH) {
+  ReaderSession s(kLinks, 10);
+  s.console().closeWhenKeysRunOut = 129;
+  s.console().AddKeys({kHelp});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_NE(s.Row(3).find("q, Q, ESC"), std::string::npos);
+  EXPECT_NE(s.Row(2).find("1-7 of "), std::string::npos);
+  const std::string second = s.Row(4);
+  s.console().AddKeys({kJ, key::Typed('x'), kEnter});  // x and Enter are ignored
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(3), second);
+  EXPECT_NE(s.Row(2).find("2-8 of "), std::string::npos);
+  s.console().AddKeys({kEnd});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_NE(s.Row(9).find("this page."), std::string::npos);
+  // A button release changes nothing.
+  s.console().AddInput(Input::Mouse({MouseEvent::Kind::kOther, 4, 4}));
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(1).find("Keys"), 38u);
+  s.console().AddKeys({kHelp});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(1).find("Keys"), std::string::npos);
+}
+
+TEST(Mouse, ReportsThatDoNothingKeepTheMessageAndTheMatch) {
+  auto loaded = LoadText(kLinks, 25);
+  loaded->window.SetRows(0, 7);
+  ViewState view;
+  ASSERT_EQ(GoToNode(loaded->document, view, "Main"), 0);
+  view.topLine = view.firstLine;
+  loaded->console.closeWhenKeysRunOut = 129;
+  loaded->console.AddKeys(Join({{kSearch}, Typed("line 2"), {kEnter}}));
+  loaded->console.AddInput(Input::Mouse({MouseEvent::Kind::kOther, 3, 3}));  // a release
+  loaded->console.AddInput(Click(4, 12));                                    // below the band
+  loaded->console.AddInput(Input::Mouse({MouseEvent::Kind::kWheelDown, 4, 20}));
+  BrowseSession reader(loaded->document, view, loaded->history, loaded->window, loaded->console,
+                       {true, true});
+  EXPECT_THROW(reader.Run(), ConsoleClosed);
+  EXPECT_EQ(loaded->console.RowText(7).substr(0, 12), "match 1 of 1");
+  EXPECT_EQ(loaded->console.Screen().At(0, 3).attribute, attr::kCurrentMatch);
+  EXPECT_EQ(view.topLine->number, 2);
+}
+
+// In the band form a terminal that shrinks below the band keeps the bottom row in sight:
+// prompts and messages go on its last row, and the cursor with them.
+TEST(ReaderPage, PromptsGoOnTheLastRowStillVisible) {
+  auto loaded = LoadText(kLinks, 25);
+  loaded->window.SetRows(5, 20);
+  ViewState view;
+  ASSERT_EQ(GoToNode(loaded->document, view, "Main"), 0);
+  view.topLine = view.firstLine;
+  loaded->console.lastRow = 14;
+  loaded->console.closeWhenKeysRunOut = 129;
+  loaded->console.AddKeys({key::kScreenChanged, kLeft, kSearch});
+  BrowseSession reader(loaded->document, view, loaded->history, loaded->window, loaded->console,
+                       {true, false});
+  EXPECT_THROW(reader.Run(), ConsoleClosed);
+  EXPECT_EQ(loaded->console.RowText(14).substr(0, 2), "/ ");
+  EXPECT_EQ(LastCursorMove(loaded->console), "SetCursorPos(1,14)");
+}
+
+TEST(ReaderPage, ThePositionStaysInSightOnANarrowTerminal) {
+  ReaderSession s(kLinks, 8);
+  s.console().columns = 40;
+  s.Run();
+  EXPECT_EQ(s.Row(2).substr(0, 40), " h: keys" + std::string(22, ' ') + "1-5 of 11 ");
 }
 
 }  // namespace
