@@ -244,5 +244,38 @@ TEST(KeyDecoder, RandomStreamsNeverYieldEscapeAndSplitAlike) {
   }
 }
 
+// Asked for them, the characters typed beyond ASCII come as the code page 437 character
+// each is, or as untypable when code page 437 lacks it; a broken one is untypable and the
+// byte after it is read afresh.
+TEST(KeyDecoder, CharactersBeyondAsciiAsCodePage437WhenAskedFor) {
+  const struct Typed {
+    const char* bytes;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"\xc3\xa9", {key::CodePageCharacter(0x82)}},                                        // é
+      {"\xc3\x9c\xc3\x9f", {key::CodePageCharacter(0x9A), key::CodePageCharacter(0xE1)}},  // Ü ß
+      {"\xe2\x94\x80", {key::CodePageCharacter(0xC4)}},                                    // ─
+      {"\xe2\x82\xac", {key::kUntypable}},  // € is no code page 437 character
+      {"\xe2\x98\xba", {key::kUntypable}},  // ☺ is 0x01, a control byte
+      {"\xc3i", {key::kUntypable, key::Typed('i')}},
+      {"\x80"
+       "a",
+       {key::kUntypable, key::Typed('a')}},
+  };
+  for (const Typed& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{8}}) {
+      KeyDecoder decoder;
+      decoder.ReadCodePage437(true);
+      const std::string bytes = c.bytes;
+      for (size_t i = 0; i < bytes.size(); i += piece) {
+        decoder.Feed(std::string_view(bytes).substr(i, piece), Clock::time_point{});
+      }
+      std::vector<uint16_t> keys;
+      while (auto code = decoder.Next()) keys.push_back(*code);
+      EXPECT_EQ(keys, c.keys) << c.bytes << ", pieces of " << piece;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drusel

@@ -92,5 +92,27 @@ TEST(MouseReport, TheKeyPathSeesAReportAsOneOtherKey) {
   EXPECT_FALSE(decoder.Next());
 }
 
+// While reports are asked for, a report that has begun is read to its end however late its
+// tail comes: a slow link that splits it never turns its digits into keys. Without reports
+// the old wait stays.
+TEST(MouseReport, ASlowTailIsStillTheReport) {
+  for (const std::string& head : {std::string("\x1b[<0;5"), std::string("\x1b[M ")}) {
+    KeyDecoder decoder;
+    decoder.ExpectMouseReports(true);
+    Clock::time_point t{};
+    decoder.Feed(head, t);
+    t += std::chrono::milliseconds(700);
+    decoder.Expire(t);
+    decoder.Feed(head[2] == '<' ? ";3M" : "%#", t);
+    t += std::chrono::seconds(2);
+    decoder.Feed("q", t);
+    decoder.Expire(t + std::chrono::hours(1));
+    EXPECT_EQ(Inputs(decoder), (std::vector<std::string>{"left@4,2", "key 4209"})) << head;
+  }
+  KeyDecoder plain;
+  plain.Feed("\x1b[<0;5", Clock::time_point{});
+  EXPECT_EQ(*plain.Deadline(), Clock::time_point{} + KeyDecoder::kSequenceWait);
+}
+
 }  // namespace
 }  // namespace drusel
