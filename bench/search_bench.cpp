@@ -1,6 +1,8 @@
-// Search speed: a search that finds nothing, through a document at the format's table limits
-// (417 nodes, 32,767 line records of 129 stored characters), beside a plain memchr pass over
-// the same stored text, both timed in one run. Goal: the search takes under 20 ms.
+// Search speed: a regular expression search that finds nothing, through a document at the
+// format's table limits (417 nodes, 32,767 line records of 129 stored characters), beside a
+// plain memchr pass over the same stored text, the literal search that finds nothing, and the
+// count of every match of a common word, all timed in one run. Goals: the regular expression
+// search under 30 ms, the literal one under 20 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +76,11 @@ const LoadedDocument& Largest() {
 
 SearchPoint Start(const Document& document) { return {document.nodes[0].firstLine, 0}; }
 
+// A regular expression that no line holds, whose first character is common in the text.
+constexpr const char* kNothingRegex = "q[a-z]+ [0-9]+x";
+// A word that stands on every line, several times.
+constexpr const char* kCommonWord = "past";
+
 // The stored text of every record, one memchr over each for a byte it never holds.
 size_t PlainPass(const Document& document) {
   size_t bytes = 0;
@@ -115,6 +122,15 @@ void SearchNothingExact(benchmark::State& state) {
   }
 }
 
+void SearchNothingRegex(benchmark::State& state) {
+  const Document& document = Largest().document;
+  const SearchPattern pattern(kNothingRegex);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        FindMatch(document, pattern, Start(document), SearchDirection::kForward));
+  }
+}
+
 void PlainMemchrPass(benchmark::State& state) {
   const Document& document = Largest().document;
   for (auto _ : state) benchmark::DoNotOptimize(PlainPass(document));
@@ -123,12 +139,25 @@ void PlainMemchrPass(benchmark::State& state) {
 // The times side by side, the best of many rounds of each, taken in turn.
 void SearchBesidePlainPass(benchmark::State& state) {
   const Document& document = Largest().document;
+  const SearchPattern regex(kNothingRegex);
+  const SearchPattern common(kCommonWord);
+  const auto far = SearchClock::now() + std::chrono::hours(1);
+  double regexTime = 1e9;
   double folded = 1e9;
   double exact = 1e9;
   double plain = 1e9;
+  double counting = 1e9;
   size_t bytes = 0;
+  MatchCount count;
   for (auto _ : state) {
     for (int round = 0; round < 20; ++round) {
+      regexTime = std::min(regexTime,
+                           BestSeconds(
+                               [&] {
+                                 benchmark::DoNotOptimize(FindMatch(
+                                     document, regex, Start(document), SearchDirection::kForward));
+                               },
+                               1));
       folded =
           std::min(folded, BestSeconds(
                                [&] {
@@ -144,20 +173,38 @@ void SearchBesidePlainPass(benchmark::State& state) {
                               },
                               1));
       plain = std::min(plain, BestSeconds([&] { bytes = PlainPass(document); }, 1));
+      if (round < 5) {
+        counting = std::min(counting, BestSeconds(
+                                          [&] {
+                                            const Match first =
+                                                *FindMatch(document, common, Start(document),
+                                                           SearchDirection::kForward)
+                                                     .match;
+                                            count = CountMatches(document, common, first, far, far);
+                                          },
+                                          1));
+      }
     }
   }
+  state.counters["regex_ms"] = regexTime * 1e3;
   state.counters["search_ms"] = folded * 1e3;
   state.counters["memchr_ms"] = plain * 1e3;
+  state.counters["count_ms"] = counting * 1e3;
   std::printf(
-      "largest document, %d records, %d nodes, %.1f MB stored: a search that finds nothing "
-      "%.2f ms (either case), %.2f ms (case counts); memchr pass %.2f ms; search/memchr "
-      "%.1f (goal: search under 20 ms)\n",
+      "largest document, %d records, %d nodes, %.1f MB stored:\n"
+      "  regular expression \"%s\" that finds nothing %.2f ms (goal: under 30 ms)\n"
+      "  memchr pass over the same text %.2f ms; regular expression/memchr %.1f\n"
+      "  literal search that finds nothing %.2f ms (either case), %.2f ms (case counts)"
+      " (goal: under 20 ms)\n"
+      "  count of every \"%s\": %d matches%s in %.2f ms\n",
       document.tail->Number() + 1, document.nodeCount, static_cast<double>(bytes) / 1e6,
-      folded * 1e3, exact * 1e3, plain * 1e3, folded / plain);
+      kNothingRegex, regexTime * 1e3, plain * 1e3, regexTime / plain, folded * 1e3, exact * 1e3,
+      kCommonWord, count.total, count.complete ? "" : " (not all)", counting * 1e3);
 }
 
 BENCHMARK(SearchNothingFolded)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchNothingExact)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchNothingRegex)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainMemchrPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchBesidePlainPass)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@ turned off on the way out (Ctrl-Z and fg included), and an unknown word refused.
 
 import os
 import subprocess
+import time
 import unittest
 
 from harness import DRUSEL, SOURCE_DIR, Terminal, require_tmux
@@ -11,6 +12,9 @@ from hardening_support import InteractiveTerminal
 from test_browse import selected, title
 
 LONG = 40
+# The colours of the match that n and N go on from, and of the page's other matches.
+CURRENT_MATCH = 0x30
+OTHER_MATCH = 0x60
 
 
 def document():
@@ -87,17 +91,17 @@ class ReaderTest(unittest.TestCase):
         self.assertFalse(t.cursor()["visible"])
         self.press(t, "Left", lambda: title(t) == "Main page")
 
-        for key in ("h", "?", "F1"):
+        for key in ("h", "F1"):
             self.press(t, key, lambda: title(t) == "Keys", "the key help page after %s" % key)
             self.assertIn("Alt-Right", "\n".join(t.screen_text()))
-            self.press(t, "x", lambda: title(t) == "Main page")
+            self.press(t, "q", lambda: title(t) == "Main page")
 
         t.send("/")
         t.wait_for_text(24, "/")
         t.send("-l", "row 1")
         t.send("Enter")
         t.wait_for(lambda: t.text(3).startswith("Main row 1 "), what="the first match")
-        matched = "".join(c.ch for c in t.cells()[3] if c.shows(0x60))
+        matched = "".join(c.ch for c in t.cells()[3] if c.shows(CURRENT_MATCH))
         self.assertEqual(matched, "row 1")
         self.press(t, "n", lambda: t.text(3).startswith("Main row 10"))
         self.press(t, "N", lambda: t.text(3).startswith("Main row 1 "))
@@ -111,7 +115,7 @@ class ReaderTest(unittest.TestCase):
         t.send("-l", "zebra")
         t.send("Enter")
         t.wait_for(lambda: title(t) == "Node three", what="the match in the third node on")
-        self.assertEqual("".join(c.ch for c in t.cells()[3] if c.shows(0x60)), "zebra")
+        self.assertEqual("".join(c.ch for c in t.cells()[3] if c.shows(CURRENT_MATCH)), "zebra")
         self.press(t, "Left", lambda: title(t) == "Main page")
 
         # No match: the page stays, the bottom row says so until the next key.
@@ -203,6 +207,113 @@ class ReaderTest(unittest.TestCase):
         self.assertEqual(t.text(2).strip(), "")
         self.assertFalse(mouse_flags(t)[0])
         t.send("Escape")
+        t.assert_given_back(0)
+
+
+class ReaderModeTest(unittest.TestCase):
+    """The reader's mode as readers use it: the search typed and counted, ESC at a prompt,
+    characters beyond ASCII, slow mouse reports, a narrow terminal."""
+
+    def setUp(self):
+        require_tmux(self)
+
+    def start(self, options="keys", width=80, text=None):
+        t = Terminal(self, width=width)
+        t.write("DRUSEL.DOC", text if text is not None else document())
+        t.start(env={"DRUSEL_OPTIONS": options, "LANG": "C.UTF-8"})
+        t.wait_for_header()
+        return t
+
+    def test_the_search_moves_while_typed_and_counts_its_matches(self):
+        t = self.start()
+        t.send("/")
+        t.send("-l", "row 3")
+        # Before Enter the page already shows the first match.
+        t.wait_for(lambda: t.text(3).startswith("Main row 3 "), what="the match while typed")
+        t.send("-l", "0")
+        t.wait_for(lambda: t.text(3).startswith("Row 30"), what="the match of row 30")
+        t.send("Enter")
+        t.wait_for_text(24, "match 1 of 1")
+        # Row 30's link is at the match: Enter follows it.
+        t.send("Enter")
+        t.wait_for(lambda: title(t) == "Node three", what="the link at the match followed")
+        t.send("Left")
+        t.wait_for(lambda: title(t) == "Main page", what="back")
+        # The other matches on the page in the match colour, the current one in its own.
+        t.send("Home", "/")
+        t.send("-l", "row 1")
+        t.send("Enter")
+        t.wait_for_text(24, "match 1 of 11")
+        self.assertTrue(all(c.shows(OTHER_MATCH) for c in t.cells()[4][5:10]))
+        # ESC while typing goes back to where the search began.
+        t.send("End", "/")
+        t.send("-l", "Go to")
+        t.wait_for(lambda: t.text(3).startswith("Go to the first"), what="the match while typed")
+        t.send("Escape")
+        t.wait_for(lambda: "Main row 39" in t.text(24) and not t.cursor()["visible"],
+                   what="the page where the search began")
+        t.send("q")
+        t.assert_given_back(0)
+
+    def test_esc_twice_at_a_prompt_only_cancels_it_and_ctrl_c_still_ends(self):
+        t = self.start()
+        t.send("/")
+        t.send("-l", "zz")
+        t.wait_for_text(24, "/zz")
+        t.send_bytes(b"\x1b\x1b")
+        t.wait_for(lambda: not t.cursor()["visible"], what="the prompt cancelled")
+        time.sleep(0.3)
+        self.assertEqual(title(t), "Main page", "a second ESC ended the program")
+        t.send("g")
+        t.wait_for_text(24, "Go to node: ")
+        t.send("C-c")
+        t.assert_given_back(130)
+
+    def test_letters_beyond_ascii_are_searched_as_code_page_437(self):
+        text = '@node Main "Main"\nnothing\n@endnode\n@node Cafe\nun caf\x82 cr\x8Fme\n@endnode\n'
+        t = Terminal(self)
+        with open(os.path.join(t.dir, "DRUSEL.DOC"), "wb") as out:
+            out.write(text.encode("latin-1"))
+        t.start(env={"DRUSEL_OPTIONS": "keys", "LANG": "C.UTF-8"})
+        t.wait_for_header()
+        t.send("/")
+        t.send("-l", "caf\u00e9 cr\u00e5")  # small letters: the capital Å matches too
+        t.wait_for(lambda: title(t) == "Cafe", what="the match of the typed é")
+        t.send("-l", "\u20ac")  # the euro sign: code page 437 lacks it
+        t.wait_for(lambda: "lacks" in t.text(24), what="the note on the untypable character")
+        self.assertTrue(t.text(24).startswith("/caf\u00e9 cr\u00e5 "))
+        t.send("Enter")
+        t.wait_for_text(24, "match 1 of 1")
+        t.send("q")
+        t.assert_given_back(0)
+
+    def test_a_mouse_report_with_a_late_tail_is_never_typed(self):
+        t = self.start("keys mouse")
+        t.wait_for(lambda: mouse_flags(t)[0], what="the mouse reports on")
+        t.send("/")
+        t.wait_for_text(24, "/")
+        t.send_bytes_paced([b"\x1b[<0;5", b";6M"], 0.7)
+        t.send_bytes_paced([b"\x1b[M", b" qq"], 0.7)
+        t.send("-l", "x")
+        t.wait_for_text(24, "/x")
+        self.assertTrue(t.text(24).startswith("/x "), t.text(24))
+        t.send("Escape")
+        t.wait_for(lambda: not t.cursor()["visible"], what="the prompt cancelled")
+        # A release and a wheel outside the page keep the message.
+        t.send("j")
+        t.send("Left")
+        t.wait_for_text(24, "Nothing to go back to")
+        t.send_bytes(sgr_mouse(0, 2, 5, press=False))
+        time.sleep(0.3)
+        self.assertIn("Nothing to go back to", t.text(24))
+        t.send("q")
+        t.assert_given_back(0)
+
+    def test_a_narrow_terminal_keeps_the_position_in_sight(self):
+        t = self.start(width=50)
+        t.wait_for(lambda: "1-22 of 40" in t.text(2), what="the position")
+        self.assertTrue(t.text(2).startswith(" h: keys"))
+        t.send("q")
         t.assert_given_back(0)
 
 
