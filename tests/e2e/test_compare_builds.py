@@ -151,7 +151,7 @@ class ToolTest(unittest.TestCase):
             self.assertIn("FIRST DIFFERENCE", output)
             self.assertRegex(output, r"the screens differ at step 0, after first page:\n"
                                      r"keys up to there: \nrow 2:\n")
-            self.assertRegex(output, r"  new \| +\d+-\d+ of \d+ \|")
+            self.assertRegex(output, r"  new \| h: keys +\d+-\d+ of \d+ \|")
             first = re.search(r"--seed 4 --case (\d+)", output).group(1)
             self.assertTrue(os.path.exists(os.path.join(out, "seed-4-case-" + first,
                                                         "DRUSEL.DOC")))

@@ -231,7 +231,8 @@ class ReaderModeTest(unittest.TestCase):
         # Before Enter the page already shows the first match.
         t.wait_for(lambda: t.text(3).startswith("Main row 3 "), what="the match while typed")
         t.send("-l", "0")
-        t.wait_for(lambda: t.text(3).startswith("Row 30"), what="the match of row 30")
+        # Row 30 is on the node's last page, which is shown.
+        t.wait_for(lambda: t.text(15).startswith("Row 30"), what="the match of row 30")
         t.send("Enter")
         t.wait_for_text(24, "match 1 of 1")
         # Row 30's link is at the match: Enter follows it.
@@ -244,7 +245,8 @@ class ReaderModeTest(unittest.TestCase):
         t.send("-l", "row 1")
         t.send("Enter")
         t.wait_for_text(24, "match 1 of 11")
-        self.assertTrue(all(c.shows(OTHER_MATCH) for c in t.cells()[4][5:10]))
+        self.assertTrue(t.text(12).startswith("Main row 10"))
+        self.assertTrue(all(c.shows(OTHER_MATCH) for c in t.cells()[12][5:10]))
         # ESC while typing goes back to where the search began.
         t.send("End", "/")
         t.send("-l", "Go to")
