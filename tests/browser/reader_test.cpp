@@ -706,7 +706,7 @@ TEST(Search, TitlesAreSearchedAndBadPatternsSayWhy) {
   ReaderSession s(kTitled, 25);
   s.Press(SearchFor("tools"));
   EXPECT_EQ(s.Title(), "B");
-  EXPECT_EQ(s.Top(), s.view.firstLine->number);
+  EXPECT_EQ(s.Top(), s.view.firstLine->Number());
   const int at = static_cast<int>(s.Row(1).find("Tools"));
   EXPECT_EQ(s.AttrAt(at, 1), attr::kCurrentMatch);
   EXPECT_EQ(s.AttrAt(0, 3), attr::kSearchMatch);  // "tools and tools"
@@ -881,7 +881,7 @@ TEST(Mouse, ReportsThatDoNothingKeepTheMessageAndTheMatch) {
   EXPECT_THROW(reader.Run(), ConsoleClosed);
   EXPECT_EQ(loaded->console.RowText(7).substr(0, 12), "match 1 of 1");
   EXPECT_EQ(loaded->console.Screen().At(0, 3).attribute, attr::kCurrentMatch);
-  EXPECT_EQ(view.topLine->number, 2);
+  EXPECT_EQ(view.topLine->Number(), 2);
 }
 
 // In the band form a terminal that shrinks below the band keeps the bottom row in sight:
