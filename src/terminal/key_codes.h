@@ -125,7 +125,7 @@ inline constexpr uint16_t CodePageCharacter(uint8_t character) { return Code(0, 
 inline constexpr bool IsCodePageCharacter(uint16_t code) {
   return Scan(code) == 0 && Char(code) >= 0x80;
 }
-inline constexpr uint16_t kUntypable = 0xFFFE;
+inline constexpr uint16_t kUntypable = 0xFFFD;
 
 inline constexpr std::array<NamedCodes, static_cast<std::size_t>(Named::kNone)> kNamedCodes = {{
     {0x4800, 0x8D00, 0x9800},  // Up
@@ -192,5 +192,9 @@ inline constexpr uint16_t kScreenChanged = 0x0000;
 // Not a key: the wait for input was woken by something else it was asked to wake for (a
 // watched file, a message's time running out). No keymap holds it.
 inline constexpr uint16_t kWoken = 0xFFFE;
+
+// The codes that stand for no key on a keyboard are all different.
+static_assert(kOther != kUntypable && kOther != kWoken && kUntypable != kWoken &&
+              kScreenChanged != kUntypable);
 
 }  // namespace drusel::key
