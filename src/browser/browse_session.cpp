@@ -519,6 +519,7 @@ void BrowseSession::PageUp(Command command) {
 void BrowseSession::OpenPrompt(Prompt prompt) {
   prompt_ = prompt;
   const char* label = prompt == Prompt::kGoTo             ? kGoToLabel
+                      : prompt == Prompt::kListSearch     ? kListSearchLabel
                       : prompt == Prompt::kSearchBackward ? kBackwardSearchLabel
                                                           : kSearchLabel;
   LineEditor::Completer completer;

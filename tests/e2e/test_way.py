@@ -141,7 +141,7 @@ class WayTest(unittest.TestCase):
         t.wait_for(lambda: title(t) == "Main page", what="Contents clicked")
         self.click(t, 4, 2)
         t.wait_for(lambda: title(t) == "Keys", what="h: keys clicked")
-        self.press(t, "Space", lambda: title(t) == "Main page")
+        self.press(t, "q", lambda: title(t) == "Main page")
         self.click(t, 72, 0)
         t.assert_given_back(0)
 
