@@ -90,7 +90,8 @@ struct Loaded {
 std::string Selection(const Document& document, const ViewState& view) {
   if (view.selectedLink >= document.linkCount) return "none";
   const LinkEntry& link = document.links[view.selectedLink];
-  return std::string(link.target) + "@" + std::to_string(link.lineNumber - view.firstLine->Number());
+  return std::string(link.target) + "@" +
+         std::to_string(link.lineNumber - view.firstLine->Number());
 }
 
 int Top(const ViewState& view) { return view.topLine->Number() - view.firstLine->Number(); }

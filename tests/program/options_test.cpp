@@ -54,10 +54,11 @@ TEST(Options, TheMessageNamesTheWordPrintablyAndTheKnownWords) {
 
 TEST(Options, ALongWordIsEchoedByItsFirstFortyCharacters) {
   const std::string forty(40, 'w');
-  EXPECT_EQ(UnknownOptionMessage(forty),
-            "DRUSEL_OPTIONS: unknown word \"" + forty + "\" (known words: keys, mouse, watch, resume)");
+  EXPECT_EQ(UnknownOptionMessage(forty), "DRUSEL_OPTIONS: unknown word \"" + forty +
+                                             "\" (known words: keys, mouse, watch, resume)");
   EXPECT_EQ(UnknownOptionMessage(forty + "x"),
-            "DRUSEL_OPTIONS: unknown word \"" + forty + "...\" (known words: keys, mouse, watch, resume)");
+            "DRUSEL_OPTIONS: unknown word \"" + forty +
+                "...\" (known words: keys, mouse, watch, resume)");
   EXPECT_EQ(UnknownOptionMessage(std::string(100 * 1024, 'w')), UnknownOptionMessage(forty + "x"));
   // Characters, not bytes: the cut never splits one.
   std::string accents;
