@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "document/ascii_case.h"
+#include "document/utf8.h"
+
 namespace drusel {
 
 namespace {
@@ -138,8 +141,6 @@ const auto& CharactersByCodePoint() {
   return sorted;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
 bool IsNameCharacter(char c) {
@@ -248,36 +249,22 @@ namespace {
 // byte begins none (or what follows it breaks the character); -1 when the bytes end inside
 // a character that is well formed so far.
 int CharacterLength(const unsigned char* bytes, size_t available) {
-  const unsigned char lead = bytes[0];
-  if (lead < 0x80) return 1;
-  int length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong form
-    if (lead == 0xED) high = 0x9F;  // no surrogate
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // no overlong form
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;  // a continuation byte with no lead, C0, C1 or F5 to FF
-  }
+  if (bytes[0] < 0x80) return 1;
+  const Utf8Lead lead = Utf8LeadOf(bytes[0]);
+  if (lead.continuations == 0) return 0;  // a continuation byte with no lead, C0, C1 or F5 to FF
+  const int length = lead.continuations + 1;
   for (int i = 1; i < length; ++i) {
     if (static_cast<size_t>(i) >= available) return -1;
-    if (bytes[i] < low || bytes[i] > high) return 0;
-    low = 0x80;
-    high = 0xBF;
+    const bool fits =
+        i == 1 ? bytes[i] >= lead.low && bytes[i] <= lead.high : IsUtf8Continuation(bytes[i]);
+    if (!fits) return 0;
   }
   return length;
 }
 
 char32_t DecodeCharacter(const unsigned char* bytes, int length) {
-  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t codePoint = bytes[0] & kLeadBits[length];
+  if (length == 1) return bytes[0];
+  char32_t codePoint = bytes[0] & Utf8LeadOf(bytes[0]).bits;
   for (int i = 1; i < length; ++i) codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
   return codePoint;
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "document/utf8.h"
 #include "page/printable_text.h"
 
 namespace drusel {
@@ -47,8 +48,7 @@ std::string UnknownOptionMessage(const std::string& word) {
   size_t cut = 0;
   size_t characters = 0;
   while (cut < word.size()) {
-    if ((static_cast<unsigned char>(word[cut]) & 0xC0) != 0x80 &&
-        characters++ == kEchoedCharacters) {
+    if (!IsUtf8Continuation(static_cast<uint8_t>(word[cut])) && characters++ == kEchoedCharacters) {
       break;
     }
     ++cut;
