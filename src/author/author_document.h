@@ -1,6 +1,6 @@
 #pragma once
-// A document loaded for an author's mode, with no terminal: the store is given back when it
-// goes away.
+// A document loaded for an author's mode, with no terminal; the document gives its store back
+// when it goes away.
 
 #include "document/document.h"
 #include "document/load_document.h"
@@ -8,11 +8,6 @@
 namespace drusel {
 
 struct AuthorDocument {
-  AuthorDocument() = default;
-  ~AuthorDocument() { ReleaseDocument(document); }
-  AuthorDocument(const AuthorDocument&) = delete;
-  AuthorDocument& operator=(const AuthorDocument&) = delete;
-
   // Loads the named file as the browser does, telling findings (if any) what the parser did;
   // throws the load's Failure, with everything taken so far given back.
   void Load(const char* documentName, FindingSink* findings = nullptr) {

@@ -74,6 +74,12 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
   }
 }
 
+// Whether a file bears the name, so that it is a document and not an option.
+bool NamesFile(const char* name) {
+  struct stat status;
+  return stat(name, &status) == 0;
+}
+
 // The author's modes, or nothing when the first argument names none of them; nodeForm tells
 // that the browser is asked for with -n NODE [DOCUMENT].
 std::optional<int> RunMode(int argc, const char* const* argv, bool& nodeForm) {
@@ -81,8 +87,7 @@ std::optional<int> RunMode(int argc, const char* const* argv, bool& nodeForm) {
   const std::string_view mode = argv[1];
   if (mode == kNodeOption || mode == kLongNodeOption) {
     // As with any option, a document that bears the name keeps the forms' meaning.
-    struct stat status;
-    if (stat(argv[1], &status) == 0) return std::nullopt;
+    if (NamesFile(argv[1])) return std::nullopt;
     if (argc < 3 || argc > 4) return ReportUsageError(kNodeForm, stderr);
     nodeForm = true;
     return std::nullopt;
@@ -94,8 +99,7 @@ std::optional<int> RunMode(int argc, const char* const* argv, bool& nodeForm) {
   const bool dump = mode == "--dump";
   if (!help && !version && !html && !check && !dump) {
     // An option drusel does not know is a mistyped one, unless a document bears the name.
-    struct stat status;
-    if (stat(argv[1], &status) != 0) return ReportUnknownOption(argv[1], stderr);
+    if (!NamesFile(argv[1])) return ReportUnknownOption(argv[1], stderr);
     return std::nullopt;
   }
   // A full disk or a file-size limit is told as a failed write, with its reason.

@@ -11,21 +11,6 @@
 
 namespace drusel {
 
-namespace {
-// Gives the document back however browsing ends (ESC, or a console that closes under it).
-class LoadedDocument {
- public:
-  LoadedDocument(Document& document, History& history) : document_(document), history_(history) {}
-  ~LoadedDocument() { ReleaseDocument(document_, history_); }
-  LoadedDocument(const LoadedDocument&) = delete;
-  LoadedDocument& operator=(const LoadedDocument&) = delete;
-
- private:
-  Document& document_;
-  History& history_;
-};
-}  // namespace
-
 int ViewDocument(Console& console, Window& window, const char* documentName,
                  const char* startNodeName, const ReaderOptions& options, PlaceKeeper* places,
                  bool resumeKept) {
@@ -38,8 +23,9 @@ int ViewDocument(Console& console, Window& window, const char* documentName,
     watch = std::make_unique<FileWatch>(documentName);
     watch->Loading();
   }
+  // The document gives its memory back however browsing ends (ESC, or a console that closes
+  // under it) when it goes out of scope.
   LoadDocument(documentName, document, history, console, window);
-  LoadedDocument loaded(document, history);
 
   ViewState view;
   BrowseSession session(document, view, history, window, console, options,
