@@ -17,6 +17,7 @@
 #include "document/load_document.h"
 #include "document/markup.h"
 #include "document/text_reader.h"
+#include "document/utf8.h"
 #include "document/utf8_conversion.h"
 #include "document/utf8_reading.h"
 #include "document/word.h"
@@ -52,16 +53,6 @@ std::pair<std::string_view, std::string_view> FirstWordAndRest(std::string_view 
   size_t rest = end;
   while (rest < text.size() && IsWhite(text[rest])) ++rest;
   return {text.substr(0, end), text.substr(rest)};
-}
-
-// The code point of one UTF-8 character, which the reading layer has checked.
-char32_t DecodeUtf8(std::string_view bytes) {
-  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t codePoint = static_cast<unsigned char>(bytes[0]) & kLeadBits[bytes.size()];
-  for (size_t i = 1; i < bytes.size(); ++i) {
-    codePoint = (codePoint << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-  }
-  return codePoint;
 }
 
 // "U+201C": at least four hexadecimal digits.
@@ -434,7 +425,9 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
     }
     case FindingKind::kCharacterStandIn:
     case FindingKind::kCharacterUnknown: {
-      const char32_t codePoint = DecodeUtf8(text);
+      // The character as the reading layer wrote it down: well formed, beyond ASCII.
+      uint32_t codePoint = 0;
+      Utf8Character(text, codePoint);
       std::string message = Join({"(", UPlus(codePoint), ") is not in code page 437"});
       if (kind == FindingKind::kCharacterUnknown) {
         message += " and has no stand-in: it shows as \"?\"";

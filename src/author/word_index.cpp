@@ -59,11 +59,6 @@ struct Letters {
                                                            (b >= 'a' && b <= 'z' ? kLetterBit : 0));
     }
   }
-  bool InWord(char c) const { return base[static_cast<uint8_t>(c)] != 0; }
-  bool IsLetter(char c) const {
-    const char b = base[static_cast<uint8_t>(c)];
-    return b >= 'a' && b <= 'z';
-  }
 };
 
 const Letters kLetters;
