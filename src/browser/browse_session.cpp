@@ -484,10 +484,7 @@ void BrowseSession::FollowLink(int16_t link) {
     message_ = std::string("No node named: ") + target;
     return;
   }
-  PushHistory(history_, view_);
-  Jumped();
-  OpenNode(document_, view_, index);
-  view_.topLine = view_.firstLine;
+  JumpToNode(index);
 }
 
 // PgDn and Space a page, j a line; with the reader's keys the bottom row tells when the
@@ -737,10 +734,7 @@ void BrowseSession::NodeNamed(const std::string& name) {
     }
     return;
   }
-  PushHistory(history_, view_);
-  Jumped();
-  OpenNode(document_, view_, *index);
-  view_.topLine = view_.firstLine;
+  JumpToNode(*index);
 }
 
 // The link next to the selected one in the link table, when it is one of the node's and

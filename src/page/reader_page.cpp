@@ -113,13 +113,6 @@ void PaintCells(TextScreen& screen, int column, int row, int length, uint8_t att
   }
 }
 
-void DrawMatch(TextScreen& screen, const ViewState& view, const Match& match, uint8_t topRow,
-               uint8_t bottomRow) {
-  const int row = match.inTitle ? topRow + 1 : RowOfLine(view, topRow, bottomRow, match.line);
-  if (row < 0) return;
-  PaintCells(screen, match.column, row, match.length, attr::kSearchMatch);
-}
-
 void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow) {
   const std::string shown(text.substr(0, kScreenColumns));
   DrawRow(screen, shown.c_str(), attr::kBottomLine, bottomRow);
@@ -160,11 +153,16 @@ CellPosition SelectionCell(const Document& document, const ViewState& view, uint
 
 namespace {
 
-std::vector<std::string> KeyHelpPage() {
-  std::vector<std::string> lines;
-  for (const KeyHelpRow& row : KeyHelpRows()) {
-    if ((row.lists & kKeyHelpPage) != 0) lines.push_back(KeyHelpLine(row, kKeyHelpPageKeysWidth));
-  }
+// Made once from the key help table: the page is drawn and scrolled on every key while it is
+// shown.
+const std::vector<std::string>& KeyHelpPage() {
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> made;
+    for (const KeyHelpRow& row : KeyHelpRows()) {
+      if ((row.lists & kKeyHelpPage) != 0) made.push_back(KeyHelpLine(row, kKeyHelpPageKeysWidth));
+    }
+    return made;
+  }();
   return lines;
 }
 
@@ -179,7 +177,7 @@ void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow, int firs
   DrawRow(screen, title.c_str(), attr::kTitle, topRow + 1);
   DrawRow(screen, " ", attr::kText, topRow + 2);
   // The page's lines from first on, then blank rows.
-  const std::vector<std::string> lines = KeyHelpPage();
+  const std::vector<std::string>& lines = KeyHelpPage();
   size_t next = static_cast<size_t>(std::max(first, 0));
   for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row) {
     const std::string line = next < lines.size() ? lines[next++] : std::string();

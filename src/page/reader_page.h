@@ -72,11 +72,6 @@ inline constexpr int kListEntryColumn = 2;
 // Paints length cells of a row from column in attribute, keeping their characters.
 void PaintCells(TextScreen& screen, int column, int row, int length, uint8_t attribute);
 
-// Paints the matched characters where the page shows them; nothing when the match's line is
-// not on the page.
-void DrawMatch(TextScreen& screen, const ViewState& view, const Match& match, uint8_t topRow,
-               uint8_t bottomRow);
-
 // text across the window's bottom row, padded to 80 columns.
 void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow);
 
