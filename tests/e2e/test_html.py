@@ -189,6 +189,22 @@ PHONE = (390, 844)
 DESKTOP = (1280, 800)
 
 
+def temporary_file_size(out):
+    """The size of the largest temporary page in OUT, 0 when there is none. The export
+    renames its temporary files while this looks, so one can go between listing and stat."""
+    largest = 0
+    try:
+        for entry in os.scandir(out):
+            if entry.name.startswith(".drusel-"):
+                try:
+                    largest = max(largest, entry.stat().st_size)
+                except FileNotFoundError:
+                    pass
+    except FileNotFoundError:
+        pass
+    return largest
+
+
 class HtmlExportTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="drusel-html-")
@@ -459,9 +475,7 @@ class HtmlExportTest(unittest.TestCase):
                 # Once the page's temporary file has grown, the signal arrives in mid-write.
                 deadline = time.monotonic() + 60
                 while program.poll() is None and time.monotonic() < deadline:
-                    temporary = [e for e in os.scandir(out) if e.name.startswith(".drusel-")] \
-                        if os.path.isdir(out) else []
-                    if any(e.stat().st_size > 100000 for e in temporary):
+                    if temporary_file_size(out) > 100000:
                         program.send_signal(number)
                         break
                     time.sleep(0.001)
