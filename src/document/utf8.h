@@ -2,7 +2,8 @@
 // The rules by which bytes form UTF-8 characters: which byte leads a character of two to four
 // bytes, how many continuation bytes follow it, and the range the first of them must lie in
 // for the character to be well formed (in its shortest form, no surrogate, at most U+10FFFF).
-// The check's UTF-8 note, the echo of a file name and the key decoder all read bytes by them.
+// The check's UTF-8 note, the echo of a file name and the key decoder all read bytes by them;
+// the page's glyphs and the findings' quotes of converted characters are written by them.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,31 @@ constexpr size_t Utf8Character(std::string_view text, uint32_t& codePoint) {
   }
   codePoint = point;
   return length;
+}
+
+// Writes the UTF-8 of a code point (at most U+10FFFF, no surrogate) into out, which has room
+// for 4; returns how many bytes.
+constexpr size_t EncodeUtf8(char32_t codePoint, char* out) {
+  if (codePoint < 0x80) {
+    out[0] = static_cast<char>(codePoint);
+    return 1;
+  }
+  if (codePoint < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 2;
+  }
+  if (codePoint < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+  out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+  return 4;
 }
 
 }  // namespace drusel

@@ -7,41 +7,12 @@
 #include <utility>
 
 #include "document/ascii_case.h"
+#include "document/code_page_437.h"
 #include "document/utf8.h"
 
 namespace drusel {
 
 namespace {
-
-// The character each code page 437 byte stands for, for the bytes whose character is not
-// ASCII: the graphic glyphs that the page shows for the control bytes and 0x7F, and the
-// upper half. 0 where no character of a UTF-8 document becomes the byte: the line feed,
-// whose byte ends a line, and 0xFF, the no-break blank, which becomes a plain blank.
-constexpr std::array<char32_t, 32> kLowGlyphs = {
-    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00
-    0x25D8, 0x25CB, 0,      0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x08
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 0x18
-};
-constexpr char32_t kHouse = 0x2302;  // 0x7F
-constexpr std::array<char32_t, 128> kHighCharacters = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 0x88
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 0x98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 0xA0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 0xA8
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 0xB8
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 0xC8
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 0xD8
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 0xE0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 0xE8
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0,       // 0xF8
-};
 
 // The typographic characters that code page 437 lacks, and what stands in for each, in
 // code point order. An invisible character stands in as nothing. No stand-in takes more
@@ -122,18 +93,17 @@ constexpr auto kBytes = [] {
   return bytes;
 }();
 
-// The code page 437 characters beyond ASCII, sorted by code point, for the lookup.
+// The code page 437 characters beyond ASCII, sorted by code point, for the lookup. No
+// character of a UTF-8 document becomes the line feed's byte, which ends a line, nor 0xFF,
+// the no-break blank: a no-break space stands in as a plain blank.
 const auto& CharactersByCodePoint() {
   static const auto sorted = [] {
     std::array<std::pair<char32_t, uint8_t>, 160> all{};
     size_t count = 0;
-    for (size_t i = 0; i < kLowGlyphs.size(); ++i) {
-      if (kLowGlyphs[i] != 0) all[count++] = {kLowGlyphs[i], static_cast<uint8_t>(i)};
-    }
-    all[count++] = {kHouse, 0x7F};
-    for (size_t i = 0; i < kHighCharacters.size(); ++i) {
-      if (kHighCharacters[i] != 0)
-        all[count++] = {kHighCharacters[i], static_cast<uint8_t>(0x80 + i)};
+    for (size_t byte = 0; byte < kCp437Characters.size(); ++byte) {
+      const char32_t character = kCp437Characters[byte];
+      if (character < 0x80 || byte == '\n' || byte == 0xFF) continue;
+      all[count++] = {character, static_cast<uint8_t>(byte)};
     }
     std::sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
     return std::make_pair(all, count);
@@ -175,29 +145,6 @@ Cp437Conversion ConvertToCp437(char32_t codePoint) {
     return {Kind::kStandIn, standIn->text};
   }
   return {Kind::kUnknown, std::string_view(&kBytes[static_cast<uint8_t>(kUnknownCharacter)], 1)};
-}
-
-size_t EncodeUtf8(char32_t codePoint, char* out) {
-  if (codePoint < 0x80) {
-    out[0] = static_cast<char>(codePoint);
-    return 1;
-  }
-  if (codePoint < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 2;
-  }
-  if (codePoint < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-    out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-  out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  return 4;
 }
 
 bool IsUtf8CodingLine(std::string_view line) {

@@ -32,9 +32,6 @@ struct Cp437Conversion {
 // the line.
 Cp437Conversion ConvertToCp437(char32_t codePoint);
 
-// Writes the UTF-8 of a code point into out (room for 4); returns how many bytes.
-size_t EncodeUtf8(char32_t codePoint, char* out);
-
 // The most bytes a stand-in takes for each byte of the UTF-8 it replaces, rounded up to a
 // whole number: a converted chunk takes at most this many times its UTF-8 bytes.
 inline constexpr size_t kConversionGrowth = 2;
