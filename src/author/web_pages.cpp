@@ -11,6 +11,7 @@
 #include "author/page_file_name.h"
 #include "document/attributes.h"
 #include "document/node_lines.h"
+#include "document/node_title.h"
 #include "page/code_page.h"
 #include "page/node_rows.h"
 #include "page/pc_palette.h"
@@ -186,9 +187,7 @@ WebPages::WebPages(const Document& document, std::string_view language)
 }
 
 std::string WebPages::PlainTitle(int16_t node) const {
-  std::string_view title = document_.nodes[node].title;
-  while (!title.empty() && title.front() == ' ') title.remove_prefix(1);
-  while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
+  const std::string_view title = BareTitle(document_.nodes[node]);
   return std::string(title.empty() ? std::string_view(document_.nodes[node].name) : title);
 }
 

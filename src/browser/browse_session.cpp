@@ -9,6 +9,7 @@
 #include "browser/history.h"
 #include "browser/name_completion.h"
 #include "browser/reload.h"
+#include "document/node_title.h"
 #include "page/navigation.h"
 #include "page/page_view.h"
 #include "page/reader_page.h"
@@ -26,14 +27,6 @@ constexpr const char* kGoToLabel = "Go to node: ";
 constexpr const char* kListSearchLabel = "Find node: ";
 constexpr const char* kLinkedFromTitle = "Linked from";
 constexpr const char* kAllNodesTitle = "All nodes";
-
-// A node's title as a list shows it: the stored title without the blanks that centre it.
-std::string_view BareTitle(const NodeEntry& node) {
-  std::string_view title(node.title, strnlen(node.title, kTitleSize));
-  while (!title.empty() && title.front() == ' ') title.remove_prefix(1);
-  while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
-  return title;
-}
 
 // A list entry: the node's title and, when it differs, its name in brackets.
 std::string EntryText(const NodeEntry& node) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/ascii_case.h"
+#include "document/node_title.h"
 
 namespace drusel {
 
@@ -18,12 +19,6 @@ std::string_view NameOf(const Document& document, int16_t index) {
 bool BeginsIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The optimal string alignment distance of a and b, case ignored, or limit + 1 when it is
@@ -80,7 +75,7 @@ std::string CompleteNodeName(const Document& document, std::string_view prefix) 
 }
 
 std::optional<int16_t> NodeNamedOrTitled(const Document& document, std::string_view typed) {
-  const std::string_view wanted = Trimmed(typed);
+  const std::string_view wanted = TrimBlanks(typed);
   if (wanted.empty()) return std::nullopt;
   for (int16_t i = 0; i < document.nodeCount; ++i) {
     if (NameOf(document, i) == wanted) return i;
@@ -89,16 +84,14 @@ std::optional<int16_t> NodeNamedOrTitled(const Document& document, std::string_v
     if (EqualIgnoringAsciiCase(NameOf(document, i), wanted)) return i;
   }
   for (int16_t i = 0; i < document.nodeCount; ++i) {
-    const char* title = document.nodes[i].title;
-    const std::string_view text = Trimmed(std::string_view(title, strnlen(title, kTitleSize - 1)));
-    if (EqualIgnoringAsciiCase(text, wanted)) return i;
+    if (EqualIgnoringAsciiCase(BareTitle(document.nodes[i]), wanted)) return i;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> NearestNodeName(const Document& document, std::string_view typed) {
   constexpr int kMostEdits = 2;
-  const std::string_view wanted = Trimmed(typed);
+  const std::string_view wanted = TrimBlanks(typed);
   const int limit = std::min<int>(kMostEdits, static_cast<int>(wanted.size()) - 1);
   if (limit < 1) return std::nullopt;
   std::optional<std::string> nearest;
