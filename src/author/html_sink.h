@@ -58,13 +58,4 @@ class StringSink final : public HtmlSink {
   }
 };
 
-// A sink that only counts the bytes of the file.
-class CountingSink final : public HtmlSink {
- public:
-  size_t bytes = 0;
-
- protected:
-  void Take(std::string_view more) override { bytes += more.size(); }
-};
-
 }  // namespace drusel

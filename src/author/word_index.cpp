@@ -88,6 +88,27 @@ void AppendInitialName(std::string& out, char initial) {
   }
 }
 
+// Keeps the pieces of a file it is handed while the whole stays within a bound; the piece
+// that passes it stops the maker.
+class KeepingSink final : public HtmlSink {
+ public:
+  struct Passed {};
+
+  explicit KeepingSink(size_t most) : most_(most) {}
+  std::vector<std::string> pieces;
+
+ protected:
+  void Take(std::string_view more) override {
+    bytes_ += more.size();
+    if (bytes_ > most_) throw Passed{};
+    pieces.emplace_back(more);
+  }
+
+ private:
+  size_t most_;
+  size_t bytes_ = 0;
+};
+
 }  // namespace
 
 WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t onePageBytes,
@@ -144,10 +165,16 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
     groups_.back().end = i + 1;
   }
 
-  // One page when it stays within the bound; its size is learnt by making it once.
-  CountingSink count;
-  WriteIndex(count, true, nullptr);
-  onePage_ = count.bytes <= onePageBytes;
+  // One page when it stays within the bound: it is made here, and kept to be written, until
+  // it passes the bound.
+  KeepingSink kept(onePageBytes);
+  try {
+    WriteIndex(kept, true, nullptr);
+    onePage_ = true;
+    onePagePieces_ = std::move(kept.pieces);
+  } catch (const KeepingSink::Passed&) {
+    onePage_ = false;
+  }
   fileNames_.emplace_back(kWordIndexName);
   if (!onePage_) {
     for (const Group& group : groups_) fileNames_.push_back(WordIndexPageName(group.initial));
@@ -384,7 +411,12 @@ void WordIndex::WriteIndex(HtmlSink& out, bool onePage, const Group* only) const
 
 void WordIndex::WritePage(size_t file, HtmlSink& out) const {
   if (onePage_) {
-    WriteIndex(out, true, nullptr);
+    // Handed on piece by piece as it was made, so that the sink holds one piece at a time.
+    for (const std::string& piece : onePagePieces_) {
+      out.text += piece;
+      out.Boundary();
+    }
+    out.Finish();
   } else if (file == 0) {
     WriteIndex(out, false, nullptr);
   } else {

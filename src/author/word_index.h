@@ -104,6 +104,7 @@ class WordIndex {
   std::vector<Group> groups_;
   std::vector<std::string> fileNames_;
   bool onePage_ = true;
+  std::vector<std::string> onePagePieces_;  // the one page as it was made, when it is one
 };
 
 }  // namespace drusel

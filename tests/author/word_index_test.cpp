@@ -122,6 +122,21 @@ TEST(WordIndexTest, SplitsByInitialPastItsBound) {
   EXPECT_TRUE(entries[1].starts_with("alpine: "));
 }
 
+// The bound holds the one page's bytes: a page of exactly that size is still one page, and
+// is written as it was measured.
+TEST(WordIndexTest, OnePageUpToItsBoundAndNoFurther) {
+  auto loaded = LoadText("@node Main\nalpha beta 3rd zulu alpine\n@endnode\n");
+  const WebPages pages(loaded->document);
+  const std::string whole = Page(WordIndex(loaded->document, pages), 0);
+  const WordIndex atBound(loaded->document, pages, whole.size());
+  EXPECT_EQ(atBound.FileNames().size(), 1u);
+  EXPECT_EQ(Page(atBound, 0), whole);
+  EXPECT_EQ(Page(atBound, 0), whole) << "written a second time";
+  const WordIndex pastBound(loaded->document, pages, whole.size() - 1);
+  EXPECT_EQ(pastBound.FileNames().size(), 6u);
+  EXPECT_TRUE(Entries(Page(pastBound, 0)).empty());
+}
+
 // Read in parts side by side, a document gives the same index as read at once: the places
 // in document order, at most 50 of them kept across the parts, the others counted.
 TEST(WordIndexTest, PartsReadSideBySideMakeTheSameIndex) {
