@@ -139,8 +139,9 @@ bool BrowseSession::Apply(const Input& input) {
     Woken();
     return true;
   }
-  // A release, another button, or a report from outside the band is no act of the user's
-  // on the page: it changes nothing.
+  // A release, another button, or a report from outside the band (in the band form the rest
+  // of the screen is not the program's) is no act of the user's on the page: it changes
+  // nothing. The mouse commands below see only presses and turns of the wheel in the band.
   if (input.isMouse && (input.mouse.kind == MouseEvent::Kind::kOther || !InWindow(input.mouse))) {
     return true;
   }
@@ -252,10 +253,10 @@ bool BrowseSession::Execute(Command command, const Input& input) {
     case Command::kFollowClicked:
       return Clicked(input.mouse);
     case Command::kWheelDown:
-      Wheel(input.mouse, true);
+      Wheel(true);
       break;
     case Command::kWheelUp:
-      Wheel(input.mouse, false);
+      Wheel(false);
       break;
     case Command::kEditPrompt:
       EditPrompt(input.keyCode);
@@ -807,9 +808,7 @@ void BrowseSession::KeepSelectionOnPage() {
   view_.selectedLink = document_.linkCount;
 }
 
-// In the band form the rest of the screen is not the program's: reports there do nothing.
-void BrowseSession::Wheel(const MouseEvent& event, bool down) {
-  if (!InWindow(event)) return;
+void BrowseSession::Wheel(bool down) {
   if (mode_ == Mode::kKeyHelp) {
     ScrollKeyHelp(down ? kWheelLines : -kWheelLines);
     return;
@@ -830,7 +829,6 @@ void BrowseSession::OpenKeyHelp() {
 // A click on a link's text selects the link and follows it, as Enter does; a click on a
 // header label does what its key does; with the reader's keys "h: keys" opens the key help.
 bool BrowseSession::Clicked(const MouseEvent& event) {
-  if (!InWindow(event)) return true;
   if (event.row == window_.topRow) return ClickHeader(event.column);
   if (options_.keys && event.row == window_.topRow + 2 && event.column >= kKeysLabelColumn &&
       event.column < kKeysLabelColumn + kKeysLabel.size()) {
@@ -1011,7 +1009,6 @@ void BrowseSession::GoToChosen() {
 
 // A click on an entry goes there; "<" and "ESC to quit" on the header close the list.
 void BrowseSession::ListClicked(const MouseEvent& event) {
-  if (event.row < window_.topRow || event.row > window_.bottomRow) return;
   if (event.row == window_.topRow) {
     const HeaderLabel label = HeaderLabelAt(event.column);
     if (label == HeaderLabel::kBack || label == HeaderLabel::kQuit) {

@@ -116,7 +116,7 @@ class BrowseSession {
   // False when the click ends the run ("ESC to quit" on the header).
   bool Clicked(const MouseEvent& event);
   bool ClickHeader(int column);
-  void Wheel(const MouseEvent& event, bool down);
+  void Wheel(bool down);
   void ScrollKeyHelp(int lines);
   void OpenKeyHelp();
   void Reload();
