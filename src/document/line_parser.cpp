@@ -147,11 +147,7 @@ void ReportDirectiveLookalike(FindingSink& findings, const char* line) {
 
 }  // namespace
 
-void ParseLine(DocumentLoader& loader, char* line, size_t length, const char* firstAt) {
-  if (firstAt == nullptr) {
-    ParseTextLineWithoutMarkup(loader, line, length);
-    return;
-  }
+void ParseLineWithAt(DocumentLoader& loader, char* line, size_t length, const char* firstAt) {
   Document& document = loader.document;
   if (line[0] == '@') {
     if (Begins(line, kRemark)) return;

@@ -7,6 +7,7 @@
 
 #include "document/document.h"
 #include "document/loader.h"
+#include "document/markup.h"
 
 namespace drusel {
 
@@ -14,7 +15,15 @@ namespace drusel {
 // the NUL that ends it, and firstAt its first "@" (null when it holds none: it is then a
 // text line without markup). A text line's characters stay in the piece, which the parser may
 // rewrite. Throws the store's failures when a node or a record cannot be stored.
-void ParseLine(DocumentLoader& loader, char* line, size_t length, const char* firstAt);
+void ParseLineWithAt(DocumentLoader& loader, char* line, size_t length, const char* firstAt);
+// Most lines hold no "@": they go straight to the text line parser, without a call between.
+inline void ParseLine(DocumentLoader& loader, char* line, size_t length, const char* firstAt) {
+  if (firstAt == nullptr) {
+    ParseTextLineWithoutMarkup(loader, line, length);
+  } else {
+    ParseLineWithAt(loader, line, length, firstAt);
+  }
+}
 
 // Rewrites a title of at most 80 characters in place, centred in 80 columns: (80 - n) / 2
 // blanks in front, none behind.

@@ -100,6 +100,7 @@ void LineWriter::GrowRegion(size_t capacity) {
   if (top_ > 0) std::memmove(text + grown - top_, text + old - top_, top_);
   document_.text = text;
   document_.textCapacity = grown;
+  bytes_ = text;
 }
 
 void LineWriter::MakeRoom(size_t end, size_t room) {

@@ -64,7 +64,6 @@ class LineWriter final : public TextRegion {
   static void MarkEnd(TextLine& line) { line.place_ |= TextLine::kEndMarkBit; }
 
   // TextRegion: the bytes the reader reads into are the document's text.
-  char* Bytes() override { return document_.text; }
   size_t Room(size_t end) const override { return document_.textCapacity - top_ - end; }
   void MakeRoom(size_t end, size_t room) override;
   void Filled(size_t end) override { used_ = end; }

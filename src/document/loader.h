@@ -30,4 +30,12 @@ class DocumentLoader {
   TextLine* current = nullptr;
 };
 
+// Appends an empty record behind current, numbered one more, and makes it current. Throws
+// the line record failure. Once for every line, so it is inline.
+inline void AppendLine(DocumentLoader& loader) {
+  TextLine* line = loader.lines.Append();
+  loader.current = line;
+  loader.document.current = line;
+}
+
 }  // namespace drusel

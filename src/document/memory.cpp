@@ -28,7 +28,9 @@ class Heap final : public MemorySource {
 
   void* TakeRegion(size_t size) override {
     void* region = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return region != MAP_FAILED ? region : nullptr;
+    if (region == MAP_FAILED) return nullptr;
+    madvise(region, size, MADV_HUGEPAGE);
+    return region;
   }
   void* GrowRegion(void* region, size_t oldSize, size_t newSize) override {
     if (region == nullptr) return TakeRegion(newSize);

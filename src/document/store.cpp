@@ -96,12 +96,6 @@ void CreateFirstLine(DocumentLoader& loader) {
   loader.document.current = first;
 }
 
-void AppendLine(DocumentLoader& loader) {
-  TextLine* line = loader.lines.Append();
-  loader.current = line;
-  loader.document.current = line;
-}
-
 void MakeRoomForNode(DocumentLoader& loader) {
   Document& document = loader.document;
   MakeRoom(loader, document.nodes, document.nodeCount, document.nodeCapacity, kNodeTableLimit,

@@ -39,9 +39,7 @@ void CreateTables(Document& document);
 // Takes the first line record, all zero, as head and current. Throws the line record failure.
 void CreateFirstLine(DocumentLoader& loader);
 
-// Appends an empty record behind current, numbered one more, and makes it current. Throws
-// the line record failure.
-void AppendLine(DocumentLoader& loader);
+// AppendLine, which appends a record behind current, is in document/loader.h.
 
 // The growth rule, applied just before a node is stored at index nodeCount (or a link at
 // linkCount): a table keeps at least one free entry and grows by 100 entries, up to the

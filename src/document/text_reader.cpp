@@ -208,17 +208,28 @@ void TextReader::Refill() {
 
 // The members are read into locals before the piece's NUL is written and set again after
 // it: a store through a char pointer could change any of them, as far as the compiler knows.
+//
+// The searches start behind the byte that held the last piece's NUL, whose value is known:
+// a search that read it back at once would wait for the store that put it back.
 TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
   char* buffer = Buffer();
-  if (holding_) buffer[begin_] = held_;
-  holding_ = false;
   size_t begin = begin_;
+  // The first unread byte, when it is known: it stays the first across a refill.
+  const bool firstKnown = holding_ && begin < end_;
+  const char first = held_;
+  if (holding_) buffer[begin] = first;
+  holding_ = false;
   size_t found = 0;
   for (;;) {
     size_t available = end_ - begin;
     size_t look = available < kPieceLimit ? available : kPieceLimit;
     const char* from = buffer + begin;
-    if (const void* newline = look > 0 ? std::memchr(from, '\n', look) : nullptr;
+    if (firstKnown && first == '\n') {
+      found = 1;
+      break;
+    }
+    const size_t skip = firstKnown ? 1 : 0;
+    if (const void* newline = look > skip ? std::memchr(from + skip, '\n', look - skip) : nullptr;
         newline != nullptr) {
       found = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
       break;
@@ -238,7 +249,7 @@ TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
   char* start = buffer + begin;
   size_t nextAt = nextAt_;
   if (!nextAtKnown_ || nextAt < begin) {
-    const void* at = std::memchr(start, '@', end_ - begin);
+    const void* at = start[0] == '@' ? start : std::memchr(start + 1, '@', end_ - begin - 1);
     nextAt = at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - buffer) : end_;
     nextAt_ = nextAt;
     nextAtKnown_ = true;

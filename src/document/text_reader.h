@@ -36,7 +36,8 @@ int OpenDocumentFile(const char* name, std::string* reason = nullptr);
 class TextRegion {
  public:
   virtual ~TextRegion() = default;
-  virtual char* Bytes() = 0;
+  // Read once for every piece, so it is no virtual call.
+  char* Bytes() const { return bytes_; }
   // The bytes free behind the first end bytes.
   virtual size_t Room(size_t end) const = 0;
   // At least room bytes free behind the first end bytes; Bytes() may move. Throws when the
@@ -49,6 +50,10 @@ class TextRegion {
   // Before more is read: the bytes up to begin have been handed over, [begin, end) not yet.
   // The region may move the bytes not handed over further down; returns where they begin.
   virtual size_t Compact(size_t begin, size_t /*end*/) { return begin; }
+
+ protected:
+  // Where the bytes stand: the region sets it whenever they move.
+  char* bytes_ = nullptr;
 };
 
 class TextReader {
