@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace drusel {
 
@@ -27,6 +33,40 @@ size_t DropCarriageReturns(char* bytes, size_t length) {
     if (*in != '\r') *out++ = *in;
   }
   return static_cast<size_t>(out - bytes);
+}
+
+// Sets bit i of bits (words of 64) for every newline at bytes[i], and clears the others:
+// sixteen bytes at a time where the processor has SSE2, with one search for each line end
+// elsewhere. bits gets length / 64 + 1 words.
+void MarkLineEnds(const char* bytes, size_t length, std::vector<uint64_t>& bits) {
+  const size_t words = length / 64 + 1;
+  if (bits.size() < words) bits.resize(words);
+#if defined(__SSE2__)
+  size_t word = 0;
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (; word + 1 < words; ++word) {
+    const char* from = bytes + word * 64;
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + part * 16));
+      const auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
+      mask |= uint64_t{found} << (part * 16);
+    }
+    bits[word] = mask;
+  }
+  bits[word] = 0;
+  for (size_t at = word * 64; at < length; ++at) {
+    if (bytes[at] == '\n') bits[word] |= uint64_t{1} << (at % 64);
+  }
+#else
+  std::fill(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
+  for (const char* at = bytes;
+       const void* found = std::memchr(at, '\n', static_cast<size_t>(bytes + length - at));) {
+    const auto index = static_cast<size_t>(static_cast<const char*>(found) - bytes);
+    bits[index / 64] |= uint64_t{1} << (index % 64);
+    at = static_cast<const char*>(found) + 1;
+  }
+#endif
 }
 
 }  // namespace
@@ -204,34 +244,43 @@ void TextReader::Refill() {
   if (!sawNul_ && std::memchr(chunk, '\0', got) != nullptr) sawNul_ = true;
   end_ += got;
   if (region_ != nullptr) region_->Filled(end_);
+  lineEndsFrom_ = begin_;
+  MarkLineEnds(Buffer() + begin_, end_ - begin_, lineEnds_);
+}
+
+size_t TextReader::NextLineEnd(size_t from, size_t limit) const {
+  const size_t first = from - lineEndsFrom_;
+  const size_t stop = limit - lineEndsFrom_;
+  size_t word = first / 64;
+  uint64_t bits = lineEnds_[word] & (~uint64_t{0} << (first % 64));
+  for (;;) {
+    if (bits != 0) {
+      const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+      return at < stop ? lineEndsFrom_ + at : limit;
+    }
+    if (++word * 64 >= stop) return limit;
+    bits = lineEnds_[word];
+  }
 }
 
 // The members are read into locals before the piece's NUL is written and set again after
 // it: a store through a char pointer could change any of them, as far as the compiler knows.
 //
-// The searches start behind the byte that held the last piece's NUL, whose value is known:
-// a search that read it back at once would wait for the store that put it back.
+// The line end is looked up in the refill's marks, not searched for; the search for the next
+// "@" starts behind the byte that held the last piece's NUL: a search that read it back at
+// once would wait for the store that put it back.
 TextReader::Result TextReader::NextInPlace(char*& piece, size_t& length) {
   char* buffer = Buffer();
   size_t begin = begin_;
-  // The first unread byte, when it is known: it stays the first across a refill.
-  const bool firstKnown = holding_ && begin < end_;
-  const char first = held_;
-  if (holding_) buffer[begin] = first;
+  if (holding_) buffer[begin] = held_;
   holding_ = false;
   size_t found = 0;
   for (;;) {
     size_t available = end_ - begin;
     size_t look = available < kPieceLimit ? available : kPieceLimit;
-    const char* from = buffer + begin;
-    if (firstKnown && first == '\n') {
-      found = 1;
-      break;
-    }
-    const size_t skip = firstKnown ? 1 : 0;
-    if (const void* newline = look > skip ? std::memchr(from + skip, '\n', look - skip) : nullptr;
-        newline != nullptr) {
-      found = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
+    if (const size_t newline = look > 0 ? NextLineEnd(begin, begin + look) : begin + look;
+        newline < begin + look) {
+      found = newline - begin + 1;
       break;
     }
     if (available >= kPieceLimit || finished_) {

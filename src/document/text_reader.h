@@ -118,6 +118,9 @@ class TextReader {
 
  private:
   void Refill();
+  // Where the first newline in [from, limit) stands, or limit; both within what the last
+  // refill marked.
+  size_t NextLineEnd(size_t from, size_t limit) const;
   size_t ReadSome(char* into, size_t room);
   char* Buffer() { return region_ != nullptr ? region_->Bytes() : buffer_.get(); }
   // Reads one chunk into room bytes at into, cut at the first Ctrl-Z, carriage returns
@@ -148,6 +151,11 @@ class TextReader {
   // there is none); found anew after a refill.
   size_t nextAt_ = 0;
   bool nextAtKnown_ = false;
+  // The newlines of the unread bytes: bit i of lineEnds_ stands for the byte at
+  // lineEndsFrom_ + i, up to end_. Marked anew by each refill, which the bytes do not move
+  // between.
+  std::vector<uint64_t> lineEnds_;
+  size_t lineEndsFrom_ = 0;
   const char* firstAt_ = nullptr;
   int32_t line_ = 0;
   bool atLineStart_ = true;
