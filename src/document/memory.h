@@ -34,7 +34,7 @@ inline constexpr size_t kDocumentMemoryCeiling = size_t{1} << 30;
 
 // The process heap (malloc and free) for the tables, records in blocks of 256 KiB, and the
 // file's region as pages of its own that the system moves rather than copies when it grows,
-// and that stay untouched until they are read into.
+// and that stay untouched until they are read into: huge pages where the system gives them.
 MemorySource& HeapMemory();
 
 }  // namespace drusel
