@@ -33,9 +33,14 @@ class Heap final : public MemorySource {
   // pages: the system then supplies all but its last part 2 MiB at a time, instead of
   // clearing and mapping 4 KiB at a time while the file is read into it.
   void* TakeRegion(size_t size) override {
-    const size_t margin = size >= kHugePageBytes ? kHugePageBytes : 0;
+    size_t margin = size >= kHugePageBytes ? kHugePageBytes : 0;
     void* mapped =
         mmap(nullptr, size + margin, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED && margin > 0) {
+      // The margin is only address space, but a limit on it may leave no room for it.
+      margin = 0;
+      mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
     if (mapped == MAP_FAILED) return nullptr;
     char* region = static_cast<char*>(mapped);
     if (margin > 0) {
