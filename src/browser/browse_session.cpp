@@ -384,36 +384,69 @@ void BrowseSession::Woken() {
 
 // The reload shows nothing while it loads: a failure is told on the bottom row, and the page
 // stays as it was. "Reloaded" goes after a moment; a failure's reason stays until the next
-// input, or the next reload.
+// input, or the next reload. The key help, a prompt and a list page stay open, so that the
+// next key still goes to them: the prompt's search starts again from where it began, and a
+// list is made anew from the new document.
 void BrowseSession::Reload() {
   if (file_.document == nullptr) return;
-  // A prompt open over the page is given up first: the places it keeps point into the
-  // lines that the reload replaces.
-  if (mode_ == Mode::kPrompt) {
-    if (Searching()) view_ = origin_;
-    ClosePrompt();
+  // The place is kept as it was before the search's preview moved the page, and a list's
+  // chosen node by its name.
+  const std::optional<ViewState> preview =
+      mode_ == Mode::kPrompt && Searching() ? std::optional<ViewState>(view_) : std::nullopt;
+  if (preview) view_ = origin_;
+  std::string chosen;
+  if (list_ && !list_->nodes.empty()) {
+    const NodeEntry& node = document_.nodes[list_->nodes[static_cast<size_t>(list_->chosen)]];
+    chosen.assign(node.name, strnlen(node.name, kNodeNameSize));
   }
-  if (mode_ == Mode::kKeyHelp) mode_ = Mode::kBrowsing;
-  originMatch_.reset();
-  listing_.clear();
   if (file_.watch != nullptr) file_.watch->Loading();
   const std::string failed = ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
                                             ReadingPlace{view_, history_, forward_}, TextRows());
   messageUntil_.reset();
   if (!failed.empty()) {
+    if (preview) view_ = *preview;
     message_ = failed;
     return;
   }
-  // The match points into the old document's lines, a list page's entries to its nodes: the
-  // list closes.
+  // The matches and the names listed under the prompt point into the old document.
   match_.reset();
   matchShown_ = false;
-  if (list_) {
-    mode_ = Mode::kBrowsing;
-    list_.reset();
+  originMatch_.reset();
+  originMatchShown_ = false;
+  listing_.clear();
+  if (list_) RemakeList(chosen);
+  if (mode_ == Mode::kPrompt) {
+    origin_ = view_;
+    if (Searching()) PreviewSearch();
   }
   message_ = "Reloaded";
   messageUntil_ = std::chrono::steady_clock::now() + kReloadedShown;
+}
+
+// The list of the same kind from the new document, the node chosen before chosen again where
+// it is still listed; a node that nothing links to any more closes its list (and a prompt
+// over it).
+void BrowseSession::RemakeList(const std::string& chosenName) {
+  const char* title = list_->title;
+  std::vector<int16_t> nodes = title == kLinkedFromTitle ? NodesLinkingHere() : AllNodeIndexes();
+  if (nodes.empty()) {
+    if (mode_ == Mode::kPrompt) ClosePrompt();
+    mode_ = Mode::kBrowsing;
+    list_.reset();
+    return;
+  }
+  int chosen = title == kLinkedFromTitle ? 0 : view_.nodeIndex;
+  int16_t named = 0;
+  if (FindNode(document_, chosenName.c_str(), named) != nullptr) {
+    const auto at = std::find(nodes.begin(), nodes.end(), named);
+    if (at != nodes.end()) chosen = static_cast<int>(at - nodes.begin());
+  }
+  const int top = list_->top;
+  const Mode mode = mode_;
+  OpenList(title, std::move(nodes), 0);
+  mode_ = mode;
+  list_->top = top;
+  ChooseInList(chosen);
 }
 
 // Every match on the page in the match colour, the one n and N go on from in its own.
@@ -920,7 +953,7 @@ void BrowseSession::OpenList(const char* title, std::vector<int16_t> nodes, int 
 }
 
 // Every node that holds a link whose target is the node shown, in the document's order.
-void BrowseSession::LinkedFrom() {
+std::vector<int16_t> BrowseSession::NodesLinkingHere() const {
   std::vector<bool> links(static_cast<size_t>(document_.nodeCount), false);
   for (int i = 0; i < document_.linkCount; ++i) {
     const LinkEntry& link = document_.links[i];
@@ -934,6 +967,17 @@ void BrowseSession::LinkedFrom() {
   for (int16_t node = 0; node < document_.nodeCount; ++node) {
     if (links[static_cast<size_t>(node)]) nodes.push_back(node);
   }
+  return nodes;
+}
+
+std::vector<int16_t> BrowseSession::AllNodeIndexes() const {
+  std::vector<int16_t> nodes;
+  for (int16_t node = 0; node < document_.nodeCount; ++node) nodes.push_back(node);
+  return nodes;
+}
+
+void BrowseSession::LinkedFrom() {
+  std::vector<int16_t> nodes = NodesLinkingHere();
   if (nodes.empty()) {
     message_ = "Nothing links here";
     return;
@@ -941,11 +985,7 @@ void BrowseSession::LinkedFrom() {
   OpenList(kLinkedFromTitle, std::move(nodes), 0);
 }
 
-void BrowseSession::AllNodes() {
-  std::vector<int16_t> nodes;
-  for (int16_t node = 0; node < document_.nodeCount; ++node) nodes.push_back(node);
-  OpenList(kAllNodesTitle, std::move(nodes), view_.nodeIndex);
-}
+void BrowseSession::AllNodes() { OpenList(kAllNodesTitle, AllNodeIndexes(), view_.nodeIndex); }
 
 void BrowseSession::DrawList() {
   // The window may have changed its height since the entry was chosen.

@@ -127,6 +127,9 @@ class BrowseSession {
 
   // The list pages.
   void OpenList(const char* title, std::vector<int16_t> nodes, int chosen);
+  void RemakeList(const std::string& chosenName);
+  std::vector<int16_t> NodesLinkingHere() const;
+  std::vector<int16_t> AllNodeIndexes() const;
   void LinkedFrom();
   void AllNodes();
   void DrawList();

@@ -413,24 +413,65 @@ TEST(ReloadSession, TheWatchReloadsByItselfAndReloadedGoesAfterAMoment) {
   EXPECT_NE(session.Row(3).find("Changed text"), std::string::npos) << session.Row(3);
 }
 
-// A list page holds the old document's nodes: a reload closes it, and a prompt open over it.
-TEST(ReloadSession, AReloadClosesAListPage) {
-  for (const std::vector<uint16_t>& keys :
-       {std::vector<uint16_t>{key::Typed('a'), key::kEnd},
-        std::vector<uint16_t>{key::Typed('a'), key::kEnd, key::Typed('/'), key::Typed('x')}}) {
+// A list page is made anew from the new document, its chosen node kept by name; a prompt over
+// it stays open. A "Linked from" list of a node nothing links to any more closes.
+TEST(ReloadSession, AListPageIsMadeAnewFromTheNewDocument) {
+  for (const bool prompt : {false, true}) {
     WatchedSession session(DocumentText({{"Main", 5}, {"Two", 1}, {"Three", 1}}),
                            {.keys = true, .watch = true});
-    session.Press(keys);
-    EXPECT_NE(session.Row(1).find("All nodes"), std::string::npos);
-    Rewrite(session.Path(), "@node Main\nChanged text\n@endnode\n");
+    // All nodes, with Three chosen.
+    session.Press({key::Typed('a'), key::kEnd});
+    if (prompt) session.Press({key::Typed('/'), key::Typed('x')});
+    Rewrite(session.Path(), DocumentText({{"Zero", 1}, {"Main", 5}, {"Three", 1}}));
     session.Press({key::kWoken, key::kWoken});
-    EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
-    EXPECT_NE(session.Row(3).find("Changed text"), std::string::npos) << session.Row(3);
-    // Enter follows no entry of a list that is gone.
-    session.Press({key::kEnter, key::Typed('a')});
-    EXPECT_EQ(session.Row(3).substr(0, 6), "  Main");
-    EXPECT_EQ(session.Row(4), std::string(80, ' '));
+    EXPECT_NE(session.Row(1).find("All nodes"), std::string::npos) << session.Row(1);
+    EXPECT_EQ(session.Row(3).substr(0, 6), "  Zero");
+    EXPECT_EQ(session.Row(5).substr(0, 7), "  Three");
+    if (prompt) {
+      EXPECT_EQ(session.Row(24).substr(0, 12), "Find node: x");
+      session.Press({key::kEscape});
+    }
+    session.Press({key::kEnter});
+    EXPECT_NE(session.Row(3).find("Three line 0"), std::string::npos) << session.Row(3);
   }
+  WatchedSession session(DocumentText({{"Main", 5, {{0, "Two"}}}, {"Two", 1}}),
+                         {.keys = true, .watch = true});
+  session.Press({key::kEnter, key::Typed('L')});
+  EXPECT_NE(session.Row(1).find("Linked from"), std::string::npos) << session.Row(1);
+  Rewrite(session.Path(), DocumentText({{"Main", 5}, {"Two", 1}}));
+  session.Press({key::kWoken, key::kWoken});
+  EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
+  EXPECT_NE(session.Row(3).find("Two line 0"), std::string::npos) << session.Row(3);
+}
+
+// The key help and a prompt stay open through a reload, so the keys typed next still go to
+// them; a search typed at the prompt is looked for again in the new text.
+TEST(ReloadSession, TheKeyHelpAndAPromptStayOpen) {
+  WatchedSession help(DocumentText({{"Main", 5}}), {.keys = true, .watch = true});
+  help.Press({key::Typed('h')});
+  ASSERT_NE(help.Row(1).find("Keys"), std::string::npos);
+  Rewrite(help.Path(), DocumentText({{"Main", 6}}));
+  help.Press({key::kWoken, key::kWoken});
+  EXPECT_NE(help.Row(1).find("Keys"), std::string::npos) << help.Row(1);
+  help.Press({key::Typed('q')});
+  EXPECT_NE(help.Row(3).find("Main line 0"), std::string::npos) << help.Row(3);
+
+  WatchedSession search(DocumentText({{"Main", 80}}), {.keys = true, .watch = true});
+  search.Press({key::Typed('/'), key::Typed('n'), key::Typed('e'), key::Typed('w')});
+  std::string text = DocumentText({{"Main", 80}});
+  text.insert(text.find("Main line 30"), "a new line\n");
+  Rewrite(search.Path(), text);
+  search.Press({key::kWoken, key::kWoken});
+  EXPECT_EQ(search.Row(24).substr(0, 5), "/new ");
+  EXPECT_NE(search.Row(3).find("a new line"), std::string::npos) << search.Row(3);
+  // A failed reload leaves the prompt as it was, and q is still typed into it.
+  std::vector<NodeText> tooMany(418, NodeText{"Main", 1});
+  for (size_t i = 1; i < tooMany.size(); ++i) tooMany[i].name = "N" + std::to_string(i);
+  Rewrite(search.Path(), DocumentText(tooMany));
+  search.Press({key::kWoken, key::kWoken, key::Typed('q')});
+  EXPECT_EQ(search.Row(24).substr(0, 6), "/newq ");
+  search.Press({key::kEscape});
+  EXPECT_NE(search.Row(3).find("Main line 0"), std::string::npos) << search.Row(3);
 }
 
 TEST(ReloadSession, WithoutTheWatchOrTheReadersKeysNothingAsksForAWake) {
