@@ -146,11 +146,20 @@ bool BrowseSession::Apply(const Input& input) {
     return true;
   }
   if (options_.keys && !input.isMouse) {
-    if (IsEscape(input) && escapeGuardEnds_ && Now() < *escapeGuardEnds_) return true;
+    // ESC held down repeats: each repeat within the guard renews it, so a held ESC never
+    // ends the run once the prompt or page it closed is gone.
+    if (IsEscape(input) && escapeGuardEnds_ && Now() < *escapeGuardEnds_) {
+      escapeGuardEnds_ = Now() + kEscapeGuard;
+      return true;
+    }
     escapeGuardEnds_.reset();
   }
   const Commands commands = Lookup(input);
   if (commands.count == 1 && *commands.begin() == Command::kRedraw) return true;
+  if ((commands.Holds(Command::kFollowClicked) || commands.Holds(Command::kListClicked)) &&
+      !ClickActs(input.mouse)) {
+    return true;
+  }
   message_.clear();
   messageUntil_.reset();
   promptNote_.clear();
@@ -863,29 +872,53 @@ void BrowseSession::OpenKeyHelp() {
 // header label does what its key does; with the reader's keys "h: keys" opens the key help.
 bool BrowseSession::Clicked(const MouseEvent& event) {
   if (event.row == window_.topRow) return ClickHeader(event.column);
-  if (options_.keys && event.row == window_.topRow + 2 && event.column >= kKeysLabelColumn &&
-      event.column < kKeysLabelColumn + kKeysLabel.size()) {
+  if (OnKeysLabel(event)) {
     OpenKeyHelp();
     return true;
   }
+  const int16_t link = LinkAt(event);
+  if (link < 0) return true;
+  view_.selectedLink = link;
+  if (options_.keys) {
+    FollowLink(link);
+    return true;
+  }
+  RunBrowseCommand(Command::kFollow, document_, view_, history_, window_);
+  Jumped();
+  return true;
+}
+
+bool BrowseSession::OnKeysLabel(const MouseEvent& event) const {
+  return options_.keys && event.row == window_.topRow + 2 && event.column >= kKeysLabelColumn &&
+         event.column < kKeysLabelColumn + kKeysLabel.size();
+}
+
+// The link whose text is at the clicked cell, or -1.
+int16_t BrowseSession::LinkAt(const MouseEvent& event) const {
   const TextLine* line = LineOnRow(view_, window_.topRow, window_.bottomRow, event.row);
-  if (line == nullptr) return true;
+  if (line == nullptr) return -1;
   for (int16_t i = FirstLinkFrom(document_, line);
        i < document_.linkCount && document_.links[i].lineNumber == line->Number(); ++i) {
     const LinkEntry& link = document_.links[i];
     if (link.line == line && event.column >= link.startColumn && event.column < link.endColumn &&
         event.column < kScreenColumns) {
-      view_.selectedLink = i;
-      if (options_.keys) {
-        FollowLink(i);
-        return true;
-      }
-      RunBrowseCommand(Command::kFollow, document_, view_, history_, window_);
-      Jumped();
-      return true;
+      return i;
     }
   }
-  return true;
+  return -1;
+}
+
+// Whether a left press lands on something it acts on: a header label (on a list page the two
+// that close it), "h: keys", a link's text or a list's entry. A press anywhere else is no
+// act of the user's: the message and the match stay.
+bool BrowseSession::ClickActs(const MouseEvent& event) const {
+  if (event.row == window_.topRow) {
+    const HeaderLabel label = HeaderLabelAt(event.column);
+    return mode_ == Mode::kList ? label == HeaderLabel::kBack || label == HeaderLabel::kQuit
+                                : label != HeaderLabel::kNone;
+  }
+  if (mode_ == Mode::kList) return ListEntryAt(event) >= 0;
+  return OnKeysLabel(event) || LinkAt(event) >= 0;
 }
 
 bool BrowseSession::ClickHeader(int column) {
@@ -1057,10 +1090,19 @@ void BrowseSession::ListClicked(const MouseEvent& event) {
     }
     return;
   }
-  const int entry = list_->top + event.row - (window_.topRow + 3);
-  if (event.row < window_.topRow + 3 || entry >= static_cast<int>(list_->entries.size())) return;
+  const int entry = ListEntryAt(event);
+  if (entry < 0) return;
   list_->chosen = entry;
   GoToChosen();
+}
+
+// The list's entry on the clicked row, or -1.
+int BrowseSession::ListEntryAt(const MouseEvent& event) const {
+  const int entry = list_->top + event.row - (window_.topRow + 3);
+  if (event.row < window_.topRow + 3 || entry >= static_cast<int>(list_->entries.size())) {
+    return -1;
+  }
+  return entry;
 }
 
 void BrowseSession::ListSearched(const std::string& text) {

@@ -57,7 +57,8 @@ class BrowseSession {
   void SetClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
   // An ESC that closes a prompt or the key help page makes the ESC keys that follow it
-  // within this time do nothing, so that a double press or a held key never quits.
+  // within this time do nothing, each of them renewing it, so that a double press or a held
+  // key never quits.
   static constexpr std::chrono::milliseconds kEscapeGuard{1000};
   // How long the count of the matches may go on after it has reached the match shown.
   static constexpr std::chrono::milliseconds kCountTime{30};
@@ -116,6 +117,9 @@ class BrowseSession {
   // False when the click ends the run ("ESC to quit" on the header).
   bool Clicked(const MouseEvent& event);
   bool ClickHeader(int column);
+  bool OnKeysLabel(const MouseEvent& event) const;
+  int16_t LinkAt(const MouseEvent& event) const;
+  bool ClickActs(const MouseEvent& event) const;
   void Wheel(bool down);
   void ScrollKeyHelp(int lines);
   void OpenKeyHelp();
@@ -138,6 +142,7 @@ class BrowseSession {
   void PageList(bool down);
   void GoToChosen();
   void ListClicked(const MouseEvent& event);
+  int ListEntryAt(const MouseEvent& event) const;
   void ListSearched(const std::string& text);
   void SearchList();
 

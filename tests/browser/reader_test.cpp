@@ -791,6 +791,15 @@ TEST(Prompt, EscapeTwiceOrHeldCancelsWithoutQuitting) {
   h.console().AddKeys({kHelp, kEscape, kEscape, kJ});
   EXPECT_THROW(h.Run(), ConsoleClosed);
   EXPECT_EQ(h.Top(), 2);
+  // Held down for seconds, ESC repeats every tenth of a second: it never quits.
+  ReaderSession held(kLinks, 8);
+  held.SetClock([&now] { return now += std::chrono::milliseconds(50); });
+  held.console().closeWhenKeysRunOut = 129;
+  held.console().AddKeys({kSearch});
+  for (int i = 0; i < 50; ++i) held.console().AddKeys({kEscape});
+  held.console().AddKeys({kJ});
+  EXPECT_THROW(held.Run(), ConsoleClosed);
+  EXPECT_EQ(held.Top(), 2);
 }
 
 TEST(GoToNode, TakesANameOrATitleIgnoringCaseAndSuggestsANearName) {
@@ -865,6 +874,7 @@ TEST(KeyHelp, ScrollsWithTheNodesKeysAndClosesOnlyOnEscQOrH) {
   EXPECT_EQ(s.Row(1).find("Keys"), std::string::npos);
 }
 
+// A release, a report from outside the band and a press on nothing that acts change nothing.
 TEST(Mouse, ReportsThatDoNothingKeepTheMessageAndTheMatch) {
   auto loaded = LoadText(kLinks, 25);
   loaded->window.SetRows(0, 7);
@@ -876,6 +886,9 @@ TEST(Mouse, ReportsThatDoNothingKeepTheMessageAndTheMatch) {
   loaded->console.AddInput(Input::Mouse({MouseEvent::Kind::kOther, 3, 3}));  // a release
   loaded->console.AddInput(Click(4, 12));                                    // below the band
   loaded->console.AddInput(Input::Mouse({MouseEvent::Kind::kWheelDown, 4, 20}));
+  loaded->console.AddInput(Click(70, 4));  // plain text
+  loaded->console.AddInput(Click(20, 0));  // the header, off its labels
+  loaded->console.AddInput(Click(70, 1));  // the title row
   BrowseSession reader(loaded->document, view, loaded->history, loaded->window, loaded->console,
                        {true, true});
   EXPECT_THROW(reader.Run(), ConsoleClosed);
