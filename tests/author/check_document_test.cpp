@@ -249,6 +249,10 @@ const std::vector<CheckCase>& Cases() {
        "@node Main\nx\n@endnode\n\x1A\n@node Lost\n",
        {{4, "Ctrl-Z byte: the document ends here, so the line after it is never read"}}},
       {"a Ctrl-Z that only a line end follows is the old end-of-file mark", kMain + "\x1A\r\n", {}},
+      {"empty lines after a Ctrl-Z leave nothing unread", kMain + "\x1A\n\r\n\n\r", {}},
+      {"empty lines after a Ctrl-Z count once anything else follows",
+       kMain + "\x1A\n\n\r\nlost",
+       {{4, "Ctrl-Z byte: the document ends here, so the 3 lines after it are never read"}}},
       {"a document declared UTF-8 whose characters code page 437 has; a byte order mark",
        "\xef\xbb\xbf@remark coding: utf-8\n@node Main \"Caf\xc3\xa9\"\n"
        "\xe2\x94\x80 \xce\xb1 \xe2\x86\x92 \xc2\xbd \xe2\x99\xaa\n@endnode\n",
