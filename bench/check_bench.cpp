@@ -1,7 +1,8 @@
-// The author's check against a plain load: drusel --check (load with the findings sink,
-// the document-wide findings, the report printed) on a document at the format's table limits
-// (32,767 line records, 417 nodes, 917 links), once clean and once with a finding on every
-// text line (each wider than a row). Goal: check / load at most 2.
+// The author's check against a plain load: drusel --check (load with the findings sink, the
+// document-wide findings, the report printed) on a large document (417 nodes and 917 links,
+// the most the tables hold, in 32,767 line records; drusel has no limit on the number of
+// lines), once clean and once with a finding on every text line (each wider than a row). Goal:
+// check / load at most 2.
 
 #include <benchmark/benchmark.h>
 

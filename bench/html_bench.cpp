@@ -1,11 +1,12 @@
-// Web pages: exporting a document at the format's table limits (drusel --html: the style sheet,
-// every node's page, the word index, the single page, the list of nodes and index.html, each
-// written to a temporary file and renamed) beside loading it, in one run, so that both see
-// the same machine. Prints export time / load time (goal: at most 3) for an export into an
-// empty folder, the same for an export over the pages of an earlier one (each replaced file
-// is freed too) and for the whole mode over them, load and export together; with the pages
-// in memory and on the disk. And the word index's size against the document's (goal: at most
-// 2), for the largest document and for the guide, whose prose has many more words.
+// Web pages: exporting a large document, with the most nodes and links the tables hold in
+// 32,767 lines (drusel --html: the style sheet, every node's page, the word index, the single
+// page, the list of nodes and index.html, each written to a temporary file and renamed) beside
+// loading it, in one run, so that both see the same machine. Prints export time / load time
+// (goal: at most 3) for an export into an empty folder, the same for an export over the pages
+// of an earlier one (each replaced file is freed too) and for the whole mode over them, load
+// and export together; with the pages in memory and on the disk. And the word index's size
+// against the document's (goal: at most 2), for the largest document and for the guide, whose
+// prose has many more words.
 
 #include <benchmark/benchmark.h>
 

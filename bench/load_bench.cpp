@@ -1,10 +1,11 @@
-// Loading speed and memory: LoadDocument on a document at the format's table limits (32,767
-// line records of up to 298 source characters, 417 nodes, 917 links, colour switches on most
-// lines), on one of 1 MB, and on 10 MB of ordinary lines (55 characters on average), beside
-// a plain pass that reads the same file and looks at every byte once, and one that reads it
-// and finds every line end with memchr. The load benchmarks also report load time / the
-// memchr pass's time (goal: at most 1.5), load time / plain-pass time, and the memory the
-// loaded document holds / the file's size (goal: at most 1.2).
+// Loading speed and memory: LoadDocument on a large document (417 nodes and 917 links, the
+// most the tables hold, in 32,767 line records of up to 298 source characters, with colour
+// switches on most lines; drusel has no limit on the number of lines), on one of 1 MB, and on
+// 10 MB of ordinary lines (55 characters on average), beside a plain pass that reads the same
+// file and looks at every byte once, and one that reads it and finds every line end with
+// memchr. The load benchmarks also report load time / the memchr pass's time (goal: at most
+// 1.5), load time / plain-pass time, and the memory the loaded document holds / the file's
+// size (goal: at most 1.2).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

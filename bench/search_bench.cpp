@@ -1,8 +1,9 @@
-// Search speed: a regular expression search that finds nothing, through a document at the
-// format's table limits (417 nodes, 32,767 line records of 129 stored characters), beside a
-// plain memchr pass over the same stored text, the literal search that finds nothing, and the
-// count of every match of a common word, all timed in one run. Goals: the regular expression
-// search under 30 ms, the literal one under 20 ms.
+// Search speed: a regular expression search that finds nothing, through a large document (417
+// nodes, the most the node table holds, in 32,767 line records of 129 stored characters;
+// drusel has no limit on the number of lines), beside a plain memchr pass over the same stored
+// text, the literal search that finds nothing, and the count of every match of a common word,
+// all timed in one run. Goals: the regular expression search under 30 ms, the literal one
+// under 20 ms.
 
 #include <benchmark/benchmark.h>
 

@@ -46,6 +46,18 @@ std::string Quoted(std::string_view text) {
 
 std::string Number(size_t number) { return std::to_string(number); }
 
+// Text that may hold a double quote, between single quotes when it does (and holds no single
+// quote), so that its own quotes stand out from the ones around it.
+std::string QuotedText(std::string_view text) {
+  if (text.find('"') == std::string_view::npos || text.find('\'') != std::string_view::npos) {
+    return Quoted(text);
+  }
+  std::string quoted = "'";
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
 // A name as the parser read it, and the words written after it.
 std::pair<std::string_view, std::string_view> FirstWordAndRest(std::string_view text) {
   size_t end = 0;
@@ -221,6 +233,9 @@ class CheckSink final : public FindingSink {
   PerLine invalid_;
   // The last file line told of a NUL byte: a line of several pieces is told once.
   int32_t nulLine_ = 0;
+  // The last file line with a character read as a double quote (a curly one, in a UTF-8
+  // document).
+  int32_t quoteStandInLine_ = 0;
   Utf8Reading utf8_;
   bool tableFull_ = false;
 };
@@ -397,6 +412,30 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
                 ": a name is one word", node ? " (a title goes in double quotes after it)" : ""}));
       break;
     }
+    case FindingKind::kTextAfterTitle:
+    case FindingKind::kTextBeforeLinkKeyword: {
+      const bool title = kind == FindingKind::kTextAfterTitle;
+      const size_t quote = text.find('"');
+      std::string_view lost = text.substr(quote + 1);
+      while (!lost.empty() && IsWhite(lost.front())) lost.remove_prefix(1);
+      const bool quoted = lost.find('"') != std::string_view::npos;
+      std::string message =
+          Join({title ? "title " : "link ", Quoted(text.substr(0, quote)), " is followed by ",
+                QuotedText(lost), title ? "" : " before its \"link \"",
+                title ? ", which is not read: " : ", which is hidden: "});
+      if (!quoted) {
+        message += title ? "a title ends at its closing double quote"
+                         : "only blanks may stand between the shown text's closing double quote "
+                           "and \"link \"";
+      } else {
+        message += Join({title ? "a title" : "a link's shown text",
+                         " ends at its next double quote and the format has no escape for one, "
+                         "so it cannot hold a double quote"});
+        if (quoteStandInLine_ == line) message += " (a curly quote is read as a straight one)";
+      }
+      Add(line, std::move(message));
+      break;
+    }
     case FindingKind::kNotMarkup: {
       std::string_view markup = text;
       while (!markup.empty() && markup.back() == ' ') markup.remove_suffix(1);
@@ -428,6 +467,9 @@ void CheckSink::Report(FindingKind kind, std::string_view detail) {
       // The character as the reading layer wrote it down: well formed, beyond ASCII.
       uint32_t codePoint = 0;
       Utf8Character(text, codePoint);
+      if (ConvertToCp437(codePoint).text.find('"') != std::string_view::npos) {
+        quoteStandInLine_ = line;
+      }
       std::string message = Join({"(", UPlus(codePoint), ") is not in code page 437"});
       if (kind == FindingKind::kCharacterUnknown) {
         message += " and has no stand-in: it shows as \"?\"";

@@ -52,7 +52,7 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
   int status = exit_status::kDone;
   if (nodeName != nullptr) {
     int16_t index = -1;
-    if (FindNode(document, nodeName, index) == nullptr) {
+    if (FindNamedNode(document, nodeName, index) == nullptr) {
       std::fprintf(err, "drusel: %s\n", NoNodeNamed(documentName, nodeName).c_str());
       status = exit_status::kNoSuchNode;
     } else {

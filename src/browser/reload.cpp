@@ -87,7 +87,7 @@ std::string ReloadDocument(const char* fileName, const char* startNodeName, Docu
 
   ViewState view;
   if (!CarryView(document, place.view, fresh, textRows, view)) {
-    if (GoToNode(fresh, view, startNodeName) != 0) {
+    if (GoToNamedNode(fresh, view, startNodeName) != 0) {
       ReleaseDocument(fresh);
       return kNotReloaded + ("no node named " + PrintableFileName(startNodeName));
     }

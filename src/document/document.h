@@ -162,6 +162,9 @@ struct Document {
   char contentsNodeName[kTargetSize] = {};
   char indexNodeName[kTargetSize] = {};
 
+  // Whether the file declared UTF-8 and was read as such, its text turned into code page 437.
+  bool readAsUtf8 = false;
+
   // Where the document's blocks come from (the heap unless a test says otherwise).
   MemorySource* memory = nullptr;
 

@@ -40,6 +40,10 @@ enum class FindingKind {
   kCharacterStandIn,  // a UTF-8 document's character shown as a stand-in; detail: its UTF-8
   kCharacterUnknown,  // one code page 437 lacks, with no stand-in; detail: its UTF-8
   kInvalidUtf8,       // a byte of a UTF-8 document that is no part of a character; detail: it
+  kTextAfterTitle,    // what follows a title's closing quote; detail: the title, that quote and
+                      // the text after it up to its last non-blank
+  kTextBeforeLinkKeyword,  // what stands between a link's closing quote and its "link "; detail:
+                           // the shown text, that quote and the text up to its last non-blank
 };
 
 class FindingSink {

@@ -82,6 +82,20 @@ void ReportWordsAfterName(FindingSink& findings, const char* line, std::string_v
                   std::string_view(name.data(), static_cast<size_t>(to - name.data())));
 }
 
+// Text after the title's closing quote: the title ends there, so the rest is read as nothing.
+// Told with the title and its quote in front of it.
+void ReportTextAfterTitle(FindingSink& findings, std::string_view title) {
+  const char* close = title.data() + title.size();
+  if (*close != '"') return;
+  const char* end = close + std::strlen(close);
+  while (end > close + 1 && IsWhite(end[-1])) --end;
+  const char* text = close + 1;
+  while (text < end && IsWhite(*text)) ++text;
+  if (text == end) return;
+  findings.Report(FindingKind::kTextAfterTitle,
+                  std::string_view(title.data(), static_cast<size_t>(end - title.data())));
+}
+
 void ParseNode(DocumentLoader& loader, const char* line) {
   Document& document = loader.document;
   FindingSink* findings = loader.findings;
@@ -109,6 +123,7 @@ void ParseNode(DocumentLoader& loader, const char* line) {
     if (CopyToField(node.title, sizeof node.title, title) && findings != nullptr) {
       findings->Report(FindingKind::kTitleCut, title);
     }
+    if (findings != nullptr) ReportTextAfterTitle(*findings, title);
   } else {
     std::memcpy(node.title, node.name, sizeof node.name);
   }

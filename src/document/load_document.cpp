@@ -46,6 +46,7 @@ class Descriptor {
 void CreateTablesAndHistory(DocumentLoader& loader) {
   Document& document = loader.document;
   ReleaseDocument(document);
+  document.readAsUtf8 = false;
   if (loader.findings != nullptr) loader.findings->nodeOpen = false;
 
   CreateTables(document);
@@ -129,6 +130,7 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, DocumentLoader& 
   }
   ParseEndOfFile(loader);
   document.tail = document.current;
+  document.readAsUtf8 = reader.DeclaredUtf8();
 }
 
 }  // namespace

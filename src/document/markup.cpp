@@ -126,6 +126,20 @@ void ReportWordsAfterTarget(FindingSink& findings, std::string_view target, cons
                   std::string_view(target.data(), static_cast<size_t>(to - target.data())));
 }
 
+// Text between a link's closing quote and its "link ": the shown text ends at that quote and
+// the target begins after the keyword, so it is hidden. Told with the shown text and its quote
+// in front of it.
+void ReportTextBeforeKeyword(FindingSink& findings, const char* shown, const char* closingQuote,
+                             const char* keyword) {
+  const char* end = keyword;
+  while (end > closingQuote + 1 && IsWhite(end[-1])) --end;
+  const char* text = closingQuote + 1;
+  while (text < end && IsWhite(*text)) ++text;
+  if (text == end) return;
+  findings.Report(FindingKind::kTextBeforeLinkKeyword,
+                  std::string_view(shown, static_cast<size_t>(end - shown)));
+}
+
 // A link, with p on its "@". Every scan stops at the end of the line: without a closing
 // quote the shown text runs to the end; without "link " after the quote the target is empty
 // and the rest of the line is hidden; without "}" after "link " the rest of the line is
@@ -150,9 +164,13 @@ const char* ParseLink(DocumentLoader& loader, LineWorkspace& workspace, const ch
     if (findings != nullptr) findings->Report(FindingKind::kMarkupNotClosed, kLinkKeyword);
   } else {
     const char* q = keyword + kLinkKeyword.size();
-    if (findings != nullptr && FindChar(closingQuote + 1, keyword, '}') != nullptr) {
-      findings->Report(FindingKind::kLinkWithoutKeyword,
-                       std::string_view(shown, static_cast<size_t>(closingQuote - shown)));
+    if (findings != nullptr) {
+      if (FindChar(closingQuote + 1, keyword, '}') != nullptr) {
+        findings->Report(FindingKind::kLinkWithoutKeyword,
+                         std::string_view(shown, static_cast<size_t>(closingQuote - shown)));
+      } else {
+        ReportTextBeforeKeyword(*findings, shown, closingQuote, keyword);
+      }
     }
     target = FindWord(q);
     bool cutAtBrace = false;

@@ -152,6 +152,7 @@ void Document::TakeFrom(Document& other) noexcept {
   std::memcpy(indexNodeName, other.indexNodeName, sizeof indexNodeName);
   std::memset(other.contentsNodeName, 0, sizeof other.contentsNodeName);
   std::memset(other.indexNodeName, 0, sizeof other.indexNodeName);
+  readAsUtf8 = std::exchange(other.readAsUtf8, false);
   memory = other.memory;
   text = std::exchange(other.text, nullptr);
   textCapacity = std::exchange(other.textCapacity, size_t{0});

@@ -155,6 +155,7 @@ void TextReader::CountUnread(const char* rest, size_t length) {
   for (const char* p = rest; p < rest + length; ++p) {
     const char c = *p;
     if (c == '\r') continue;
+    if (c != '\n') unreadText_ = true;
     if (!unreadNewline_) {
       if (c == '\n') {
         unreadNewline_ = true;
@@ -173,9 +174,9 @@ void TextReader::CountUnread(const char* rest, size_t length) {
 }
 
 std::optional<TextReader::EndByte> TextReader::EndByteFound() const {
-  if (!endByteSeen_) return std::nullopt;
+  // Line ends alone after it (the old end-of-file mark, empty lines) leave nothing unread.
+  if (!endByteSeen_ || !unreadText_) return std::nullopt;
   const int32_t linesAfter = unreadLines_ + (unreadLineOpen_ ? 1 : 0);
-  if (!restOfLine_ && linesAfter == 0) return std::nullopt;
   // The Ctrl-Z stands on the last piece's line, or on the next when that piece ended its line.
   return EndByte{atLineStart_ ? line_ + 1 : line_, restOfLine_, linesAfter};
 }

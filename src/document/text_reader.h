@@ -103,7 +103,8 @@ class TextReader {
 
   // A Ctrl-Z that ended the file before its end, with WatchForFindings, once every piece has
   // been read: its file line, whether its line goes on after it, and how many lines of the
-  // file follow its line. Nothing when only line ends (or nothing) followed it.
+  // file follow its line. Nothing when only line ends (or nothing) followed it: lines that
+  // hold nothing, or only carriage returns, are no text left unread.
   struct EndByte {
     int32_t line;
     bool restOfLine;
@@ -179,6 +180,7 @@ class TextReader {
   bool unreadNewline_ = false;  // the Ctrl-Z's line has ended
   bool restOfLine_ = false;
   bool unreadLineOpen_ = false;  // a line after it has begun and not ended
+  bool unreadText_ = false;      // a byte after it is neither a line end nor a carriage return
   int32_t unreadLines_ = 0;
 };
 

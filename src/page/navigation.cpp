@@ -11,6 +11,13 @@ int GoToNode(const Document& document, ViewState& view, const char* name) {
   return 0;
 }
 
+int GoToNamedNode(const Document& document, ViewState& view, const char* name) {
+  int16_t index = 0;
+  if (FindNamedNode(document, name, index) == nullptr) return 1;
+  OpenNode(document, view, index);
+  return 0;
+}
+
 void OpenNode(const Document& document, ViewState& view, int16_t index) {
   const TextLine* first = document.nodes[index].firstLine;
   view.nodeIndex = index;

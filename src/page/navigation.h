@@ -14,6 +14,9 @@ namespace drusel {
 // the caller.
 int GoToNode(const Document& document, ViewState& view, const char* name);
 
+// The same for a node named on the command line, looked up by FindNamedNode.
+int GoToNamedNode(const Document& document, ViewState& view, const char* name);
+
 // Makes the node at index current, as GoToNode does once the name is found.
 void OpenNode(const Document& document, ViewState& view, int16_t index);
 

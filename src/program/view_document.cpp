@@ -32,7 +32,7 @@ int ViewDocument(Console& console, Window& window, const char* documentName,
                         DocumentFile{&document, documentName, startNodeName, watch.get()});
   const KeptPlace* kept = places != nullptr ? places->Found() : nullptr;
   if (kept == nullptr || !RestorePlace(document, *kept, view, history, session.Forward())) {
-    if (GoToNode(document, view, startNodeName) != 0) return 1;
+    if (GoToNamedNode(document, view, startNodeName) != 0) return 1;
     view.topLine = view.firstLine;
     view.selectedLink = FirstLinkFrom(document, view.firstLine);
   }

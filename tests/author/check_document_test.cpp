@@ -233,6 +233,28 @@ const std::vector<CheckCase>& Cases() {
       {"words after a link target",
        "@node Main\n@{\"s\" link Main page}\n@endnode\n",
        {{2, "link target \"Main\" is followed by \"page\", which is hidden: a name is one word"}}},
+      {"text after a title's closing quote",
+       "@node Main \"Say\" extra words\nx\n@endnode\n",
+       {{1,
+         "title \"Say\" is followed by \"extra words\", which is not read: a title ends at its "
+         "closing double quote"}}},
+      {"a double quote in a link's shown text; a word before its \"link \"",
+       "@node Main\n@{\"a \"b\" c\" link Main} @{\"d\" x link Main}\n@endnode\n",
+       {{2,
+         "link \"a \" is followed by 'b\" c\"' before its \"link \", which is hidden: a link's "
+         "shown text ends at its next double quote and the format has no escape for one, so it "
+         "cannot hold a double quote"},
+        {2,
+         "link \"d\" is followed by \"x\" before its \"link \", which is hidden: only blanks may "
+         "stand between the shown text's closing double quote and \"link \""}}},
+      {"curly quotes in a title of a document declared UTF-8 become straight ones",
+       "@remark coding: utf-8\n@node Main \"Say \xe2\x80\x9chi\xe2\x80\x9d now\"\nx\n@endnode\n",
+       {{2, "(U+201C) is not in code page 437: it is read as '\"' (and 1 more on this line)",
+         "\xe2\x80\x9c"},
+        {2,
+         "title \"Say \" is followed by 'hi\" now\"', which is not read: a title ends at its "
+         "next double quote and the format has no escape for one, so it cannot hold a double "
+         "quote (a curly quote is read as a straight one)"}}},
       {"an \"@{\" that is neither a link nor a colour switch",
        "@node Main\nmail user@{example.com}\n@endnode\n",
        {{2,
@@ -249,6 +271,10 @@ const std::vector<CheckCase>& Cases() {
        "@node Main\nx\n@endnode\n\x1A\n@node Lost\n",
        {{4, "Ctrl-Z byte: the document ends here, so the line after it is never read"}}},
       {"a Ctrl-Z that only a line end follows is the old end-of-file mark", kMain + "\x1A\r\n", {}},
+      {"empty lines after a Ctrl-Z leave nothing unread", kMain + "\x1A\n\r\n\n\r", {}},
+      {"empty lines after a Ctrl-Z count once anything else follows",
+       kMain + "\x1A\n\n\r\nlost",
+       {{4, "Ctrl-Z byte: the document ends here, so the 3 lines after it are never read"}}},
       {"a document declared UTF-8 whose characters code page 437 has; a byte order mark",
        "\xef\xbb\xbf@remark coding: utf-8\n@node Main \"Caf\xc3\xa9\"\n"
        "\xe2\x94\x80 \xce\xb1 \xe2\x86\x92 \xc2\xbd \xe2\x99\xaa\n@endnode\n",

@@ -57,6 +57,45 @@ TEST(DumpDocumentTest, NodeThatNoNodeBearsAndFileThatCannotBeOpened) {
   }
 }
 
+// A node argument is typed in UTF-8. A document read as UTF-8 holds its names in code page
+// 437, so there the argument is converted when its bytes name no node; any other document
+// is looked up by the bytes alone.
+TEST(DumpDocumentTest, NodeArgumentOfADocumentReadAsUtf8) {
+  const std::string nodes =
+      "@node Main \"M\"\n@{\"c\" link Caf\xc3\xa9}\n@endnode\n@node Caf\xc3\xa9 \"Le "
+      "caf\xc3\xa9\"\n"
+      "hello\n@endnode\n";
+  const std::string cafePage = std::string(36, ' ') + "Le caf\xc3\xa9\nhello\n";
+  const std::string mojibakePage = std::string(36, ' ') + "Le caf\xe2\x94\x9c\xe2\x8c\x90\nhello\n";
+  struct Case {
+    const char* what;
+    std::string document;
+    const char* node;
+    int status;
+    std::string page;
+  } cases[] = {
+      {"declared: the typed name is converted", "@remark coding: utf-8\n" + nodes, "Caf\xc3\xa9", 0,
+       cafePage},
+      {"declared: a name in code page 437 bytes is found as it is",
+       "@remark coding: utf-8\n" + nodes, "Caf\x82", 0, cafePage},
+      {"declared: a name that no conversion finds", "@remark coding: utf-8\n" + nodes, "Cafe", 1,
+       ""},
+      {"undeclared: the node bears the typed bytes", nodes, "Caf\xc3\xa9", 0, mojibakePage},
+      {"undeclared: no conversion", "@node Caf\x82\nhello\n@endnode\n", "Caf\xc3\xa9", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDocument document(c.document);
+    CapturedFile out;
+    CapturedFile err;
+    EXPECT_EQ(RunDump(document.Path(), c.node, Charset::kUtf8, out.Get(), err.Get()), c.status);
+    EXPECT_EQ(out.Text(), c.page);
+    EXPECT_EQ(err.Text(), c.status == 0 ? ""
+                                        : "drusel: " + std::string(document.Path()) +
+                                              ": no node is named \"" + c.node + "\"\n");
+  }
+}
+
 TEST(DumpDocumentTest, LinesAsThePageShowsThem) {
   auto loaded =
       LoadText("@node A\n" + std::string(79, 'a') + "bcdef\n\n@endnode\n@node Empty\n@endnode\n");

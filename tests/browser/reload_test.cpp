@@ -73,8 +73,8 @@ struct Loaded {
     }
     return place;
   }
-  std::string Reload(int textRows = 10) {
-    return ReloadDocument(file.Path(), "Main", document, ReadingPlace{view, history, forward},
+  std::string Reload(int textRows = 10, const char* startNode = "Main") {
+    return ReloadDocument(file.Path(), startNode, document, ReadingPlace{view, history, forward},
                           textRows);
   }
 
@@ -251,6 +251,18 @@ TEST(Reload, AFailedReloadKeepsTheDocumentAndSaysWhy) {
     }
     EXPECT_EQ(memory.blocksHeld, 0);
   }
+}
+
+// The start node as the command line named it, in UTF-8, when the shown node is gone from a
+// document read as UTF-8.
+TEST(Reload, TheStartNodeTypedInUtf8IsFoundInADocumentReadAsUtf8) {
+  const std::string coding = "@remark coding: utf-8\n";
+  Loaded loaded(coding + DocumentText({{"Main", 3}, {"Caf\xc3\xa9", 3}, {"One", 3}}));
+  loaded.view = loaded.Place("One", 1, -1);
+  Rewrite(loaded.file.Path(), coding + DocumentText({{"Main", 3}, {"Caf\xc3\xa9", 3}}));
+  ASSERT_EQ(loaded.Reload(10, "Caf\xc3\xa9"), "");
+  EXPECT_STREQ(loaded.document.nodes[loaded.view.nodeIndex].name, "Caf\x82");
+  EXPECT_EQ(Top(loaded.view), 0);
 }
 
 TEST(Reload, AThousandRewritesHoldMemoryFlat) {

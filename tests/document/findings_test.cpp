@@ -75,6 +75,10 @@ const char* Name(FindingKind kind) {
       return "CharacterUnknown";
     case FindingKind::kInvalidUtf8:
       return "InvalidUtf8";
+    case FindingKind::kTextAfterTitle:
+      return "TextAfterTitle";
+    case FindingKind::kTextBeforeLinkKeyword:
+      return "TextBeforeLinkKeyword";
   }
   return "?";
 }
@@ -142,14 +146,23 @@ TEST(Findings, OnePerProblemOnItsLine) {
       {"@node A\n@node B\n@endnode\n@endnode\n@node C\nx\n",
        {"2 NodeNotClosed A", "4 EndnodeWithoutNode ", "6 NodeNotClosed C"}},
       // Names are one word: what follows the name before the title's quote is dropped, and
-      // so is what follows a target before its "}".
+      // so is what follows a target before its "}"; what follows the title's closing quote
+      // is lost too, and told as that.
       {"@node Getting started \"Start\"\n@node Two Second page \n@node Three \"T\" x\n"
        "@node Four\"F\" x\n",
        {"1 WordsAfterName Getting started", "2 NodeNotClosed Getting",
-        "2 WordsAfterName Two Second page", "3 NodeNotClosed Two", "4 NodeNotClosed Three",
-        "4 TitleAgainstName Four\"F\"", "4 NodeNotClosed Four\"F\""}},
+        "2 WordsAfterName Two Second page", "3 NodeNotClosed Two", "3 TextAfterTitle T\" x",
+        "4 NodeNotClosed Three", "4 TitleAgainstName Four\"F\"", "4 TextAfterTitle F\" x",
+        "4 NodeNotClosed Four\"F\""}},
       {InNode("@{\"a\" link Getting started} @{\"b\" link B }@{\"c\" link C}x}\n"),
        {"2 WordsAfterTarget Getting started", "2 MarkupAfterMarkup @{\"c\" link C}"}},
+      // A title ends at its closing quote and a link's shown text at its own, so text after
+      // either is lost; blanks there are not, and a link that borrows a target is told as such.
+      {"@node A \"Say \"hi\" x\" \n" +
+           InNode("@{\"a \"b\" c\" link A} @{\"d\"  link A} @{\"e\"} x @{\"f\" link A}\n") +
+           "@node B \"T\"  \n@endnode\n",
+       {"1 TextAfterTitle Say \"hi\" x\"", "2 NodeNotClosed A",
+        "3 TextBeforeLinkKeyword a \"b\" c\"", "3 LinkWithoutKeyword e"}},
       // An "@{" that is neither a link nor a colour switch hides the text up to its "}", or
       // the rest of the line; a switch of one letter that changes nothing is told as such.
       {InNode("user@{example.com} @{q} @{ i}\nmail@{me \n"),

@@ -83,6 +83,31 @@ TEST_F(RunBrowserTest, MissingStartNodeEndsWithOneAndNoPage) {
   EXPECT_EQ(other.calls.back(), "SetVideoMode(3)");
 }
 
+// A node typed in UTF-8 opens in a document read as UTF-8, whose names are code page 437, in
+// the band form and with -n; a document without the coding line is looked up by the bytes.
+TEST_F(RunBrowserTest, NodeTypedInUtf8OpensInADocumentReadAsUtf8) {
+  const std::string nodes =
+      "@node Main\nm\n@endnode\n@node Caf\xc3\xa9 \"Le caf\xc3\xa9\"\nhello\n@endnode\n";
+  const std::string declared = Write("declared", "@remark coding: utf-8\n" + nodes);
+  const std::string plain = Write("plain", "@node Caf\x82 \"Le caf\x82\"\nhello\n@endnode\n");
+  for (const std::string& path : {declared, plain}) {
+    SCOPED_TRACE(path);
+    const int status = path == declared ? 0 : 1;
+    FakeConsole band(25, {key::kEscape});
+    EXPECT_EQ(Run(band, {path.c_str(), "Caf\xc3\xa9", "0", "24"}).exitCode, status);
+    const char* args[] = {"drusel", "-n", "Caf\xc3\xa9", path.c_str()};
+    FakeConsole whole(25, {key::kEscape});
+    const RunResult result = RunBrowser(whole, ParseNodeCommandLine(4, args));
+    EXPECT_EQ(result.exitCode, status);
+    if (status == 0) {
+      EXPECT_EQ(band.RowText(1).substr(36, 7), "Le caf\x82");
+      EXPECT_EQ(whole.RowText(1).substr(36, 7), "Le caf\x82");
+    } else {
+      EXPECT_EQ(result.missingNode, path + ": no node is named \"Caf\xc3\xa9\"");
+    }
+  }
+}
+
 TEST_F(RunBrowserTest, OpenFailureShowsTheNameAtColumn15OnTheTopRow) {
   const std::string path = "no-such-folder/absent.doc";
   FakeConsole console(25);
