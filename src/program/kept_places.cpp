@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "page/printable_text.h"
+#include "terminal/signals.h"
 
 namespace drusel {
 
@@ -246,14 +247,17 @@ void RemoveStaleTemporaries(int folderFd) {
 
 #ifdef DRUSEL_TEST_HOOKS
 // Tests only: with DRUSEL_TEST_HOLD_PLACE_WRITE naming a file, the write stops halfway
-// through the temporary file, makes that file and waits, so that a test can end the run
-// there.
+// through the temporary file, makes that file and waits until the test removes it (at most
+// 30 seconds), so that a test can end the run there or send it signals meanwhile.
 void HoldWriteForTest() {
   const char* marker = std::getenv("DRUSEL_TEST_HOLD_PLACE_WRITE");
   if (marker == nullptr || marker[0] == '\0') return;
   const int fd = open(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd >= 0) close(fd);
-  std::this_thread::sleep_for(std::chrono::seconds(30));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (access(marker, F_OK) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 #else
 void HoldWriteForTest() {}
@@ -272,6 +276,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 // Writes text to a new temporary file in the folder and renames it over the file.
 std::optional<std::string> WriteReplacing(int folderFd, const std::string& folder,
                                           std::string_view text) {
+  // A signal that ends the process waits until the temporary file is renamed or removed, so
+  // that no run leaves one behind; its action (the process's end) follows at once.
+  const EndingSignalsHeld held;
   std::string name;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {

@@ -8,7 +8,9 @@
 // The folder is made with mode 0700. The file is written whole to a temporary file made
 // exclusively (mode 0600) beside it and renamed over it, so a reader never sees a torn file
 // and a symlink in its place is replaced, never followed; runs that end together take turns
-// through a lock file. A file that cannot be read or holds garbage is ignored.
+// through a lock file. A signal that ends the process waits until the temporary file is
+// renamed or removed, so none is left behind. A file that cannot be read or holds garbage is
+// ignored.
 
 #include <cstdint>
 #include <optional>

@@ -45,8 +45,12 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
   try {
     TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
     std::optional<PlaceKeeper> places;
-    if (options.resume)
+    if (options.resume) {
       places.emplace(StateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+      // A run ended by a signal still writes its place after the terminal is given back; the
+      // second signal that closing a terminal window sends must not cut that short.
+      console.HoldEndingSignalsWhenEnding();
+    }
     RunResult result;
     try {
       result = RunBrowser(console, commandLine, options, places ? &*places : nullptr);

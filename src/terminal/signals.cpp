@@ -55,6 +55,14 @@ bool IsEndingSignal(int signal) {
          std::end(kFixedEndingSignals);
 }
 
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kFixedEndingSignals) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  return set;
+}
+
 // The handlers that were there before, by signal number; gWatched marks the ones replaced.
 struct sigaction gPrevious[NSIG];
 bool gWatched[NSIG];
@@ -134,6 +142,18 @@ void Install(int signal, struct sigaction* previous) {
 }
 
 }  // namespace
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  const sigset_t ending = EndingSignalSet();
+  sigprocmask(SIG_BLOCK, &ending, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void HoldEndingSignalsUntilExit() {
+  const sigset_t ending = EndingSignalSet();
+  sigprocmask(SIG_BLOCK, &ending, nullptr);
+}
 
 SignalWatch::SignalWatch() {
   if (gInstalled) throw std::logic_error("only one signal watch at a time");

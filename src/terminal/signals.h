@@ -5,6 +5,7 @@
 // writes a prebuilt restore string to the terminal, puts the terminal's settings back and
 // dies of the same signal.
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -25,6 +26,26 @@ struct SignalEvents {
     resized = resized || later.resized;
   }
 };
+
+// Holds the signals that end the process (SIGINT, SIGTERM, SIGHUP ... as the watch below
+// takes them) blocked while it lives: one that arrives meanwhile waits, and is delivered when
+// the mask from before is put back. A write that must not be cut short (a file written whole
+// and renamed) is done with them held.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Blocks the ending signals for the rest of the process: for a process that is ending
+// already, so that a second signal neither cuts short what the ending still does nor changes
+// its exit status.
+void HoldEndingSignalsUntilExit();
 
 class SignalWatch {
  public:

@@ -418,6 +418,9 @@ void TerminalConsole::UpdateCrashRestore() {
 }
 
 void TerminalConsole::EndRun(int exitCode, bool terminalGone) {
+  // Held before Close() puts the handlers from before back, which would let a second signal
+  // end the process there and then.
+  if (holdEndingSignals_) HoldEndingSignalsUntilExit();
   closedCode_ = exitCode;
   gone_ = gone_ || terminalGone;
   Close();

@@ -80,6 +80,12 @@ class TerminalConsole final : public Console {
   // ReadKey() does.
   void Present() override;
 
+  // For a program that still has work once the terminal is given back (the place to keep):
+  // from the moment a signal or a terminal that went away ends the run, every further ending
+  // signal is held until the process exits, so that the work is done and the exit status
+  // stays the first signal's. Without it the handlers from before take them again at Close().
+  void HoldEndingSignalsWhenEnding() { holdEndingSignals_ = true; }
+
   // Shows the last frame (in band mode it stays on the screen, and the cursor goes to column
   // 0 of the terminal's last row, also on a terminal taller than the grid) and gives the
   // terminal back: colours reset, autowrap on, cursor shown, alternate screen left, the
@@ -128,6 +134,7 @@ class TerminalConsole final : public Console {
   std::vector<std::function<void()>> undo_;
   std::string closingMessage_;
 
+  bool holdEndingSignals_ = false;
   bool closed_ = false;
   int closedCode_ = 0;
   bool gone_ = false;

@@ -2,8 +2,8 @@
 nodes" and its search), the numbers in front of the links and the digits, the header's
 labels under the mouse, -n NODE, and the place kept between runs (DRUSEL_OPTIONS=resume):
 opened again where the last run ended, forgotten when the document changed, garbage and an
-unwritable state folder, a run killed with SIGKILL halfway through writing the file, and two
-runs that end together."""
+unwritable state folder, a run killed with SIGKILL halfway through writing the file, signals
+that come while it is written, and two runs that end together."""
 
 import os
 import shutil
@@ -288,6 +288,44 @@ class WayTest(unittest.TestCase):
         self.assertEqual(t.wait_exit(), 0)
         first = places_text(self.state).decode().splitlines()[1].split(" ")
         self.assertEqual((first[0], first[6]), (os.path.realpath(self.doc), "One:0:3"))
+
+    def wait_for_the_held_write(self, marker):
+        deadline = time.monotonic() + 10
+        while not os.path.exists(marker):
+            if time.monotonic() > deadline:
+                self.fail("the write was never reached: is this the test build?")
+            time.sleep(0.02)
+
+    def test_signals_that_come_while_the_place_is_written_wait_for_it(self):
+        """Closing a terminal window sends SIGHUP twice, back to back. The run still writes its
+        place, leaves no temporary file, and ends with the first signal's status (a SIGHUP
+        that ended it would make 129). The write stops halfway (a hook of the test build), so
+        that the last signal surely comes while it is under way."""
+        folder = os.path.join(self.state, "drusel")
+        marker = os.path.join(self.shared, "writing")
+        # How the run ends (a key or a signal sent twice), the signal sent during the write,
+        # and the status: a run that quit is ended by that signal once the file is renamed.
+        cases = [(signal.SIGHUP, signal.SIGHUP, 129), (signal.SIGTERM, signal.SIGHUP, 143),
+                 ("q", signal.SIGTERM, 143)]
+        for first, during, status in cases:
+            with self.subTest(first=first):
+                shutil.rmtree(self.state, True)
+                t = self.start("keys resume", env={"DRUSEL_TEST_HOLD_PLACE_WRITE": marker})
+                self.press(t, "2", lambda: title(t) == "Node two")
+                pid = t.pid()
+                if first == "q":
+                    t.send("q")
+                else:
+                    os.kill(pid, first)
+                    os.kill(pid, first)
+                self.wait_for_the_held_write(marker)
+                os.kill(pid, during)
+                os.remove(marker)
+                self.assertEqual(t.wait_exit(), status)
+                self.assertEqual([n for n in os.listdir(folder) if n.endswith(".tmp")], [])
+                first_record = places_text(self.state).decode().splitlines()[1].split(" ")
+                self.assertEqual((first_record[0], first_record[6]),
+                                 (os.path.realpath(self.doc), "Two:0:4"))
 
     def test_two_runs_ending_together_both_keep_their_places(self):
         other = os.path.join(self.shared, "OTHER.DOC")

@@ -570,6 +570,45 @@ TEST(TerminalConsoleDeathTest, CrashRestoresTheTerminal) {
   }
 }
 
+// With the ending signals held, a run ended by a signal or by a terminal that went away
+// ends with that status, whatever ending signals arrive after the terminal is given back.
+TEST(TerminalConsoleDeathTest, HeldEndingSignalsLeaveTheFirstEndsStatus) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Ending {
+    const char* name;
+    void (*end)(Pty&);
+    int status;
+  };
+  const Ending endings[] = {
+      {"signal", [](Pty&) { raise(SIGTERM); }, 128 + SIGTERM},
+      {"terminal gone", [](Pty& pty) { pty.CloseMaster(); }, 128 + SIGHUP},
+  };
+  for (const Ending& ending : endings) {
+    EXPECT_EXIT(
+        {
+          Pty pty;
+          TerminalConsole console(ScreenMode::kWholeScreen, Charset::kUtf8, pty.terminal,
+                                  pty.terminal);
+          console.HoldEndingSignalsWhenEnding();
+          console.Present();
+          ending.end(pty);
+          int status = 0;
+          try {
+            console.ReadKey();
+          } catch (const ConsoleClosed& closed) {
+            status = closed.exitCode;
+          }
+          // The handlers from before (the default actions) are back by now.
+          raise(SIGHUP);
+          raise(SIGTERM);
+          raise(SIGINT);
+          std::exit(status);
+        },
+        ::testing::ExitedWithCode(ending.status), "")
+        << ending.name;
+  }
+}
+
 // A crash in the band leaves the cursor where the band's normal end does: column 0 of the
 // terminal's last row, also when that row is past the grid's 256.
 TEST(TerminalConsoleDeathTest, BandCrashEndsOnTheTerminalsLastRow) {
