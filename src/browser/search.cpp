@@ -274,13 +274,18 @@ std::optional<SearchPattern::Found> SearchPattern::FindIn(std::string_view text,
   return Found{static_cast<int>(match[0].rm_so), static_cast<int>(match[0].rm_eo - match[0].rm_so)};
 }
 
+std::string_view WithoutLineEnd(std::string_view text) {
+  if (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 std::string_view ShownText(const TextLine* line) {
-  return line->Text().substr(0, kSearchedColumns);
+  return WithoutLineEnd(line->Text()).substr(0, kSearchedColumns);
 }
 
 std::string_view TitleText(const Document& document, int16_t nodeIndex) {
   const char* title = document.nodes[nodeIndex].title;
-  return std::string_view(title, strnlen(title, kTitleSize - 1));
+  return WithoutLineEnd(std::string_view(title, strnlen(title, kTitleSize - 1)));
 }
 
 namespace {

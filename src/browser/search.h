@@ -128,7 +128,18 @@ void ForEachMatchIn(const SearchPattern& pattern, std::string_view text, Paint p
   }
 }
 
-// The characters of a line that its row shows, and of a node's title row.
+// text without the blank that stands for its line end: every line read with a line end
+// keeps one blank for it, and so does a title whose closing quote is missing. Blanks before
+// that one are the text's own and stay. Neither a line nor a title records whether it was
+// read with a line end (the file's last line may have none, a NUL byte cuts a line short, a
+// title's quotes may end in a blank): a blank such a text ends in is taken for the line end
+// too, which moves its $ one column left, past a blank.
+std::string_view WithoutLineEnd(std::string_view text);
+
+// The characters of a line that its row shows, and of a node's title row, as the search
+// sees them: without the line end's blank, so that $ matches after the last character
+// shown. The columns are the row's: a title keeps the blanks that centre it, so ^ matches
+// in front of them.
 std::string_view ShownText(const TextLine* line);
 std::string_view TitleText(const Document& document, int16_t nodeIndex);
 

@@ -718,6 +718,23 @@ TEST(Search, TitlesAreSearchedAndBadPatternsSayWhy) {
   EXPECT_NE(s.Row(24).find("back-references"), std::string::npos);
 }
 
+// $ stands after a line's last character on the page, not after the blank kept for its line
+// end: the match, the count and the painting agree, and the cell after the line stays plain.
+TEST(Search, DollarFindsTheLineEndsThePageShows) {
+  ReaderSession s("@node Main\nchapter 10\nchapter 11\nchapter 12b\n@endnode\n");
+  s.Press(SearchFor("[0-9]$"));
+  EXPECT_EQ(s.Row(24).substr(0, 13), "match 1 of 2 ");
+  EXPECT_EQ(s.AttrAt(9, 3), attr::kCurrentMatch);
+  EXPECT_EQ(s.AttrAt(9, 4), attr::kSearchMatch);
+  for (int row : {3, 4}) {
+    EXPECT_EQ(s.AttrAt(8, row), attr::kText) << row;
+    EXPECT_EQ(s.AttrAt(10, row), attr::kText) << row;
+  }
+  EXPECT_EQ(s.AttrAt(10, 5), attr::kText);  // "12b" ends in a letter
+  s.Press(SearchFor("1 $"));
+  EXPECT_EQ(s.Row(24).substr(0, 12), "Not found: 1");
+}
+
 std::string LastCursorMove(const FakeConsole& console) {
   for (auto call = console.calls.rbegin(); call != console.calls.rend(); ++call) {
     if (call->starts_with("SetCursorPos")) return *call;

@@ -159,6 +159,85 @@ TEST(Search, CountsTheMatchesAsNStepsThroughThem) {
   EXPECT_EQ(CountMatches(m, tools, first, far, far).total, 500);
 }
 
+// Every line read with a line end keeps a blank for it, and a title without its closing
+// quote ends in that blank too: the search sees neither, so $ matches after the last
+// character the row shows. Blanks the author wrote before the line end stay, and a line
+// read without a line end (the file's last) keeps its last character. The document's last
+// node ends the file without a newline.
+constexpr char kLineEnds[] =
+    "@node Main \"Chapters\"\n"
+    "chapter 10\n"
+    "chapter 11\n"
+    "two blanks at the end  \n"
+    "\n"
+    "zzuniq\n"
+    "a zzuniq b\n"
+    "@endnode\n"
+    "@node Open \"An open title\n"
+    "text\n"
+    "@endnode\n"
+    "@node Last\n"
+    "no line end";
+
+TEST(Search, DollarMatchesAtTheEndOfWhatTheRowShows) {
+  auto loaded = LoadText(kLineEnds);
+  const Document& d = loaded->document;
+  const SearchPoint top{d.nodes[0].firstLine, 0, true, 0};
+  const auto far = SearchClock::now() + std::chrono::hours(1);
+  struct Case {
+    const char* pattern;
+    std::string text;  // the title or line the first match stands in; empty: not found
+    int column;
+    int length;
+    int total;  // the matches counted through the document
+  } cases[] = {
+      {"zzuniq$", "zzuniq", 0, 6, 1},
+      {"zzuniq $", "", 0, 0, 0},  // the line end is no blank on the page
+      {"zzuniq ", "a zzuniq b", 2, 7, 1},
+      {"ch[a-z]+ter 1[0-9]$", "chapter 10", 0, 10, 2},
+      {"[0-9]$", "chapter 10", 9, 1, 2},
+      {"end  $", "two blanks at the end  ", 18, 5, 1},  // the author's blanks stay
+      {"the end$", "", 0, 0, 0},
+      {" $", "two blanks at the end  ", 22, 1, 1},
+      {"^$", "", 0, 0, 1},  // the empty line
+      // A title keeps the blanks that centre it, (80 - 14) / 2 and (80 - 8) / 2.
+      {"title$", std::string(33, ' ') + "An open title", 41, 5, 1},
+      {"^ +Chapters$", std::string(36, ' ') + "Chapters", 0, 44, 1},
+      {"b$", "a zzuniq b", 9, 1, 1},
+      {"line end$", "no line end", 3, 8, 1},  // read without a line end: nothing is cut
+  };
+  for (const Case& c : cases) {
+    const SearchPattern pattern(c.pattern);
+    const SearchResult found = FindMatch(d, pattern, top, SearchDirection::kForward);
+    if (c.total == 0) {
+      EXPECT_FALSE(found.match) << c.pattern;
+      continue;
+    }
+    ASSERT_TRUE(found.match) << c.pattern;
+    const Match& m = *found.match;
+    const std::string_view where = m.inTitle ? TitleText(d, m.nodeIndex) : ShownText(m.line);
+    EXPECT_EQ(where, c.text) << c.pattern;
+    EXPECT_EQ(m.column, c.column) << c.pattern;
+    EXPECT_EQ(m.length, c.length) << c.pattern;
+    EXPECT_EQ(CountMatches(d, pattern, m, far, far).total, c.total) << c.pattern;
+    // Backward from the top goes round to the last match, the same one when it is alone;
+    // the painting sees the first where the search does.
+    const SearchResult back = FindMatch(d, pattern, top, SearchDirection::kBackward);
+    ASSERT_TRUE(back.match) << c.pattern;
+    if (c.total == 1) {
+      EXPECT_EQ(back.match->line, m.line) << c.pattern;
+      EXPECT_EQ(back.match->column, m.column) << c.pattern;
+    }
+    int painted = -1;
+    ForEachMatchIn(pattern, where, [&](int column, int) {
+      if (painted < 0) painted = column;
+    });
+    EXPECT_EQ(painted, c.column) << c.pattern;
+  }
+  // The stored text itself still ends in the blank; only the search leaves it out.
+  EXPECT_EQ(d.nodes[0].firstLine->Text(), "chapter 10 ");
+}
+
 // A search that has run out of time stops and says so instead of going on: the clock is
 // read every few lines, so a pattern written to be slow cannot hang the program.
 TEST(Search, ASearchPastItsDeadlineGivesUp) {
