@@ -1025,7 +1025,8 @@ void BrowseSession::DrawList() {
   ChooseInList(list_->chosen);
   TextScreen& screen = console_.Screen();
   const ListPage page{list_->title, list_->entries, list_->top, list_->chosen};
-  DrawListPage(screen, page, options_.keys, window_.topRow, window_.bottomRow);
+  DrawListPage(screen, page, options_.keys, window_.topRow, window_.bottomRow,
+               console_.GetColumns());
   const int row = window_.topRow + 3 + list_->chosen - list_->top;
   console_.ParkCursor(static_cast<uint16_t>(kListEntryColumn), static_cast<uint16_t>(row));
 }

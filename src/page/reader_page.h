@@ -32,7 +32,7 @@ struct CellPosition {
 // of 71", the node's lines on the page (counted from 1) and the number of the node's lines.
 // On a terminal narrower than the grid the position ends inside the terminal's columns.
 void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
-                  int columns = kScreenColumns, std::string_view hint = {});
+                  int columns, std::string_view hint = {});
 
 // "first-last of total" where the row under the title shows it.
 void DrawPositionText(TextScreen& screen, int32_t first, int32_t last, int32_t total,
@@ -56,8 +56,9 @@ void DrawLinkNumbers(TextScreen& screen, const Document& document, const ViewSta
                      uint8_t topRow, uint8_t bottomRow);
 
 // A list page in the window, drawn as a node's page is: the header, the title, the position
-// in the list with the reader's keys, and an entry a row from the entry top on, each in the
-// link colour and the chosen one as the selected link.
+// in the list with the reader's keys (kept inside the terminal's columns as a node page's
+// is), and an entry a row from the entry top on, each in the link colour and the chosen one
+// as the selected link.
 struct ListPage {
   std::string_view title;
   std::span<const std::string> entries;
@@ -65,7 +66,7 @@ struct ListPage {
   int chosen = 0;  // the entry shown as selected
 };
 void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, uint8_t topRow,
-                  uint8_t bottomRow, int columns = kScreenColumns);
+                  uint8_t bottomRow, int columns);
 // The column a list entry's text starts in.
 inline constexpr int kListEntryColumn = 2;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,33 @@ TEST(ListPages, LinkedFromListsTheNodesWithALinkHereOnceEachInOrder) {
   s.Show({kLeft});
   EXPECT_EQ(s.Row(1).find("Node one"), 36u);
   EXPECT_EQ(s.history().historyDepth, 0);
+}
+
+// In a terminal narrower than the grid a list's position moves left to stay in sight, as a
+// node page's does; the title and the entries stay where they are.
+TEST(ListPages, ThePositionStaysInSightOnANarrowTerminal) {
+  const struct Case {
+    const char* start;
+    uint16_t key;
+    int columns;
+    const char* position;
+  } cases[] = {
+      {"Three", kAll, 40, "1-7 of 8"},
+      {"One", kLinkedFrom, 40, "1-3 of 3"},
+      {"Three", kAll, 12, "1-7 of 8"},
+      {"Three", kAll, 80, "1-7 of 8"},
+  };
+  for (const Case& c : cases) {
+    WaySession s(c.start);
+    s.console().columns = c.columns;
+    s.Show({c.key});
+    const std::string text = c.position;
+    // It ends one column short of the terminal's last, as the header's text does.
+    const size_t at = static_cast<size_t>(std::min(c.columns, 80) - 1) - text.size();
+    EXPECT_EQ(s.Row(2), std::string(at, ' ') + text + std::string(80 - at - text.size(), ' '))
+        << c.columns << " " << c.position;
+    EXPECT_EQ(s.Row(3).substr(0, 4), "  Ma") << c.columns;
+  }
 }
 
 TEST(ListPages, AClickOnAnEntryGoesThereAndTheWheelScrolls) {
