@@ -369,16 +369,22 @@ void BrowseSession::Draw() {
     console_.ParkCursor(cell.column, cell.row);
   }
   if (mode_ == Mode::kPrompt) {
+    // In a terminal narrower than the page the row moves left as far as the cursor needs, so
+    // that what is being typed stays in sight; the note keeps to the terminal's right edge.
+    const size_t columns =
+        static_cast<size_t>(std::clamp(console_.GetColumns(), 1, static_cast<int>(kScreenColumns)));
     std::string shown = editor_->Shown();
+    size_t cursor = editor_->Label().size() + editor_->Cursor();
+    const size_t shift = cursor >= columns ? cursor - columns + 1 : 0;
+    shown.erase(0, shift);
+    cursor -= shift;
     if (!promptNote_.empty()) {
-      const size_t at = std::max(shown.size() + 2, kScreenColumns - promptNote_.size());
+      const size_t at = std::max(shown.size() + 2, columns - std::min(columns, promptNote_.size()));
       shown.resize(std::min<size_t>(at, kScreenColumns), ' ');
       shown += promptNote_;
     }
     DrawBottomLine(screen, shown, bottomLine);
-    const size_t cursor = editor_->Label().size() + editor_->Cursor();
-    console_.SetCursorPos(static_cast<uint16_t>(std::min<size_t>(cursor, kScreenColumns - 1)),
-                          bottomLine);
+    console_.SetCursorPos(static_cast<uint16_t>(std::min<size_t>(cursor, columns - 1)), bottomLine);
   }
 }
 

@@ -932,6 +932,28 @@ TEST(ReaderPage, PromptsGoOnTheLastRowStillVisible) {
   EXPECT_EQ(LastCursorMove(loaded->console), "SetCursorPos(1,14)");
 }
 
+// A prompt longer than a narrow terminal moves left with the cursor; at 80 columns it never
+// moves.
+TEST(Prompt, ATextLongerThanTheTerminalMovesLeftWithTheCursor) {
+  ReaderSession s(kLinks, 8);
+  s.console().columns = 30;
+  s.console().closeWhenKeysRunOut = 129;
+  s.console().AddKeys(Join({{kSearch}, Typed("abcdefghijklmnopqrstuvwxyz0123456789")}));
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  // "/" and 36 characters: the cursor after them stands at the last column.
+  EXPECT_EQ(s.Row(7).substr(0, 30), "hijklmnopqrstuvwxyz0123456789 ");
+  EXPECT_EQ(LastCursorMove(s.console()), "SetCursorPos(29,7)");
+  s.console().AddKeys({kHome});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(7).substr(0, 6), "/abcde");
+  EXPECT_EQ(LastCursorMove(s.console()), "SetCursorPos(1,7)");
+  s.console().columns = 80;
+  s.console().AddKeys({kEnd});
+  EXPECT_THROW(s.Run(), ConsoleClosed);
+  EXPECT_EQ(s.Row(7).substr(0, 38), "/abcdefghijklmnopqrstuvwxyz0123456789 ");
+  EXPECT_EQ(LastCursorMove(s.console()), "SetCursorPos(37,7)");
+}
+
 TEST(ReaderPage, ThePositionStaysInSightOnANarrowTerminal) {
   ReaderSession s(kLinks, 8);
   s.console().columns = 40;
