@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "author/author_document.h"
@@ -206,29 +207,28 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
     std::optional<OutputFolder::File> single = folder->Begin(kSinglePageName, &why);
     if (!single) return stop(why, exit_status::kCannotWrite);
     pages.BeginSinglePage(single->Sink());
-    // Each page as the workers make it, or made here where there are none.
-    PagePipeline pipeline(pages, pageWorkers == kWorkersForThisMachine
-                                     ? PagePipeline::WorkersForThisMachine()
-                                     : pageWorkers);
+    // Each page as the workers make and write it, renamed into place here in document
+    // order, or made here where there are none.
+    PagePipeline pipeline(pages, *folder,
+                          pageWorkers == kWorkersForThisMachine
+                              ? PagePipeline::WorkersForThisMachine()
+                              : pageWorkers);
     auto writePiped = [&](std::string_view name) {
       writing = name;
-      std::optional<OutputFolder::File> page = folder->Begin(name, &why);
-      if (!page) return false;
-      try {
-        for (;;) {
-          PagePipeline::Piece piece = pipeline.Next(file);
-          if (piece.kind == PagePipeline::Piece::Kind::kEnd) break;
-          if (piece.kind == PagePipeline::Piece::Kind::kFailed) {
-            std::rethrow_exception(piece.failure);
-          }
-          (piece.kind == PagePipeline::Piece::Kind::kPage ? *page : *single).Append(piece.bytes);
+      for (;;) {
+        PagePipeline::Piece piece = pipeline.Next(file);
+        switch (piece.kind) {
+          case PagePipeline::Piece::Kind::kSingle:
+            single->Append(piece.bytes);
+            break;
+          case PagePipeline::Piece::Kind::kEnd:
+            return piece.page->Commit(&why);
+          case PagePipeline::Piece::Kind::kFailed:
+            if (piece.failure) std::rethrow_exception(piece.failure);
+            why = std::move(piece.why);
+            return false;
         }
-      } catch (const OutputFolder::WriteFailed& failed) {
-        if (failed.sink != &page->Sink()) throw;
-        why = page->Why(failed.error);
-        return false;
       }
-      return page->Commit(&why);
     };
     try {
       for (; file < nodes.size(); ++file) {

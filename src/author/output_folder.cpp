@@ -1,11 +1,13 @@
 #include "author/output_folder.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -32,26 +34,50 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// The temporary files that exist at this moment, for the handlers. The flow below changes
-// these only with every signal held, so a handler never sees them half set.
-constexpr int kOpenFiles = 2;
+// The temporary files that exist at this moment, for the handlers: a table of slots, each
+// free, taken by a thread that makes, renames or removes the file it names, naming a file
+// that exists, or emptied by a handler for good. Files are made, renamed and removed by the
+// thread that writes the export and by the threads that write its pages beside it, each in
+// its own slot; a thread takes a slot only with every signal held, so a handler never waits
+// for its own thread, and it waits for another thread's one system call at most.
+enum SlotState : uint8_t { kFree, kTaken, kNamed, kEmptied };
+constexpr int kOpenFiles = OutputFolder::kMostOpenFiles;
 volatile sig_atomic_t gFolder = -1;
-char gTemporaryName[kOpenFiles][64];
-volatile sig_atomic_t gTemporaryExists[kOpenFiles] = {};
+std::atomic<uint8_t> gSlots[kOpenFiles];
+char gTemporaryName[kOpenFiles][64];  // the file of a slot that is taken or names one
+static_assert(std::atomic<uint8_t>::is_always_lock_free);
 bool gWatching = false;
 
 struct sigaction gPrevious[NSIG];
 bool gReplaced[NSIG];
 
-// Removes the temporary file, then lets the signal do what it would have done without this
+// Takes the slot when it is in the state `from`; false when it is not.
+bool TakeSlot(int slot, SlotState from) {
+  uint8_t expected = from;
+  return gSlots[slot].compare_exchange_strong(expected, kTaken, std::memory_order_acquire);
+}
+
+void LeaveSlot(int slot, SlotState to) { gSlots[slot].store(to, std::memory_order_release); }
+
+// Removes the temporary files, then lets the signal do what it would have done without this
 // handler: the action from before is put back and the signal raised again, to be delivered
 // as soon as the handler returns (at once for a fault, which comes back on the same
-// instruction).
+// instruction). Every slot is emptied for good, so that no other thread makes a file in the
+// moment before the process ends.
 void OnEndingSignal(int signal) {
   for (int slot = 0; slot < kOpenFiles; ++slot) {
-    if (!gTemporaryExists[slot]) continue;
-    unlinkat(gFolder, gTemporaryName[slot], 0);
-    gTemporaryExists[slot] = 0;
+    for (;;) {
+      uint8_t state = gSlots[slot].load(std::memory_order_acquire);
+      if (state == kTaken) {
+        sched_yield();  // another thread's system call, which ends soon
+        continue;
+      }
+      if (!gSlots[slot].compare_exchange_strong(state, kEmptied, std::memory_order_acquire)) {
+        continue;
+      }
+      if (state == kNamed) unlinkat(gFolder, gTemporaryName[slot], 0);
+      break;
+    }
   }
   sigaction(signal, &gPrevious[signal], nullptr);
   raise(signal);
@@ -75,7 +101,7 @@ void Replace(int signal, void (*handler)(int)) {
 
 void WatchSignals(int folder) {
   gFolder = folder;
-  for (auto& exists : gTemporaryExists) exists = 0;
+  for (std::atomic<uint8_t>& slot : gSlots) slot.store(kFree);
   for (int signal : kEndingSignals) Replace(signal, OnEndingSignal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Replace(signal, OnEndingSignal);
   Replace(SIGXFSZ, SIG_IGN);
@@ -92,7 +118,7 @@ void StopWatchingSignals() {
   gWatching = false;
 }
 
-// Every signal waits while the temporary file's name is noted or dropped together with the
+// Every signal waits while the thread holds a slot of the table of temporary files, for the
 // file's making, renaming or removal; these take no time, so nothing waits for long.
 class SignalsHeld {
  public:
@@ -177,7 +203,7 @@ OutputFolder::OutputFolder(OutputFolder&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       printablePath_(std::move(other.printablePath_)),
       temporaryPrefix_(std::move(other.temporaryPrefix_)),
-      temporaryCount_(other.temporaryCount_) {}
+      temporaryCount_(other.temporaryCount_.load()) {}
 
 OutputFolder::~OutputFolder() {
   if (descriptor_ < 0) return;
@@ -234,12 +260,15 @@ void OutputFolder::File::Remove() {
   if (descriptor_ >= 0) close(descriptor_);
   descriptor_ = -1;
   SignalsHeld held;
-  unlinkat(folder_->descriptor_, temporary_.c_str(), 0);
-  gTemporaryExists[slot_] = 0;
+  // Not named when a handler has removed the file already.
+  if (TakeSlot(slot_, kNamed)) {
+    unlinkat(folder_->descriptor_, temporary_.c_str(), 0);
+    LeaveSlot(slot_, kFree);
+  }
   slot_ = -1;
 }
 
-bool OutputFolder::File::Commit(std::string* why) {
+bool OutputFolder::File::Close(std::string* why) {
   int error = 0;
   try {
     sink_->Finish();
@@ -249,15 +278,27 @@ bool OutputFolder::File::Commit(std::string* why) {
   }
   const int descriptor = std::exchange(descriptor_, -1);
   if (close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0) {
+  if (error == 0) return true;
+  Remove();
+  *why = Why(error);
+  return false;
+}
+
+bool OutputFolder::File::Commit(std::string* why) {
+  if (descriptor_ >= 0 && !Close(why)) return false;
+  int error = ENOENT;  // gone when a handler has removed it, in a process that lives on
+  {
     SignalsHeld held;
-    if (renameat(folder_->descriptor_, temporary_.c_str(), folder_->descriptor_, name_.c_str()) ==
-        0) {
-      gTemporaryExists[slot_] = 0;
-      slot_ = -1;
-      return true;
+    if (TakeSlot(slot_, kNamed)) {
+      if (renameat(folder_->descriptor_, temporary_.c_str(), folder_->descriptor_, name_.c_str()) ==
+          0) {
+        LeaveSlot(slot_, kFree);
+        slot_ = -1;
+        return true;
+      }
+      error = errno;
+      LeaveSlot(slot_, kNamed);
     }
-    error = errno;
   }
   Remove();
   *why = Why(error);
@@ -272,9 +313,12 @@ std::optional<OutputFolder::File> OutputFolder::Begin(std::string_view name, std
   int slot = 0;
   {
     SignalsHeld held;
-    while (slot < kOpenFiles && gTemporaryExists[slot]) ++slot;
+    bool ending = false;  // a signal has ended the export, in a process that lives on
+    for (; slot < kOpenFiles && !TakeSlot(slot, kFree); ++slot) {
+      if (gSlots[slot].load(std::memory_order_relaxed) == kEmptied) ending = true;
+    }
     if (slot == kOpenFiles) {
-      *why = Why("cannot write", name, EMFILE);
+      *why = Why("cannot write", name, ending ? EINTR : EMFILE);
       return std::nullopt;
     }
     for (int tries = 0; descriptor < 0 && tries < kTemporaryTries; ++tries) {
@@ -288,8 +332,8 @@ std::optional<OutputFolder::File> OutputFolder::Begin(std::string_view name, std
       std::memcpy(gTemporaryName[slot], temporary.c_str(),
                   std::min(temporary.size() + 1, sizeof gTemporaryName[slot]));
       gTemporaryName[slot][sizeof gTemporaryName[slot] - 1] = '\0';
-      gTemporaryExists[slot] = 1;
     }
+    LeaveSlot(slot, descriptor >= 0 ? kNamed : kFree);
   }
   if (descriptor < 0) {
     *why = Why("cannot write", name, error);

@@ -7,7 +7,11 @@
 // While the folder is open, a signal that would end the process first removes the temporary
 // file that exists at that moment and then ends it as it would have, and a file-size limit
 // (SIGXFSZ) is a write that fails with "File too large" instead of the end of the process.
+// Files may be begun, written, committed and dropped by several threads at once, each file
+// by one thread at a time; the threads beside the one that opened the folder must hold every
+// signal, so that the handlers run in that one.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +24,9 @@ namespace drusel {
 
 class OutputFolder {
  public:
+  // The most files that may be open at a time, in all threads together.
+  static constexpr int kMostOpenFiles = 128;
+
   // Makes the folder when it is missing (its parent must exist) and opens it; a folder that
   // can be written but not read (mode 0333) will do. On failure returns nothing and says why
   // in why (the path and the system's reason). One folder is open at a time.
@@ -40,7 +47,7 @@ class OutputFolder {
 
   // A file being written: a temporary file in the folder that its sink hands the bytes to as
   // they are made, renamed over the file's name by Commit and removed when it goes away
-  // otherwise. Two may be open at a time, one written inside the other's making.
+  // otherwise. One may be written inside another's making.
   class File {
    public:
     File(File&& other) noexcept;
@@ -53,7 +60,11 @@ class OutputFolder {
     // Writes bytes after what the sink holds, at once; a failure throws WriteFailed as the
     // sink's own writes do.
     void Append(std::string_view bytes);
-    // Hands on what is left, closes and renames: false, with the temporary file removed and
+    // Hands on what is left and closes the temporary file, so that a thread that makes the
+    // file can leave only the renaming to another: false, with the temporary file removed,
+    // when that fails, and why.
+    bool Close(std::string* why);
+    // Closes, when Close has not, and renames: false, with the temporary file removed and
     // the old file as it was, when that fails, and why.
     bool Commit(std::string* why);
     // The message for a write of this file that failed with error.
@@ -96,7 +107,7 @@ class OutputFolder {
   std::string printablePath_;
   // Temporary files begin with a '.', which no page name does, and hold the process id.
   std::string temporaryPrefix_;
-  unsigned temporaryCount_ = 0;
+  std::atomic<unsigned> temporaryCount_{0};  // counted by every thread that begins a file
 };
 
 }  // namespace drusel

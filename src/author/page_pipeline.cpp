@@ -10,33 +10,33 @@
 namespace drusel {
 
 namespace {
-constexpr size_t kMostWorkers = 4;
-}
+// The most workers that an export takes by itself.
+constexpr size_t kMostWorkersByDefault = 4;
+}  // namespace
 
-// Hands each piece of a page or of its section to the worker's queue.
+// Hands each piece of a page's section to the worker's queue.
 class PagePipeline::PieceSink final : public HtmlSink {
  public:
-  PieceSink(PagePipeline& pipeline, Queue& queue, Piece::Kind kind)
-      : pipeline_(pipeline), queue_(queue), kind_(kind) {}
+  PieceSink(PagePipeline& pipeline, Queue& queue) : pipeline_(pipeline), queue_(queue) {}
 
  protected:
   void Take(std::string_view bytes) override {
-    pipeline_.Push(queue_, Piece{kind_, std::string(bytes), nullptr});
+    pipeline_.Push(queue_, Piece{Piece::Kind::kSingle, std::string(bytes), {}, {}, nullptr});
   }
 
  private:
   PagePipeline& pipeline_;
   Queue& queue_;
-  Piece::Kind kind_;
 };
 
 size_t PagePipeline::WorkersForThisMachine() {
   const size_t processors = std::thread::hardware_concurrency();
-  return processors <= 1 ? 0 : std::min(processors - 1, kMostWorkers);
+  return processors <= 1 ? 0 : std::min(processors - 1, kMostWorkersByDefault);
 }
 
-PagePipeline::PagePipeline(const WebPages& pages, size_t workers) : pages_(pages) {
-  workers = std::min(workers, pages.Pages().size());
+PagePipeline::PagePipeline(const WebPages& pages, OutputFolder& folder, size_t workers)
+    : pages_(pages), folder_(folder) {
+  workers = std::min({workers, pages.Pages().size(), kMostWorkers});
   for (size_t i = 0; i < workers; ++i) queues_.push_back(std::make_unique<Queue>());
   sigset_t all;
   sigset_t before;
@@ -81,23 +81,35 @@ PagePipeline::Piece PagePipeline::Next(size_t page) {
   return piece;
 }
 
-// Worker i makes pages i, i + n, i + 2n ... of the n workers, each followed by its end.
+// Worker i makes pages i, i + n, i + 2n ... of the n workers: each page into its temporary
+// file, then the page, written, to be renamed; the first that cannot be written ends its work
+// with the reason.
 void PagePipeline::Work(size_t worker) {
   Queue& queue = *queues_[worker];
   const std::vector<int16_t>& nodes = pages_.Pages();
   const size_t workers = queues_.size();
+  auto failed = [&](std::string why) {
+    Push(queue, Piece{Piece::Kind::kFailed, {}, {}, std::move(why), nullptr});
+  };
   try {
     for (size_t page = worker; page < nodes.size(); page += workers) {
-      PieceSink pageSink(*this, queue, Piece::Kind::kPage);
-      PieceSink sectionSink(*this, queue, Piece::Kind::kSingle);
-      pages_.WriteNodePage(nodes[page], pageSink, &sectionSink);
+      std::string why;
+      std::optional<OutputFolder::File> file = folder_.Begin(pages_.PageName(nodes[page]), &why);
+      if (!file) return failed(std::move(why));
+      PieceSink sectionSink(*this, queue);
+      try {
+        pages_.WriteNodePage(nodes[page], file->Sink(), &sectionSink);
+      } catch (const OutputFolder::WriteFailed& writeFailed) {
+        return failed(file->Why(writeFailed.error));  // only the page's own sink throws it
+      }
       sectionSink.Finish();
-      Push(queue, Piece{Piece::Kind::kEnd, {}, nullptr});
+      if (!file->Close(&why)) return failed(std::move(why));
+      Push(queue, Piece{Piece::Kind::kEnd, {}, std::move(file), {}, nullptr});
     }
   } catch (const Stopped&) {
   } catch (...) {
     try {
-      Push(queue, Piece{Piece::Kind::kFailed, {}, std::current_exception()});
+      Push(queue, Piece{Piece::Kind::kFailed, {}, {}, {}, std::current_exception()});
     } catch (...) {
     }
   }

@@ -1,10 +1,12 @@
 #pragma once
-// The node pages of an export made side by side: worker threads make each node's page and
-// its section of the single page, in document order, cut into the pieces that a sink hands
-// on, and the thread that writes the files takes the pieces of one page after the other.
-// Each worker holds at most a few pieces that are not yet taken, so the memory stays bounded
-// however long the pages are. The workers take no signal: every signal reaches the thread
-// that writes the files and removes its temporary files.
+// The node pages of an export made and written side by side: worker threads make each node's
+// page and its section of the single page, in document order; each writes its pages into
+// temporary files of the folder as the rows are made and hands on the sections, cut into the
+// pieces that a sink hands on, and each written page, to the thread that writes the single
+// page and renames the pages into place, one page after the other. Each worker holds at most
+// a few pieces that are not yet taken, so the memory stays bounded however long the pages
+// are. The workers take no signal: every signal reaches the thread that opened the folder,
+// and its handlers remove the temporary files of all the threads.
 
 #include <atomic>
 #include <condition_variable>
@@ -13,10 +15,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "author/output_folder.h"
 #include "author/web_pages.h"
 
 namespace drusel {
@@ -25,11 +29,16 @@ class PagePipeline {
  public:
   // How many pieces a worker makes ahead of the writer.
   static constexpr size_t kPiecesAhead = 8;
+  // The most workers, however many are asked for: each holds at most the page it writes and
+  // one for each piece ahead, and the folder has room for the files of all of them.
+  static constexpr size_t kMostWorkers = 8;
 
   struct Piece {
-    enum class Kind { kPage, kSingle, kEnd, kFailed };
+    enum class Kind { kSingle, kEnd, kFailed };
     Kind kind;
-    std::string bytes;           // kPage: of the node's page; kSingle: of its section
+    std::string bytes;                       // kSingle: of the node's section
+    std::optional<OutputFolder::File> page;  // kEnd: the node's page, written and closed
+    std::string why;                         // kFailed: the page could not be written, and why
     std::exception_ptr failure;  // kFailed: what stopped the worker (memory that ran out)
   };
 
@@ -37,10 +46,11 @@ class PagePipeline {
   // thread at a time.
   static size_t WorkersForThisMachine();
 
-  // Starts the workers over pages.Pages(); with none, or none to be had, Started() is false
-  // and the caller makes the pages itself.
-  PagePipeline(const WebPages& pages, size_t workers);
-  // Stops the workers, also in the middle of a page, and waits for them.
+  // Starts the workers over pages.Pages(), writing into folder; with none, or none to be
+  // had, Started() is false and the caller makes the pages itself.
+  PagePipeline(const WebPages& pages, OutputFolder& folder, size_t workers);
+  // Stops the workers, also in the middle of a page, and waits for them; the pages that are
+  // not renamed into place go, with their temporary files.
   ~PagePipeline();
   PagePipeline(const PagePipeline&) = delete;
   PagePipeline& operator=(const PagePipeline&) = delete;
@@ -48,7 +58,7 @@ class PagePipeline {
   bool Started() const { return !workers_.empty(); }
 
   // The next piece of the page pages.Pages()[page], whose pieces are taken in order, one
-  // page after the other; kEnd after its last.
+  // page after the other: its section, then kEnd with the page to be committed, or kFailed.
   Piece Next(size_t page);
 
  private:
@@ -65,9 +75,14 @@ class PagePipeline {
   void Stop();
 
   const WebPages& pages_;
+  OutputFolder& folder_;
   std::vector<std::unique_ptr<Queue>> queues_;
   std::vector<std::thread> workers_;
   std::atomic<bool> stopping_{false};
 };
+
+static_assert(PagePipeline::kMostWorkers * (PagePipeline::kPiecesAhead + 2) + 2 <=
+                  static_cast<size_t>(OutputFolder::kMostOpenFiles),
+              "the folder holds the files of every worker, the single page and one more");
 
 }  // namespace drusel

@@ -1,6 +1,7 @@
 #include "author/web_pages.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -49,11 +50,21 @@ void AppendColour(std::string& out, const char* property, uint32_t rgb) {
 
 uint32_t Rgb(int colour) { return kPcPalette[static_cast<size_t>(colour)].rgb; }
 
+// The linear light of each value of a colour channel, worked out once: the style sheet asks
+// for the contrast of some thousands of colours.
+struct LinearChannels {
+  std::array<double, 256> linear{};
+  LinearChannels() {
+    for (size_t value = 0; value < linear.size(); ++value) {
+      const double c = static_cast<double>(value) / 255.0;
+      linear[value] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+  }
+};
+
 double Luminance(uint32_t rgb) {
-  auto channel = [](uint32_t value) {
-    const double c = static_cast<double>(value & 0xFF) / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
+  static const LinearChannels kChannels;
+  auto channel = [](uint32_t value) { return kChannels.linear[value & 0xFF]; };
   return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
 }
 
