@@ -63,21 +63,45 @@ void PagePipeline::Stop() {
   workers_.clear();
 }
 
+// A worker that finds its queue full waits until the writer has taken half of it, and the
+// writer wakes it only then, so that a worker is woken once for many pieces, not for each.
+bool PagePipeline::Queue::Full() const { return bytes >= kBytesAhead || pages >= kPagesAhead; }
+
+bool PagePipeline::Queue::HalfTaken() const {
+  return bytes <= kBytesAhead / 2 && pages <= kPagesAhead / 2;
+}
+
 void PagePipeline::Push(Queue& queue, Piece piece) {
   std::unique_lock<std::mutex> lock(queue.mutex);
-  queue.changed.wait(lock, [&] { return stopping_ || queue.pieces.size() < kPiecesAhead; });
+  if (!stopping_ && queue.Full()) {
+    queue.workerWaits = true;
+    queue.changed.wait(lock, [&] { return stopping_ || queue.HalfTaken(); });
+    queue.workerWaits = false;
+  }
   if (stopping_) throw Stopped{};
+  queue.bytes += piece.bytes.size();
+  if (piece.kind != Piece::Kind::kSingle) ++queue.pages;
   queue.pieces.push_back(std::move(piece));
-  queue.changed.notify_all();
+  const bool wake = queue.writerWaits;
+  lock.unlock();
+  if (wake) queue.changed.notify_all();
 }
 
 PagePipeline::Piece PagePipeline::Next(size_t page) {
   Queue& queue = *queues_[page % queues_.size()];
   std::unique_lock<std::mutex> lock(queue.mutex);
-  queue.changed.wait(lock, [&] { return !queue.pieces.empty(); });
+  if (queue.pieces.empty()) {
+    queue.writerWaits = true;
+    queue.changed.wait(lock, [&] { return !queue.pieces.empty(); });
+    queue.writerWaits = false;
+  }
   Piece piece = std::move(queue.pieces.front());
   queue.pieces.pop_front();
-  queue.changed.notify_all();
+  queue.bytes -= piece.bytes.size();
+  if (piece.kind != Piece::Kind::kSingle) --queue.pages;
+  const bool wake = queue.workerWaits && queue.HalfTaken();
+  lock.unlock();
+  if (wake) queue.changed.notify_all();
   return piece;
 }
 

@@ -3,10 +3,10 @@
 // page and its section of the single page, in document order; each writes its pages into
 // temporary files of the folder as the rows are made and hands on the sections, cut into the
 // pieces that a sink hands on, and each written page, to the thread that writes the single
-// page and renames the pages into place, one page after the other. Each worker holds at most
-// a few pieces that are not yet taken, so the memory stays bounded however long the pages
-// are. The workers take no signal: every signal reaches the thread that opened the folder,
-// and its handlers remove the temporary files of all the threads.
+// page and renames the pages into place, one page after the other. Each worker holds only a
+// bounded part of what it makes ahead of that thread, so the memory stays bounded however
+// long the pages are. The workers take no signal: every signal reaches the thread that
+// opened the folder, and its handlers remove the temporary files of all the threads.
 
 #include <atomic>
 #include <condition_variable>
@@ -27,10 +27,12 @@ namespace drusel {
 
 class PagePipeline {
  public:
-  // How many pieces a worker makes ahead of the writer.
-  static constexpr size_t kPiecesAhead = 8;
+  // How far a worker goes ahead of the writer: the bytes of the sections it has made that
+  // the writer has not taken, and the pages it has written that are not yet renamed.
+  static constexpr size_t kBytesAhead = size_t{512} << 10;
+  static constexpr size_t kPagesAhead = 16;
   // The most workers, however many are asked for: each holds at most the page it writes and
-  // one for each piece ahead, and the folder has room for the files of all of them.
+  // the ones ahead, and the folder has room for the files of all of them.
   static constexpr size_t kMostWorkers = 8;
 
   struct Piece {
@@ -66,6 +68,12 @@ class PagePipeline {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Piece> pieces;
+    size_t bytes = 0;  // of the pieces' sections
+    size_t pages = 0;  // the pieces that end a page
+    bool workerWaits = false;
+    bool writerWaits = false;
+    bool Full() const;
+    bool HalfTaken() const;
   };
   class PieceSink;
   struct Stopped {};
@@ -81,8 +89,8 @@ class PagePipeline {
   std::atomic<bool> stopping_{false};
 };
 
-static_assert(PagePipeline::kMostWorkers * (PagePipeline::kPiecesAhead + 2) + 2 <=
+static_assert(PagePipeline::kMostWorkers * (PagePipeline::kPagesAhead + 1) + 3 <=
                   static_cast<size_t>(OutputFolder::kMostOpenFiles),
-              "the folder holds the files of every worker, the single page and one more");
+              "the folder holds the files of every worker, the writer's and the single page");
 
 }  // namespace drusel
