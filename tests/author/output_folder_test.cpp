@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace drusel {
 namespace {
@@ -136,6 +139,42 @@ TEST(OutputFolderTest, AnEndingSignalLeavesNoTemporaryFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
         << strsignal(signal) << ": status " << status;
     EXPECT_EQ(folder.Files(), std::set<std::string>{}) << strsignal(signal);
+  }
+}
+
+// Files written by other threads at the same time, which hold every signal, go too: the
+// handler runs in the thread that opened the folder and removes the files of all of them,
+// also those begun and renamed while it runs.
+TEST(OutputFolderTest, AnEndingSignalTakesTheFilesOfEveryThread) {
+  Folder folder;
+  const int status = InChild([&] {
+    std::string why;
+    std::optional<OutputFolder> out = OutputFolder::Open(folder.Root().c_str(), &why);
+    if (!out) return 10;
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    std::atomic<int> begun{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        // Each thread writes one file after the other; one of them at a time is half written.
+        for (int file = 0;; ++file) {
+          std::string name = "t" + std::to_string(t) + "-" + std::to_string(file % 3) + ".html";
+          std::string failed;
+          out->Write(name, Rows(200, [&] { ++begun; }), &failed);
+        }
+      });
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    while (begun < 100) sched_yield();
+    kill(getpid(), SIGTERM);
+    for (;;) pause();
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  for (const std::string& name : folder.Files()) {
+    EXPECT_FALSE(name.starts_with(".")) << name;  // only whole files, renamed into place
   }
 }
 
