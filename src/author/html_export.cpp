@@ -105,7 +105,7 @@ std::string Quoted(const char* name) {
 
 // The word index, made in a thread of its own while the pages are written, since it needs
 // only the document and the pages' names. The thread takes no signal: every signal reaches
-// the thread that writes the files, whose handlers remove its temporary files. Where no
+// the thread that opened the folder, whose handlers remove the temporary files. Where no
 // thread can be had, the index is made when it is first asked for.
 std::shared_future<std::shared_ptr<const WordIndex>> WordIndexBeside(const Document& document,
                                                                      const WebPages& pages) {

@@ -20,9 +20,9 @@ namespace drusel {
 // cannot be made or a file cannot be written, 3 when memory runs out: the message, with the path
 // and the system's reason, on err, and after a file has failed a line that says which files were
 // written and which not. Files of the folder that it does not name are left alone.
-// The node pages are made by pageWorkers threads beside the one that writes the files (by
-// default as many as the machine runs at once, up to 4; 0: all in this thread), to the same
-// bytes.
+// The node pages are made and written by pageWorkers threads beside the one that writes the
+// other files and renames the pages into place (by default as many as the machine runs at
+// once, up to 4; 0: all in this thread), to the same bytes.
 inline constexpr size_t kWorkersForThisMachine = static_cast<size_t>(-1);
 int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
                std::string_view language = kDefaultLanguage,
