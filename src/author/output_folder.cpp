@@ -278,6 +278,8 @@ bool OutputFolder::File::Close(std::string* why) {
   }
   const int descriptor = std::exchange(descriptor_, -1);
   if (close(descriptor) != 0 && error == 0) error = errno;
+  // A closed file that waits to be renamed keeps no buffer.
+  std::string().swap(sink_->text);
   if (error == 0) return true;
   Remove();
   *why = Why(error);
@@ -286,6 +288,10 @@ bool OutputFolder::File::Close(std::string* why) {
 
 bool OutputFolder::File::Commit(std::string* why) {
   if (descriptor_ >= 0 && !Close(why)) return false;
+  if (slot_ < 0) {  // a Close that failed has removed it
+    *why = Why(ENOENT);
+    return false;
+  }
   int error = ENOENT;  // gone when a handler has removed it, in a process that lives on
   {
     SignalsHeld held;

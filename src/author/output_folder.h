@@ -25,7 +25,7 @@ namespace drusel {
 class OutputFolder {
  public:
   // The most files that may be open at a time, in all threads together.
-  static constexpr int kMostOpenFiles = 160;
+  static constexpr int kMostOpenFiles = 96;
 
   // Makes the folder when it is missing (its parent must exist) and opens it; a folder that
   // can be written but not read (mode 0333) will do. On failure returns nothing and says why

@@ -30,7 +30,7 @@ class PagePipeline {
   // How far a worker goes ahead of the writer: the bytes of the sections it has made that
   // the writer has not taken, and the pages it has written that are not yet renamed.
   static constexpr size_t kBytesAhead = size_t{512} << 10;
-  static constexpr size_t kPagesAhead = 16;
+  static constexpr size_t kPagesAhead = 8;
   // The most workers, however many are asked for: each holds at most the page it writes and
   // the ones ahead, and the folder has room for the files of all of them.
   static constexpr size_t kMostWorkers = 8;
