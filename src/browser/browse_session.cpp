@@ -914,13 +914,13 @@ int16_t BrowseSession::LinkAt(const MouseEvent& event) const {
   return -1;
 }
 
-// Whether a left press lands on something it acts on: a header label (on a list page the two
-// that close it), "h: keys", a link's text or a list's entry. A press anywhere else is no
-// act of the user's: the message and the match stay.
+// Whether a left press lands on something it acts on: a header label (on a list page one
+// whose key the list takes), "h: keys", a link's text or a list's entry. A press anywhere else is
+// no act of the user's: the message and the match stay.
 bool BrowseSession::ClickActs(const MouseEvent& event) const {
   if (event.row == window_.topRow) {
     const HeaderLabel label = HeaderLabelAt(event.column);
-    return mode_ == Mode::kList ? label == HeaderLabel::kBack || label == HeaderLabel::kQuit
+    return mode_ == Mode::kList ? ListHeaderCommand(label) != Command::kNone
                                 : label != HeaderLabel::kNone;
   }
   if (mode_ == Mode::kList) return ListEntryAt(event) >= 0;
@@ -1087,14 +1087,32 @@ void BrowseSession::GoToChosen() {
   JumpToNode(node);
 }
 
-// A click on an entry goes there; "<" and "ESC to quit" on the header close the list.
+// On a list page a header label does what its key does there: "<" and "ESC to quit" close
+// the list, ">" goes to the chosen entry, the arrows choose the one above or below; Index and
+// Contents, whose keys a list does not take, do nothing.
+Command BrowseSession::ListHeaderCommand(HeaderLabel label) {
+  switch (label) {
+    case HeaderLabel::kBack:
+    case HeaderLabel::kQuit:
+      return Command::kListClose;
+    case HeaderLabel::kFollow:
+      return Command::kListChoose;
+    case HeaderLabel::kUp:
+      return Command::kListUp;
+    case HeaderLabel::kDown:
+      return Command::kListDown;
+    case HeaderLabel::kNone:
+    case HeaderLabel::kIndex:
+    case HeaderLabel::kContents:
+      break;
+  }
+  return Command::kNone;
+}
+
+// A click on an entry goes there, one on a header label does what its key does.
 void BrowseSession::ListClicked(const MouseEvent& event) {
   if (event.row == window_.topRow) {
-    const HeaderLabel label = HeaderLabelAt(event.column);
-    if (label == HeaderLabel::kBack || label == HeaderLabel::kQuit) {
-      mode_ = Mode::kBrowsing;
-      list_.reset();
-    }
+    Execute(ListHeaderCommand(HeaderLabelAt(event.column)), {});
     return;
   }
   const int entry = ListEntryAt(event);

@@ -19,6 +19,7 @@
 #include "browser/reader_options.h"
 #include "browser/search.h"
 #include "document/document.h"
+#include "page/page_view.h"
 #include "page/position.h"
 #include "page/window.h"
 #include "terminal/console.h"
@@ -143,6 +144,7 @@ class BrowseSession {
   void GoToChosen();
   void ListClicked(const MouseEvent& event);
   int ListEntryAt(const MouseEvent& event) const;
+  static Command ListHeaderCommand(HeaderLabel label);
   void ListSearched(const std::string& text);
   void SearchList();
 

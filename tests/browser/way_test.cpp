@@ -310,6 +310,32 @@ TEST(ListPages, AClickOnAnEntryGoesThereAndTheWheelScrolls) {
   EXPECT_EQ(s.history().historyDepth, 1);
 }
 
+// On a list page a header label does what its key does there.
+TEST(ListPages, AHeaderLabelDoesWhatItsKeyDoesOnTheList) {
+  struct Case {
+    int column;
+    bool listOpen;     // whether the list is still open after the click
+    const char* node;  // where the page stands after the click, and Enter when the list is open
+  } cases[] = {
+      {42, false, "Three"},  // > goes to the chosen entry
+      {47, true, "Four"},    // the down arrow chooses the next entry
+      {45, true, "Two"},     // the up arrow the one before
+      {40, false, "Two"},    // < closes the list
+      {69, false, "Two"},    // so does ESC to quit
+      {52, true, "Three"},   // Index: a list takes no i, nothing happens
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    WaySession s("Two");
+    s.Show({kAll, kDown});  // Three chosen
+    s.Click(c.column, 0);
+    s.Show({});
+    EXPECT_EQ(s.Row(1).find("All nodes") != std::string::npos, c.listOpen) << s.Row(1);
+    if (c.listOpen) s.Show({kEnter});
+    EXPECT_EQ(s.Node(), c.node);
+  }
+}
+
 TEST(HeaderClicks, EachLabelDoesWhatItsKeyDoes) {
   struct Case {
     int column;
