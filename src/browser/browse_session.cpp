@@ -57,12 +57,10 @@ constexpr const char* kEndOfNode = "End of the node (Left goes back)";
 constexpr const char* kTopOfNode = "Top of the node";
 
 bool IsScreenChange(const Input& input) {
-  return !input.isMouse && input.keyCode == key::kScreenChanged;
+  return input.IsKey() && input.keyCode == key::kScreenChanged;
 }
 
-bool IsEscape(const Input& input) { return !input.isMouse && input.keyCode == key::kEscape; }
-
-bool IsWake(const Input& input) { return !input.isMouse && input.keyCode == key::kWoken; }
+bool IsEscape(const Input& input) { return input.IsKey() && input.keyCode == key::kEscape; }
 
 }  // namespace
 
@@ -135,17 +133,17 @@ bool BrowseSession::Apply(const Input& input) {
   // A changed screen is no input of the user's: it is drawn again, and the message and the
   // match stay.
   if (IsScreenChange(input)) return true;
-  if (IsWake(input)) {
+  if (input.IsWake()) {
     Woken();
     return true;
   }
   // A release, another button, or a report from outside the band (in the band form the rest
   // of the screen is not the program's) is no act of the user's on the page: it changes
   // nothing. The mouse commands below see only presses and turns of the wheel in the band.
-  if (input.isMouse && (input.mouse.kind == MouseEvent::Kind::kOther || !InWindow(input.mouse))) {
+  if (input.IsMouse() && (input.mouse.kind == MouseEvent::Kind::kOther || !InWindow(input.mouse))) {
     return true;
   }
-  if (options_.keys && !input.isMouse) {
+  if (options_.keys && input.IsKey()) {
     // ESC held down repeats: each repeat within the guard renews it, so a held ESC never
     // ends the run once the prompt or page it closed is gone.
     if (IsEscape(input) && escapeGuardEnds_ && Now() < *escapeGuardEnds_) {

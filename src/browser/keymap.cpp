@@ -161,7 +161,7 @@ bool Commands::Holds(Command command) const {
 
 Commands Keymap::Lookup(const Input& input) const {
   Commands found;
-  if (input.isMouse) {
+  if (input.IsMouse()) {
     for (const MouseBinding& binding : mouse) {
       if (binding.kind == input.mouse.kind) {
         Add(found, binding.command);

@@ -27,12 +27,20 @@ struct MouseEvent {
 
 // What the user did: a key, or a mouse report.
 struct Input {
-  bool isMouse = false;
+  // kWake is no act of the user's: the wait for input was woken by something else it was
+  // asked to wake for (a watched file, a message's time running out).
+  enum class Kind : uint8_t { kKey, kMouse, kWake };
+  Kind kind = Kind::kKey;
   uint16_t keyCode = 0;
   MouseEvent mouse{};
 
-  static Input Key(uint16_t code) { return Input{false, code, {}}; }
-  static Input Mouse(MouseEvent event) { return Input{true, 0, event}; }
+  bool IsKey() const { return kind == Kind::kKey; }
+  bool IsMouse() const { return kind == Kind::kMouse; }
+  bool IsWake() const { return kind == Kind::kWake; }
+
+  static Input Key(uint16_t code) { return Input{Kind::kKey, code, {}}; }
+  static Input Mouse(MouseEvent event) { return Input{Kind::kMouse, 0, event}; }
+  static Input Woken() { return Input{Kind::kWake, 0, {}}; }
 };
 
 // What the wait for input wakes for besides input: a descriptor that becomes readable (-1 for
@@ -77,7 +85,7 @@ class Console {
   // As ReadKey, but a mouse report comes as what it is. A console without a mouse only has
   // keys.
   virtual Input ReadInput() { return Input::Key(ReadKey()); }
-  // As ReadInput, but returns key::kWoken once the wake's descriptor is readable or its moment
+  // As ReadInput, but returns Input::Woken() once the wake's descriptor is readable or its moment
   // has come, when no input came first. A console that cannot wait for them only has input.
   virtual Input ReadInputOrWake(const Wake& /*wake*/) { return ReadInput(); }
   // Asks the terminal for mouse reports while the page is shown (off on every way out).

@@ -189,12 +189,8 @@ inline constexpr std::array<uint16_t, 10> kKeypadDigits = {
 // Not a key: the terminal changed size (or came back after a suspend) and the page must be
 // drawn again. It matches no command.
 inline constexpr uint16_t kScreenChanged = 0x0000;
-// Not a key: the wait for input was woken by something else it was asked to wake for (a
-// watched file, a message's time running out). No keymap holds it.
-inline constexpr uint16_t kWoken = 0xFFFE;
 
 // The codes that stand for no key on a keyboard are all different.
-static_assert(kOther != kUntypable && kOther != kWoken && kUntypable != kWoken &&
-              kScreenChanged != kUntypable);
+static_assert(kOther != kUntypable && kScreenChanged != kUntypable);
 
 }  // namespace drusel::key

@@ -282,7 +282,7 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
 std::optional<uint16_t> KeyDecoder::Next() {
   std::optional<Input> input = NextInput();
   if (!input) return std::nullopt;
-  return input->isMouse ? key::kOther : input->keyCode;
+  return input->IsKey() ? input->keyCode : key::kOther;
 }
 
 std::optional<Input> KeyDecoder::NextInput() {

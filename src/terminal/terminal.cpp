@@ -216,7 +216,7 @@ uint8_t TerminalConsole::GetLastRow() { return static_cast<uint8_t>(GridRows(ter
 
 uint16_t TerminalConsole::ReadKey() {
   const Input input = ReadInput();
-  return input.isMouse ? key::kOther : input.keyCode;
+  return input.IsKey() ? input.keyCode : key::kOther;
 }
 
 Input TerminalConsole::ReadInput() { return ReadInputOrWake(Wake{}); }
@@ -234,7 +234,7 @@ Input TerminalConsole::ReadInputOrWake(const Wake& wake) {
       return Input::Key(key::kScreenChanged);
     }
     if (auto input = decoder_.NextInput()) return *input;
-    if (woken || (wake.at && Clock::now() >= *wake.at)) return Input::Key(key::kWoken);
+    if (woken || (wake.at && Clock::now() >= *wake.at)) return Input::Woken();
     // Keys typed ahead are taken without a frame in between; the frame is shown before
     // waiting.
     Flush();

@@ -68,7 +68,7 @@ class TerminalConsole final : public Console {
   uint16_t ReadKey() override;
   // As ReadKey; a mouse report comes as itself (ReadKey gives it as key::kOther).
   Input ReadInput() override;
-  // As ReadInput, and key::kWoken once the wake's descriptor is readable or its moment has
+  // As ReadInput, and Input::Woken() once the wake's descriptor is readable or its moment has
   // come. Signals, a changed screen and keys come first; the wait for the rest of an escape
   // sequence keeps its own time.
   Input ReadInputOrWake(const Wake& wake) override;

@@ -386,6 +386,11 @@ class WatchedSession {
     } catch (const ConsoleClosed&) {
     }
   }
+  // The wait for input woken times over, as the watch and the message's time wake it.
+  void Wake(int times) {
+    for (int i = 0; i < times; ++i) console_.AddInput(Input::Woken());
+    Press({});
+  }
   std::string Row(int row) const { return console_.RowText(row); }
   const char* Path() const { return loaded_.file.Path(); }
   FakeConsole& Console() { return console_; }
@@ -414,12 +419,12 @@ TEST(ReloadSession, TheWatchReloadsByItselfAndReloadedGoesAfterAMoment) {
   WatchedSession session(DocumentText({{"Main", 5}}), {.watch = true});
   Rewrite(session.Path(), "@node Main\nChanged text\n@endnode\n");
   // Woken by the event, then once the file has been quiet: the reload.
-  session.Press({key::kWoken, key::kWoken});
+  session.Wake(2);
   EXPECT_NE(session.Row(3).find("Changed text"), std::string::npos) << session.Row(3);
   EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
   // The next wake is the message's time running out.
   const auto start = std::chrono::steady_clock::now();
-  session.Press({key::kWoken});
+  session.Wake(1);
   EXPECT_EQ(session.Row(24).find("Reloaded"), std::string::npos) << session.Row(24);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
   EXPECT_NE(session.Row(3).find("Changed text"), std::string::npos) << session.Row(3);
@@ -435,7 +440,7 @@ TEST(ReloadSession, AListPageIsMadeAnewFromTheNewDocument) {
     session.Press({key::Typed('a'), key::kEnd});
     if (prompt) session.Press({key::Typed('/'), key::Typed('x')});
     Rewrite(session.Path(), DocumentText({{"Zero", 1}, {"Main", 5}, {"Three", 1}}));
-    session.Press({key::kWoken, key::kWoken});
+    session.Wake(2);
     EXPECT_NE(session.Row(1).find("All nodes"), std::string::npos) << session.Row(1);
     EXPECT_EQ(session.Row(3).substr(0, 6), "  Zero");
     EXPECT_EQ(session.Row(5).substr(0, 7), "  Three");
@@ -451,7 +456,7 @@ TEST(ReloadSession, AListPageIsMadeAnewFromTheNewDocument) {
   session.Press({key::kEnter, key::Typed('L')});
   EXPECT_NE(session.Row(1).find("Linked from"), std::string::npos) << session.Row(1);
   Rewrite(session.Path(), DocumentText({{"Main", 5}, {"Two", 1}}));
-  session.Press({key::kWoken, key::kWoken});
+  session.Wake(2);
   EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
   EXPECT_NE(session.Row(3).find("Two line 0"), std::string::npos) << session.Row(3);
 }
@@ -463,7 +468,7 @@ TEST(ReloadSession, TheKeyHelpAndAPromptStayOpen) {
   help.Press({key::Typed('h')});
   ASSERT_NE(help.Row(1).find("Keys"), std::string::npos);
   Rewrite(help.Path(), DocumentText({{"Main", 6}}));
-  help.Press({key::kWoken, key::kWoken});
+  help.Wake(2);
   EXPECT_NE(help.Row(1).find("Keys"), std::string::npos) << help.Row(1);
   help.Press({key::Typed('q')});
   EXPECT_NE(help.Row(3).find("Main line 0"), std::string::npos) << help.Row(3);
@@ -473,14 +478,15 @@ TEST(ReloadSession, TheKeyHelpAndAPromptStayOpen) {
   std::string text = DocumentText({{"Main", 80}});
   text.insert(text.find("Main line 30"), "a new line\n");
   Rewrite(search.Path(), text);
-  search.Press({key::kWoken, key::kWoken});
+  search.Wake(2);
   EXPECT_EQ(search.Row(24).substr(0, 5), "/new ");
   EXPECT_NE(search.Row(3).find("a new line"), std::string::npos) << search.Row(3);
   // A failed reload leaves the prompt as it was, and q is still typed into it.
   std::vector<NodeText> tooMany(418, NodeText{"Main", 1});
   for (size_t i = 1; i < tooMany.size(); ++i) tooMany[i].name = "N" + std::to_string(i);
   Rewrite(search.Path(), DocumentText(tooMany));
-  search.Press({key::kWoken, key::kWoken, key::Typed('q')});
+  search.Wake(2);
+  search.Press({key::Typed('q')});
   EXPECT_EQ(search.Row(24).substr(0, 6), "/newq ");
   search.Press({key::kEscape});
   EXPECT_NE(search.Row(3).find("Main line 0"), std::string::npos) << search.Row(3);

@@ -36,7 +36,7 @@ class FakeConsole final : public Console {
   // mouse report in the list reads as an other key, as the terminal's does.
   uint16_t ReadKey() override {
     Input input = ReadInput();
-    return input.isMouse ? key::kOther : input.keyCode;
+    return input.IsKey() ? input.keyCode : key::kOther;
   }
   Input ReadInput() override {
     ++keysRead;
@@ -45,12 +45,11 @@ class FakeConsole final : public Console {
     if (closeWhenKeysRunOut) throw ConsoleClosed{*closeWhenKeysRunOut};
     return Input::Key(key::kEscape);
   }
-  // A key::kWoken in the list stands for the wake: it comes once the wake's moment has come
-  // (at most two seconds on), as a real wait would give it.
+  // A wake in the list (Input::Woken()) comes once the wake's moment has come (at most two
+  // seconds on), as a real wait would give it.
   Input ReadInputOrWake(const Wake& wake) override {
     ++wakesAsked;
-    if (next_ < keys_.size() && !keys_[next_].isMouse && keys_[next_].keyCode == key::kWoken &&
-        wake.at) {
+    if (next_ < keys_.size() && keys_[next_].IsWake() && wake.at) {
       const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(2);
       std::this_thread::sleep_until(std::min(*wake.at, latest));
     }

@@ -18,7 +18,7 @@ using Kind = MouseEvent::Kind;
 std::vector<std::string> Inputs(KeyDecoder& decoder) {
   std::vector<std::string> out;
   while (auto input = decoder.NextInput()) {
-    if (!input->isMouse) {
+    if (!input->IsMouse()) {
       out.push_back("key " + std::to_string(input->keyCode));
       continue;
     }

@@ -166,7 +166,7 @@ TEST(TerminalConsole, MouseReportsComeAsEventsAndEndOffWhenTheScreenIsGivenBack)
   console.SetMouseReports(true);
   pty.Type("\x1b[<0;12;4M\x1b[<0;12;4mj");
   const Input press = console.ReadInput();
-  ASSERT_TRUE(press.isMouse);
+  ASSERT_TRUE(press.IsMouse());
   EXPECT_EQ(press.mouse.kind, MouseEvent::Kind::kLeftPress);
   EXPECT_EQ(press.mouse.column, 11);
   EXPECT_EQ(press.mouse.row, 3);
