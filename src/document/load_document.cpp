@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "document/file_descriptor.h"
 #include "document/findings.h"
 #include "document/line_parser.h"
 #include "document/loader.h"
@@ -26,20 +27,6 @@ constexpr int kProgressEvery = 64;  // told when more lines than this were parse
 Failure OpenFailure(const char* documentName, std::string reason = {}) {
   return Failure{FailureKind::kOpen, documentName, std::move(reason)};
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 // Step 1 of a load: the node and link tables and the history, all filled with zeros, in a
 // document emptied of anything it held.
@@ -141,7 +128,7 @@ LoadResult LoadDocument(const char* documentName, Document& document, LoadProgre
   try {
     CreateTablesAndHistory(loader);
     std::string reason;
-    Descriptor file(OpenDocumentFile(documentName, &reason));
+    FileDescriptor file(OpenDocumentFile(documentName, &reason));
     if (file.Get() < 0) throw OpenFailure(documentName, std::move(reason));
     TextReader reader(file.Get(), loader.lines);
     ReadPieces(reader, OpenFailure(documentName), loader, progress);

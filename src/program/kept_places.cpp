@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "document/file_descriptor.h"
 #include "page/printable_text.h"
 #include "terminal/signals.h"
 
@@ -32,26 +33,6 @@ constexpr auto kStaleTemporary = std::chrono::hours(1);
 constexpr auto kLockPatience = std::chrono::seconds(2);
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
 constexpr size_t kPathLimit = 4096;
-
-// A file descriptor closed on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now; false (with errno) when closing failed.
-  bool Close() {
-    const int fd = std::exchange(fd_, -1);
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // A name or a path in a field: every byte that is no printable ASCII, and the blank, '%' and
 // ':' that separate fields, as %XX.
@@ -190,7 +171,7 @@ std::vector<PlaceRecord> ReadPlacesAt(int folderFd) {
   // A symlink in the file's place is not followed, and a FIFO does not hold the run.
   const int fd = openat(folderFd, kPlacesFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
-  Descriptor file(fd);
+  FileDescriptor file(fd);
   const std::optional<std::string> text = ReadAll(fd);
   return text ? ParsePlaces(*text) : std::vector<PlaceRecord>{};
 }
@@ -289,7 +270,7 @@ std::optional<std::string> WriteReplacing(int folderFd, const std::string& folde
   }
   const std::string path = folder + "/" + name;
   if (fd < 0) return Failed("cannot write in", folder, errno);
-  Descriptor file(fd);
+  FileDescriptor file(fd);
   const size_t half = text.size() / 2;
   bool written = WriteAll(fd, text.substr(0, half));
   if (written) {
@@ -370,7 +351,7 @@ std::vector<PlaceRecord> ParsePlaces(std::string_view text) {
 std::vector<PlaceRecord> ReadPlaces(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
-  Descriptor folderFd(fd);
+  FileDescriptor folderFd(fd);
   return ReadPlacesAt(fd);
 }
 
@@ -378,15 +359,15 @@ std::optional<std::string> SavePlace(const std::string& folder, const PlaceRecor
   if (std::optional<std::string> failed = MakeFolder(folder)) return failed;
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Failed("cannot open the folder", folder, errno);
-  Descriptor folderFd(fd);
+  FileDescriptor folderFd(fd);
   struct stat status;
   if (fstat(fd, &status) != 0) return Failed("cannot open the folder", folder, errno);
   if (status.st_uid != geteuid()) return Failed("will not write in", folder, EPERM);
 
   // The lock is held from reading the file to renaming the new one, so that two runs that
   // end together both keep their places. A lock that cannot be had leaves only that.
-  Descriptor lock(openat(fd, kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (lock.get() >= 0) Lock(lock.get());
+  FileDescriptor lock(openat(fd, kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (lock.Get() >= 0) Lock(lock.Get());
 
   std::vector<PlaceRecord> records = {record};
   for (PlaceRecord& kept : ReadPlacesAt(fd)) {
