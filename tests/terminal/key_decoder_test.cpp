@@ -49,114 +49,96 @@ const std::string kSs3 = "\x1bO";
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"lone ESC", {{"\x1b", 0}}, {key::kEscape}},
-      {"ESC then a sequence just inside the wait", {{"\x1b", 0}, {"[A", 24}}, {key::kUp}},
+      {"ESC then a sequence just inside the wait", {{"\x1b", 0}, {"[A", 24}}, {0x4800}},
       {"ESC then a sequence just past the wait",
        {{"\x1b", 0}, {"[A", 26}},
-       {key::kEscape, key::Typed('['), key::Typed('A')}},
+       {key::kEscape, 0x1A5B, 0x1E41}},
       {"two lone ESC", {{"\x1b", 0}, {"\x1b", 100}}, {key::kEscape, key::kEscape}},
-      {"CR and LF", {{"\r\n", 0}}, {key::kEnter, key::kCtrlEnter}},
+      {"CR and LF", {{"\r\n", 0}}, {0x1C0D, 0x1C0A}},
       {"cursor keys",
        {{kCsi + "A" + kCsi + "B" + kCsi + "C" + kCsi + "D", 0}},
-       {key::kUp, key::kDown, key::kRight, key::kLeft}},
+       {0x4800, 0x5000, 0x4D00, 0x4B00}},
       {"cursor keys in application mode",
        {{kSs3 + "A" + kSs3 + "B" + kSs3 + "C" + kSs3 + "D", 0}},
-       {key::kUp, key::kDown, key::kRight, key::kLeft}},
+       {0x4800, 0x5000, 0x4D00, 0x4B00}},
       {"Home aliases",
        {{kCsi + "H" + kSs3 + "H" + kCsi + "1~" + kCsi + "7~", 0}},
-       {key::kHome, key::kHome, key::kHome, key::kHome}},
+       {0x4700, 0x4700, 0x4700, 0x4700}},
       {"End aliases",
        {{kCsi + "F" + kSs3 + "F" + kCsi + "4~" + kCsi + "8~", 0}},
-       {key::kEnd, key::kEnd, key::kEnd, key::kEnd}},
+       {0x4F00, 0x4F00, 0x4F00, 0x4F00}},
       {"PgUp PgDn Insert Delete",
        {{kCsi + "5~" + kCsi + "6~" + kCsi + "2~" + kCsi + "3~", 0}},
-       {key::kPageUp, key::kPageDown, key::kInsert, key::kDelete}},
+       {0x4900, 0x5100, 0x5200, 0x5300}},
       {"F1-F4 by SS3",
        {{kSs3 + "P" + kSs3 + "Q" + kSs3 + "R" + kSs3 + "S", 0}},
-       {key::kF1, key::CodesOf(key::Named::kF2).plain, key::CodesOf(key::Named::kF3).plain,
-        key::CodesOf(key::Named::kF4).plain}},
+       {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
       {"F1-F12 by number",
        {{kCsi + "11~" + kCsi + "12~" + kCsi + "13~" + kCsi + "14~" + kCsi + "15~" + kCsi + "17~" +
              kCsi + "18~" + kCsi + "19~" + kCsi + "20~" + kCsi + "21~" + kCsi + "23~" + kCsi +
              "24~",
          0}},
-       {key::kF1, key::CodesOf(key::Named::kF2).plain, key::CodesOf(key::Named::kF3).plain,
-        key::CodesOf(key::Named::kF4).plain, key::CodesOf(key::Named::kF5).plain,
-        key::CodesOf(key::Named::kF6).plain, key::CodesOf(key::Named::kF7).plain,
-        key::CodesOf(key::Named::kF8).plain, key::CodesOf(key::Named::kF9).plain,
-        key::CodesOf(key::Named::kF10).plain, key::CodesOf(key::Named::kF11).plain, key::kF12}},
+       {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500,
+        0x8600}},
       {"F1-F5 on the Linux console",
        {{kCsi + "[A" + kCsi + "[B" + kCsi + "[C" + kCsi + "[D" + kCsi + "[E", 0}},
-       {key::kF1, key::CodesOf(key::Named::kF2).plain, key::CodesOf(key::Named::kF3).plain,
-        key::CodesOf(key::Named::kF4).plain, key::CodesOf(key::Named::kF5).plain}},
+       {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
       {"Shift changes nothing",
        {{kCsi + "1;2A" + kCsi + "6;2~" + kCsi + "1;2P" + kCsi + "1;2H", 0}},
-       {key::kUp, key::kPageDown, key::kF1, key::kHome}},
+       {0x4800, 0x5100, 0x3B00, 0x4700}},
       {"Ctrl variants",
        {{kCsi + "1;5D" + kCsi + "1;5C" + kCsi + "1;5H" + kCsi + "1;5F" + kCsi + "5;5~" + kCsi +
              "6;5~" + kCsi + "1;5A" + kCsi + "1;5B",
          0}},
-       {key::CodesOf(key::Named::kLeft).ctrl, key::CodesOf(key::Named::kRight).ctrl,
-        key::CodesOf(key::Named::kHome).ctrl, key::CodesOf(key::Named::kEnd).ctrl,
-        key::CodesOf(key::Named::kPageUp).ctrl, key::CodesOf(key::Named::kPageDown).ctrl,
-        key::kCtrlUp, key::CodesOf(key::Named::kDown).ctrl}},
+       {0x7300, 0x7400, 0x7700, 0x7500, 0x8400, 0x7600, 0x8D00, 0x9100}},
       {"Alt variants",
        {{kCsi + "1;3H" + kCsi + "1;3A" + kCsi + "5;3~" + kCsi + "1;3D" + kCsi + "1;3C" + kCsi +
              "1;3F" + kCsi + "1;3B" + kCsi + "6;3~",
          0}},
-       {key::CodesOf(key::Named::kHome).alt, key::kAltUp, key::CodesOf(key::Named::kPageUp).alt,
-        key::kAltLeft, key::kAltRight, key::CodesOf(key::Named::kEnd).alt,
-        key::CodesOf(key::Named::kDown).alt, key::CodesOf(key::Named::kPageDown).alt}},
+       {0x9700, 0x9800, 0x9900, 0x9B00, 0x9D00, 0x9F00, 0xA000, 0xA100}},
       {"Ctrl-Alt has no PC code", {{kCsi + "1;7A", 0}}, {key::kOther}},
       {"application keypad digits",
        {{kSs3 + "x" + kSs3 + "r" + kSs3 + "t" + kSs3 + "v" + kSs3 + "w" + kSs3 + "y" + kSs3 + "q" +
              kSs3 + "s",
          0}},
-       {key::kKeypadDigits[8], key::kKeypadDigits[2], key::kKeypadDigits[4], key::kKeypadDigits[6],
-        key::kKeypadDigits[7], key::kKeypadDigits[9], key::kKeypadDigits[1],
-        key::kKeypadDigits[3]}},
-      {"printable characters",
-       {{"icI8 ", 0}},
-       {key::Typed('i'), key::Typed('c'), key::Typed('I'), key::Typed('8'), key::Typed(' ')}},
-      {"control keys",
-       {{"\x01\x1a\t\x08\x7f", 0}},
-       {key::Ctrl('a'), key::Ctrl('z'), key::kTab, key::kBackspace, key::kBackspace}},
+       {0x4838, 0x5032, 0x4B34, 0x4D36, 0x4737, 0x4939, 0x4F31, 0x5133}},
+      {"printable characters", {{"icI8 ", 0}}, {0x1769, 0x2E63, 0x1749, 0x0938, 0x3920}},
+      {"control keys", {{"\x01\x1a\t\x08\x7f", 0}}, {0x1E01, 0x2C1A, 0x0F09, 0x0E08, 0x0E08}},
       {"ESC then a character is Alt",
        {{"\x1bi\x1b"
          "C",
          0}},
-       {key::Alt('i'), key::Alt('c')}},
-      {"ESC ESC then a sequence is Alt with that key", {{"\x1b\x1b[A", 0}}, {key::kAltUp}},
+       {0x1700, 0x2E00}},
+      {"ESC ESC then a sequence is Alt with that key", {{"\x1b\x1b[A", 0}}, {0x9800}},
       {"ESC ESC in one read is two ESC keys", {{"\x1b\x1b", 0}}, {key::kEscape, key::kEscape}},
       {"three ESC in one read", {{"\x1b\x1b\x1b", 0}}, {key::kEscape, key::kEscape, key::kEscape}},
       {"ESC ESC then a character is ESC, then Alt with it",
        {{"\x1b\x1bi", 0}},
-       {key::kEscape, key::Alt('i')}},
+       {key::kEscape, 0x1700}},
       {"ESC ESC then a control byte is ESC, then Alt with it",
        {{"\x1b\x1b\r", 0}},
        {key::kEscape, key::kOther}},
-      {"ESC [ alone is Alt-[", {{"\x1b[", 0}}, {key::Alt('[')}},
-      {"ESC O alone is Alt-O", {{"\x1bO", 0}}, {key::Alt('O')}},
-      {"a sequence split with a long gap", {{"\x1b[", 0}, {"A", 300}}, {key::kUp}},
+      {"ESC [ alone is Alt-[", {{"\x1b[", 0}}, {0x1A00}},
+      {"ESC O alone is Alt-O", {{"\x1bO", 0}}, {0x1800}},
+      {"a sequence split with a long gap", {{"\x1b[", 0}, {"A", 300}}, {0x4800}},
       {"a sequence that never ends is given up",
        {{"\x1b[1;", 0}, {"A", 600}},
-       {key::kOther, key::Typed('A')}},
+       {key::kOther, 0x1E41}},
       {"unknown numbered key", {{kCsi + "9999~", 0}}, {key::kOther}},
       {"bracketed paste markers",
        {{kCsi + "200~x" + kCsi + "201~", 0}},
-       {key::kOther, key::Typed('x'), key::kOther}},
+       {key::kOther, 0x2D78, key::kOther}},
       {"private and sub-parameter sequences",
        {{kCsi + "?1;2c" + kCsi + "1:2A", 0}},
        {key::kOther, key::kOther}},
-      {"ESC inside a sequence starts the next", {{"\x1b[1\x1b[B", 0}}, {key::kOther, key::kDown}},
+      {"ESC inside a sequence starts the next", {{"\x1b[1\x1b[B", 0}}, {key::kOther, 0x5000}},
       {"8-bit CSI",
        {{"\x9b"
          "A",
          0}},
-       {key::kOther, key::Typed('A')}},
-      {"a UTF-8 character is one key", {{"\xc3\xa9i", 0}}, {key::kOther, key::Typed('i')}},
-      {"broken UTF-8",
-       {{"\xe2\x82i\xff\x80", 0}},
-       {key::kOther, key::Typed('i'), key::kOther, key::kOther}},
+       {key::kOther, 0x1E41}},
+      {"a UTF-8 character is one key", {{"\xc3\xa9i", 0}}, {key::kOther, 0x1769}},
+      {"broken UTF-8", {{"\xe2\x82i\xff\x80", 0}}, {key::kOther, 0x1769, key::kOther, key::kOther}},
   };
   return cases;
 }
@@ -187,13 +169,13 @@ TEST(KeyDecoder, SplitInputGivesTheSameKeys) {
 
 TEST(KeyDecoder, HugeSequenceIsSwallowedWhole) {
   std::string bytes = kCsi + std::string(10000, '1') + "A" + "i";
-  EXPECT_EQ(DecodeAtOnce(bytes), (std::vector<uint16_t>{key::kOther, key::Typed('i')}));
+  EXPECT_EQ(DecodeAtOnce(bytes), (std::vector<uint16_t>{key::kOther, 0x1769}));
 
   // Also when it trickles in across many reads, and with intermediates among its bytes.
   std::vector<Piece> pieces = {{kCsi, 0}};
   for (int i = 0; i < 100; ++i) pieces.push_back({std::string(100, i % 2 ? ';' : '$'), 0});
   pieces.push_back({"~c", 0});
-  EXPECT_EQ(Decode(pieces), (std::vector<uint16_t>{key::kOther, key::Typed('c')}));
+  EXPECT_EQ(Decode(pieces), (std::vector<uint16_t>{key::kOther, 0x2E63}));
 }
 
 TEST(KeyDecoder, ReportsTheWaitThatIsPending) {
@@ -209,7 +191,7 @@ TEST(KeyDecoder, ReportsTheWaitThatIsPending) {
   EXPECT_EQ(*decoder.Deadline(), t0 + milliseconds(10) + KeyDecoder::kSequenceWait);
   decoder.Feed("B", t0 + milliseconds(11));
   EXPECT_FALSE(decoder.Deadline());
-  EXPECT_EQ(decoder.Next(), key::kDown);
+  EXPECT_EQ(decoder.Next(), 0x5000);
   EXPECT_FALSE(decoder.Next());
 }
 
