@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "document/document.h"
+#include "page/page_geometry.h"
 #include "page/position.h"
 #include "page/text_screen.h"
 
@@ -15,8 +16,7 @@ namespace drusel {
 extern const char kHeaderText[kScreenColumns + 1];
 extern const uint8_t kHeaderAttributes[kScreenColumns];
 
-// What a click on a column of the header row means: the labels the header shows.
-enum class HeaderLabel : uint8_t { kNone, kBack, kFollow, kUp, kDown, kIndex, kContents, kQuit };
+// The header label at a column of the header row.
 HeaderLabel HeaderLabelAt(int column);
 
 void DrawPage(TextScreen& screen, const Document& document, const ViewState& view,

@@ -14,7 +14,6 @@ namespace drusel {
 
 namespace {
 
-constexpr int kFirstTextRowOffset = 3;
 // The position ends one column short of the row's end, as the header's text does.
 constexpr int kPositionEndColumn = kScreenColumns - 1;
 
