@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "browser/key_help_rows.h"
 #include "page/reader_page.h"
 
 namespace drusel {
@@ -14,6 +15,8 @@ constexpr int kWheelLines = 3;
 
 // The hint at the left of the key help page's row under the title.
 constexpr std::string_view kKeyHelpHint = "q: back to the page";
+
+int KeyHelpPageLines() { return static_cast<int>(KeyHelpPageText().size()); }
 
 }  // namespace
 
@@ -58,7 +61,7 @@ void KeyHelpMode::Scroll(int lines) {
 void KeyHelpMode::Draw() {
   TextScreen& screen = host_.console.Screen();
   const Window& window = host_.window;
-  DrawKeyHelp(screen, window.topRow, window.bottomRow, top_);
+  DrawKeyHelp(screen, KeyHelpPageText(), window.topRow, window.bottomRow, top_);
   const int lines = KeyHelpPageLines();
   DrawPositionText(screen, std::min(top_ + 1, lines), std::min(top_ + host_.TextRows(), lines),
                    lines, window.topRow, host_.console.GetColumns(), kKeyHelpHint);

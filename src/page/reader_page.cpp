@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "document/node_lines.h"
-#include "page/key_help.h"
 #include "page/navigation.h"
 #include "page/page_view.h"
 
@@ -18,7 +17,6 @@ namespace {
 constexpr int kPositionEndColumn = kScreenColumns - 1;
 
 constexpr const char* kKeyHelpTitle = "Keys";
-constexpr size_t kKeyHelpPageKeysWidth = 18;
 
 void DrawRow(TextScreen& screen, const char* text, uint8_t attribute, int row) {
   PutStringPadded(screen, text, attribute, 0, static_cast<uint16_t>(row), kScreenColumns);
@@ -150,33 +148,14 @@ CellPosition SelectionCell(const Document& document, const ViewState& view, uint
   return {0, static_cast<uint16_t>(firstRow)};
 }
 
-namespace {
-
-// Made once from the key help table: the page is drawn and scrolled on every key while it is
-// shown.
-const std::vector<std::string>& KeyHelpPage() {
-  static const std::vector<std::string> lines = [] {
-    std::vector<std::string> made;
-    for (const KeyHelpRow& row : KeyHelpRows()) {
-      if ((row.lists & kKeyHelpPage) != 0) made.push_back(KeyHelpLine(row, kKeyHelpPageKeysWidth));
-    }
-    return made;
-  }();
-  return lines;
-}
-
-}  // namespace
-
-int KeyHelpPageLines() { return static_cast<int>(KeyHelpPage().size()); }
-
-void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow, int first) {
+void DrawKeyHelp(TextScreen& screen, std::span<const std::string> lines, uint8_t topRow,
+                 uint8_t bottomRow, int first) {
   PutStringAttrs(screen, kHeaderText, kHeaderAttributes, 0, topRow, attr::kText, kScreenColumns);
   std::string title(static_cast<size_t>(kScreenColumns - 4) / 2, ' ');
   title += kKeyHelpTitle;
   DrawRow(screen, title.c_str(), attr::kTitle, topRow + 1);
   DrawRow(screen, " ", attr::kText, topRow + 2);
   // The page's lines from first on, then blank rows.
-  const std::vector<std::string>& lines = KeyHelpPage();
   size_t next = static_cast<size_t>(std::max(first, 0));
   for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row) {
     const std::string line = next < lines.size() ? lines[next++] : std::string();

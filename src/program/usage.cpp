@@ -4,8 +4,8 @@
 #include <string>
 
 #include "author/mode_output.h"
+#include "browser/key_help_rows.h"
 #include "page/exit_status.h"
-#include "page/key_help.h"
 #include "page/printable_text.h"
 
 namespace drusel {
@@ -83,12 +83,10 @@ constexpr char kUsageTail[] =
     "  fit the mode (a usage error); every mode ends with 2 when its output\n"
     "  cannot be written\n";
 
-// The keys' rows of the key help table, under their headings.
-std::string KeyLines(uint8_t list) {
+// The keys' help lines of a list, made from the keymaps.
+std::string KeyLines(KeyHelpList list) {
   std::string lines;
-  for (const KeyHelpRow& row : KeyHelpRows()) {
-    if ((row.lists & list) != 0) lines += KeyHelpLine(row, kUsageKeysWidth) + "\n";
-  }
+  for (const std::string& line : KeyHelpLines(list, kUsageKeysWidth)) lines += line + "\n";
   return lines;
 }
 
