@@ -28,4 +28,58 @@ inline constexpr uint8_t kHeaderKeyColour = 0x13;  // cyan on blue
 // What a click on a column of the header row means: the labels the header shows.
 enum class HeaderLabel : uint8_t { kNone, kBack, kFollow, kUp, kDown, kIndex, kContents, kQuit };
 
+// The header row, piece by piece from column 0: plain text, or a label that a click on any
+// of its columns acts on, whose first keyLetters characters stand out in the key colour.
+struct HeaderPiece {
+  const char* text;
+  HeaderLabel label = HeaderLabel::kNone;
+  int keyLetters = 0;
+};
+inline constexpr HeaderPiece kHeaderPieces[] = {
+    {" Drusel Software Hypertext -   Browse:  "},
+    {"<", HeaderLabel::kBack, 1},
+    {" "},
+    {">", HeaderLabel::kFollow, 1},
+    {"  "},
+    {"\x18", HeaderLabel::kUp, 1},  // the up arrow of code page 437
+    {" "},
+    {"\x19", HeaderLabel::kDown, 1},  // the down arrow
+    {"  "},
+    {"Index", HeaderLabel::kIndex, 1},
+    {"  "},
+    {"Contents", HeaderLabel::kContents, 1},
+    {"  "},
+    {"ESC to quit", HeaderLabel::kQuit, 3},
+    {"  "},
+};
+
+// The header row as the pieces make it: its characters, their colours, and the label of each
+// column.
+struct HeaderRow {
+  char text[kPageColumns + 1] = {};
+  uint8_t attributes[kPageColumns] = {};
+  HeaderLabel labels[kPageColumns] = {};
+  int length = 0;
+};
+
+constexpr HeaderRow MakeHeaderRow() {
+  HeaderRow row;
+  for (const HeaderPiece& piece : kHeaderPieces) {
+    for (int i = 0; piece.text[i] != '\0' && row.length < kPageColumns; ++i, ++row.length) {
+      row.text[row.length] = piece.text[i];
+      row.attributes[row.length] = i < piece.keyLetters ? kHeaderKeyColour : kHeaderColour;
+      row.labels[row.length] = piece.label;
+    }
+  }
+  return row;
+}
+
+inline constexpr HeaderRow kHeaderRow = MakeHeaderRow();
+static_assert(kHeaderRow.length == kPageColumns, "the header fills the row exactly");
+
+// The header label at a column of the header row.
+constexpr HeaderLabel HeaderLabelAt(int column) {
+  return column >= 0 && column < kPageColumns ? kHeaderRow.labels[column] : HeaderLabel::kNone;
+}
+
 }  // namespace drusel

@@ -12,12 +12,9 @@
 
 namespace drusel {
 
-// The fixed header row and its attributes, one per column.
-extern const char kHeaderText[kScreenColumns + 1];
-extern const uint8_t kHeaderAttributes[kScreenColumns];
-
-// The header label at a column of the header row.
-HeaderLabel HeaderLabelAt(int column);
+// The header row's text and colours, and its labels, are page_geometry.h's.
+inline constexpr const char* kHeaderText = kHeaderRow.text;
+inline constexpr const uint8_t* kHeaderAttributes = kHeaderRow.attributes;
 
 void DrawPage(TextScreen& screen, const Document& document, const ViewState& view,
               const TextLine* topLine, uint8_t topRow, uint8_t bottomRow);
