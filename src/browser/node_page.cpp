@@ -29,7 +29,11 @@ NodePage::NodePage(ModeHost& host, ViewState& view, History& history, ForwardHis
       view_(view),
       history_(history),
       forward_(forward),
-      options_(options) {}
+      reader_(options.keys) {
+  const Keymap* mouse = options.keys ? &ReaderMouseKeymap() : &MouseKeymap();
+  keymaps_ = {options.mouse ? mouse : nullptr, options.keys ? &ReaderKeymap() : nullptr,
+              options.keys ? &ReaderPlainKeymap() : &PlainKeymap()};
+}
 
 MouseTarget NodePage::AreaOf(const MouseEvent& event) const {
   if (event.row == host_.window.topRow) {
@@ -42,14 +46,10 @@ MouseTarget NodePage::AreaOf(const MouseEvent& event) const {
   return {};
 }
 
-// The keymaps in force, the topmost first; the first that holds the input decides it.
+// The first keymap that holds the input decides it.
 Commands NodePage::Lookup(const Input& input) const {
-  const Keymap* mouse = options_.keys ? &ReaderMouseKeymap() : &MouseKeymap();
-  const Keymap* layers[] = {options_.mouse ? mouse : nullptr,
-                            options_.keys ? &ReaderKeymap() : nullptr,
-                            options_.keys ? &ReaderPlainKeymap() : &PlainKeymap()};
   const MouseTarget target = input.IsMouse() ? AreaOf(input.mouse) : MouseTarget{};
-  for (const Keymap* keymap : layers) {
+  for (const Keymap* keymap : keymaps_) {
     if (keymap == nullptr) continue;
     if (Commands commands = keymap->Lookup(input, target); !commands.Empty()) return commands;
   }
@@ -65,7 +65,7 @@ void NodePage::NewInput(const Commands& commands, bool onTop) {
 }
 
 void NodePage::AfterInput() {
-  if (options_.keys) KeepSelectionOnPage();
+  if (reader_) KeepSelectionOnPage();
 }
 
 bool NodePage::Execute(Command command, const Input& input) {
@@ -176,7 +176,7 @@ void NodePage::Draw() {
   const Window& window = host_.window;
   const uint8_t bottomLine = host_.BottomLineRow();
   DrawPage(screen, document_, view_, view_.topLine, window.topRow, window.bottomRow);
-  if (options_.keys) {
+  if (reader_) {
     DrawPosition(screen, view_, window.topRow, window.bottomRow, host_.console.GetColumns(),
                  kKeysLabel);
     DrawMatches(screen);
@@ -186,7 +186,7 @@ void NodePage::Draw() {
   }
   // Only the reader's keys and a reload give messages.
   host_.DrawMessage();
-  if (options_.keys) {
+  if (reader_) {
     const CellPosition cell = SelectionCell(document_, view_, window.topRow, bottomLine);
     host_.console.ParkCursor(cell.column, cell.row);
   }
@@ -349,9 +349,10 @@ void NodePage::FollowClicked(const MouseEvent& event, bool reader) {
   Jumped();
 }
 
+// Only the reader's mouse map binds "h: keys"; without the reader's keys the row is blank.
 bool NodePage::OnKeysLabel(const MouseEvent& event) const {
-  return options_.keys && event.row == PositionRow(host_.window.topRow) &&
-         event.column >= kKeysLabelColumn && event.column < kKeysLabelColumn + kKeysLabel.size();
+  return event.row == PositionRow(host_.window.topRow) && event.column >= kKeysLabelColumn &&
+         event.column < kKeysLabelColumn + kKeysLabel.size();
 }
 
 // The link whose text is at the clicked cell, or -1.

@@ -5,6 +5,7 @@
 // itself. With the reader's keys its keymaps are the reader's, it draws the reader's
 // overlays and keeps the selection on the page.
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -92,11 +93,15 @@ class NodePage final : public Mode, private PromptClient {
   void DrawMatches(TextScreen& screen) const;
 
   ModeHost& host_;
+  // The keymaps in force, the topmost first: the mouse map with the mouse, the reader's two
+  // with the reader's keys, else the plain keymap.
+  std::array<const Keymap*, 3> keymaps_{};
   const Document& document_;
   ViewState& view_;
   History& history_;
   ForwardHistory& forward_;
-  const ReaderOptions options_;
+  // With the reader's keys the page shows the reader's overlays and keeps the selection on it.
+  const bool reader_;
 
   // Whether the page's links show their numbers (#).
   bool numbersShown_ = false;
