@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "document/attributes.h"
 #include "document/page_width.h"
 
 namespace drusel {
@@ -21,15 +22,12 @@ constexpr int TitleRow(int topRow) { return topRow + kTitleRowOffset; }
 constexpr int PositionRow(int topRow) { return topRow + kPositionRowOffset; }
 constexpr int FirstTextRow(int topRow) { return topRow + kFirstTextRowOffset; }
 
-// The header row's colours: its text, and the letters of the keys its labels stand for.
-inline constexpr uint8_t kHeaderColour = 0x1F;     // white on blue
-inline constexpr uint8_t kHeaderKeyColour = 0x13;  // cyan on blue
-
 // What a click on a column of the header row means: the labels the header shows.
 enum class HeaderLabel : uint8_t { kNone, kBack, kFollow, kUp, kDown, kIndex, kContents, kQuit };
 
 // The header row, piece by piece from column 0: plain text, or a label that a click on any
-// of its columns acts on, whose first keyLetters characters stand out in the key colour.
+// of its columns acts on, whose first keyLetters characters (the letters of its key) stand
+// out in the header's key colour; the rest is in the text colour.
 struct HeaderPiece {
   const char* text;
   HeaderLabel label = HeaderLabel::kNone;
@@ -67,7 +65,7 @@ constexpr HeaderRow MakeHeaderRow() {
   for (const HeaderPiece& piece : kHeaderPieces) {
     for (int i = 0; piece.text[i] != '\0' && row.length < kPageColumns; ++i, ++row.length) {
       row.text[row.length] = piece.text[i];
-      row.attributes[row.length] = i < piece.keyLetters ? kHeaderKeyColour : kHeaderColour;
+      row.attributes[row.length] = i < piece.keyLetters ? attr::kHeaderKey : attr::kText;
       row.labels[row.length] = piece.label;
     }
   }
