@@ -21,6 +21,8 @@ inline constexpr int kFirstTextRowOffset = 3;
 constexpr int TitleRow(int topRow) { return topRow + kTitleRowOffset; }
 constexpr int PositionRow(int topRow) { return topRow + kPositionRowOffset; }
 constexpr int FirstTextRow(int topRow) { return topRow + kFirstTextRowOffset; }
+// The text rows of a band from topRow to bottomRow (fewer than one when it is too short).
+constexpr int TextRowsOf(int topRow, int bottomRow) { return bottomRow - FirstTextRow(topRow) + 1; }
 
 // What a click on a column of the header row means: the labels the header shows.
 enum class HeaderLabel : uint8_t { kNone, kBack, kFollow, kUp, kDown, kIndex, kContents, kQuit };

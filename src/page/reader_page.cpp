@@ -41,7 +41,7 @@ void DrawPositionText(TextScreen& screen, int32_t first, int32_t last, int32_t t
 
 void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
                   int columns, std::string_view hint) {
-  const int textRows = bottomRow - topRow - 2;
+  const int textRows = TextRowsOf(topRow, bottomRow);
   const int32_t length = view.lastLine->Number() - view.firstLine->Number();
   const int32_t first = view.topLine->Number() - view.firstLine->Number() + 1;
   const int32_t last = std::min<int32_t>(first + std::max(textRows, 1) - 1, length);
@@ -83,7 +83,7 @@ void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, u
   title.insert(0, (static_cast<size_t>(kScreenColumns) - title.size()) / 2, ' ');
   DrawRow(screen, title.c_str(), attr::kTitle, TitleRow(topRow));
   DrawRow(screen, " ", attr::kText, PositionRow(topRow));
-  const int textRows = bottomRow - topRow - 2;
+  const int textRows = TextRowsOf(topRow, bottomRow);
   const auto count = static_cast<int32_t>(list.entries.size());
   if (showPosition) {
     const int32_t first = list.top + 1;
