@@ -80,7 +80,7 @@ int FirstChoice(ListKind kind, int16_t shown) { return kind == ListKind::kAllNod
 void OpenListPage(ModeHost& host, NodePage& page, ListKind kind) {
   const int16_t shown = page.View().nodeIndex;
   std::vector<int16_t> nodes = NodesOf(kind, host.document, shown);
-  if (nodes.empty()) {
+  if (kind == ListKind::kLinkedFrom && nodes.empty()) {
     host.Tell("Nothing links here");
     return;
   }
