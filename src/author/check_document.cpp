@@ -1,7 +1,6 @@
 #include "author/check_document.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -16,14 +15,10 @@
 #include "document/failure.h"
 #include "document/findings.h"
 #include "document/load_document.h"
-#include "document/markup.h"
-#include "document/text_reader.h"
 #include "document/utf8.h"
 #include "document/utf8_conversion.h"
 #include "document/utf8_reading.h"
-#include "document/word.h"
 #include "page/exit_status.h"
-#include "page/failure_texts.h"
 #include "page/position.h"
 #include "page/printable_text.h"
 

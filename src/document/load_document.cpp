@@ -15,7 +15,6 @@
 #include "document/memory.h"
 #include "document/store.h"
 #include "document/text_reader.h"
-#include "document/utf8.h"
 #include "document/utf8_conversion.h"
 
 namespace drusel {
