@@ -31,6 +31,8 @@ constexpr size_t kReportChunk = 64 * 1024;
 
 std::string Number(size_t number) { return std::to_string(number); }
 
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
 // Listens to the loader and the parser while a document loads. Besides turning each report
 // into a message, it notes the file line of every node, every link and the contents and
 // index directives, for the findings that are made once the whole document is loaded. What

@@ -30,6 +30,8 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 
 std::string Number(size_t number) { return std::to_string(number); }
 
+std::string Quoted(std::string_view text) { return Join({"\"", text, "\""}); }
+
 // Text that may hold a double quote, between single quotes when it does (and holds no single
 // quote), so that its own quotes stand out from the ones around it.
 std::string QuotedText(std::string_view text) {
@@ -317,8 +319,6 @@ constexpr bool InKindOrder() {
 static_assert(InKindOrder(), "a row for each finding kind, in the order of FindingKind");
 
 }  // namespace
-
-std::string Quoted(std::string_view text) { return Join({"\"", text, "\""}); }
 
 std::string FindingWords(const Finding& finding, const FindingContext& context) {
   return kWordings[static_cast<size_t>(finding.kind)].words(finding, context);

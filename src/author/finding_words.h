@@ -31,7 +31,4 @@ std::string NameAgainstDirectiveWords(Directive directive, std::string_view name
 // kNodeTableFull or kLinkTableFull), as every author's mode says it.
 std::string TableFullMessage(FindingKind kind);
 
-// text between double quotes.
-std::string Quoted(std::string_view text);
-
 }  // namespace drusel
