@@ -7,6 +7,7 @@
 
 #include "browser/node_page.h"
 #include "browser/search.h"
+#include "document/linking_nodes.h"
 #include "document/node_title.h"
 #include "page/navigation.h"
 #include "page/reader_page.h"
@@ -45,24 +46,6 @@ bool Holds(std::string_view text, std::string_view pattern) {
     if (i == pattern.size()) return true;
   }
   return false;
-}
-
-// Every node that holds a link whose target is the node, in the document's order.
-std::vector<int16_t> NodesLinkingTo(const Document& document, int16_t node) {
-  std::vector<bool> links(static_cast<size_t>(document.nodeCount), false);
-  for (int i = 0; i < document.linkCount; ++i) {
-    const LinkEntry& link = document.links[i];
-    int16_t target = 0;
-    if (link.nodeIndex >= 0 && link.nodeIndex < document.nodeCount &&
-        FindNode(document, link.target, target) != nullptr && target == node) {
-      links[static_cast<size_t>(link.nodeIndex)] = true;
-    }
-  }
-  std::vector<int16_t> nodes;
-  for (int16_t i = 0; i < document.nodeCount; ++i) {
-    if (links[static_cast<size_t>(i)]) nodes.push_back(i);
-  }
-  return nodes;
 }
 
 std::vector<int16_t> NodesOf(ListKind kind, const Document& document, int16_t shown) {
