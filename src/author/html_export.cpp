@@ -286,7 +286,7 @@ int RunHtml(const char* documentName, const char* folderPath, std::FILE* err,
     std::fprintf(err,
                  "drusel: --lang %s: not a language tag (letters, digits and hyphens, as en or "
                  "pt-BR)\n",
-                 PrintableFileName(language).c_str());
+                 EchoedWord(language).c_str());
     return exit_status::kUsageError;
   }
   const std::string name = PrintableFileName(documentName);

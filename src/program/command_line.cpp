@@ -6,8 +6,6 @@
 
 namespace drusel {
 
-const char kInstalledGuide[] = DRUSEL_GUIDE_PATH;
-
 namespace {
 constexpr int kMinimumWindowRows = 4;  // header, title, separator and one text row
 }
@@ -45,7 +43,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 std::optional<HtmlArguments> ParseHtmlArguments(int argc, const char* const* argv) {
   constexpr std::string_view kLang = "--lang";
-  if (argc == 4) return HtmlArguments{argv[2], argv[3], nullptr};
+  // --lang is the form's option wherever it could stand, never a document's name (write
+  // ./--lang for that): drusel --html --lang de is the form with an argument missing.
+  const bool langFirst =
+      argc >= 3 && (argv[2] == kLang || std::strncmp(argv[2], "--lang=", kLang.size() + 1) == 0);
+  if (argc == 4 && !langFirst) return HtmlArguments{argv[2], argv[3], nullptr};
   if (argc == 6 && argv[2] == kLang) return HtmlArguments{argv[4], argv[5], argv[3]};
   if (argc == 5 && std::strncmp(argv[2], "--lang=", kLang.size() + 1) == 0) {
     return HtmlArguments{argv[3], argv[4], argv[2] + kLang.size() + 1};

@@ -28,9 +28,6 @@ struct CommandLine {
 inline constexpr const char* kNodeOption = "-n";
 inline constexpr const char* kLongNodeOption = "--node";
 
-// Where the guide is installed, for the user who ran drusel without a document.
-extern const char kInstalledGuide[];
-
 // argc and argv as the program receives them; arguments after the fourth are ignored.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 

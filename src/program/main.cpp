@@ -13,6 +13,7 @@
 #include "author/dump_document.h"
 #include "author/html_export.h"
 #include "author/mode_output.h"
+#include "author/node_list.h"
 #include "page/exit_status.h"
 #include "page/printable_text.h"
 #include "program/aborted_run.h"
@@ -101,7 +102,8 @@ std::optional<int> RunMode(int argc, const char* const* argv, bool& nodeForm) {
   const bool html = mode == "--html";
   const bool check = mode == "--check";
   const bool dump = mode == "--dump";
-  if (!help && !version && !html && !check && !dump) {
+  const bool nodes = mode == "--nodes";
+  if (!help && !version && !html && !check && !dump && !nodes) {
     // An option drusel does not know is a mistyped one, unless a document bears the name.
     if (!NamesFile(argv[1])) return ReportUnknownOption(argv[1], stderr);
     return std::nullopt;
@@ -120,6 +122,10 @@ std::optional<int> RunMode(int argc, const char* const* argv, bool& nodeForm) {
     const std::optional<HtmlArguments> arguments = ParseHtmlArguments(argc, argv);
     if (!arguments) return ReportUsageError(kHtmlForm, stderr);
     return RunHtml(arguments->documentName, arguments->folderPath, stderr, arguments->language);
+  }
+  if (nodes) {
+    if (argc != 3) return ReportUsageError(kNodesForm, stderr);
+    return RunNodeList(argv[2], stdout, stderr);
   }
   if (argc < 3 || (check && argc > 3) || (dump && argc > 4)) {
     return ReportUsageError(check ? kCheckForm : kDumpForm, stderr);

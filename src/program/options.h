@@ -21,9 +21,8 @@ struct ParsedOptions {
 // Reads the words of text (null counts as empty). Blanks are spaces and tabs.
 ParsedOptions ParseOptions(const char* text);
 
-// The one line that refuses an unknown word: it names the word (made printable, and cut to
-// its first kEchoedCharacters characters and "..." when longer) and the words that are known.
-inline constexpr size_t kEchoedCharacters = 40;
+// The one line that refuses an unknown word: it names the word (as EchoedWord() echoes it)
+// and the words that are known.
 std::string UnknownOptionMessage(const std::string& word);
 
 }  // namespace drusel

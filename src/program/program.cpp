@@ -5,6 +5,7 @@
 #include "page/failure_texts.h"
 #include "page/printable_text.h"
 #include "page/window.h"
+#include "program/installed_guide.h"
 #include "program/screen_load.h"
 #include "program/view_document.h"
 
@@ -30,8 +31,7 @@ std::vector<std::string> OpenFailureNotes(const CommandLine& commandLine,
                                           const std::string& reason) {
   std::vector<std::string> notes = {PrintableFileName(commandLine.documentName) + ": " + reason};
   if (!commandLine.documentNamed) {
-    notes.push_back(std::string("the installed guide is ") + kInstalledGuide +
-                    "; drusel --help lists the forms of the command line");
+    notes.push_back(InstalledGuideNote(InstalledGuide()));
   }
   return notes;
 }
