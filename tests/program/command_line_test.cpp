@@ -126,6 +126,8 @@ TEST(CommandLine, HtmlArgumentsTakeALanguageBeforeTheDocument) {
                            {"DOC", "DIR", "x"},
                            {"DOC", "DIR", "--lang", "de"},
                            {"--lang", "DOC", "DIR"},
+                           {"--lang", "de"},
+                           {"--lang=de", "DOC"},
                            {"--language=de", "DOC", "DIR"}}) {
     EXPECT_FALSE(parse(form)) << form.size();
   }
