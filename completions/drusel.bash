@@ -9,12 +9,13 @@ _drusel_node_names() {
   [[ $document == "~/"* ]] && document=$HOME/${document#"~/"}
   [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
   [[ -f $document ]] || return
-  # A word begun with a quote is compared without it; names are then quoted whole.
+  # A word begun with a quote is compared without it, and readline closes the quote behind
+  # the name; any other word is compared and completed as the shell quotes the name.
   local bare=${typed#[\"\']}
   while IFS= read -r name; do
     printf -v quoted '%q' "$name"
     if [[ $typed == [\"\']* ]]; then
-      [[ $name == "$bare"* ]] && COMPREPLY+=("$quoted")
+      [[ $name == "$bare"* ]] && COMPREPLY+=("$name")
     else
       [[ $quoted == "$typed"* ]] && COMPREPLY+=("$quoted")
     fi
