@@ -344,6 +344,45 @@ TEST(FileWatch, TellsOfWritesRenamesDeletionsAndRestoresButNotOfNothing) {
   EXPECT_FALSE(WaitForChange(watch, milliseconds(300)));
 }
 
+// A document opened through a symbolic link in another folder: the target's edits count, and
+// so does the link when it is changed to lead to another file, whose edits count from then on.
+TEST(FileWatch, FollowsASymbolicLinkToItsTargetAndToANewTarget) {
+  using std::chrono::milliseconds;
+  TempDocument first("@node Main\nOne\n@endnode\n", "FIRST.DOC");
+  TempDocument second("@node Main\nTwo\n@endnode\n", "SECOND.DOC");
+  TempDocument linkFolder("", "unused");
+  const std::string link = linkFolder.Missing();
+  std::filesystem::create_symlink(first.Path(), link);
+  FileWatch watch(link);
+  ASSERT_TRUE(watch.Notified());
+  watch.Loading();
+  EXPECT_FALSE(WaitForChange(watch, milliseconds(300))) << "nothing changed";
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"the target rewritten", [&] { Rewrite(first.Path(), "@node Main\nOne again\n@endnode\n"); }},
+      {"the link led elsewhere",
+       [&] {
+         std::filesystem::create_symlink(second.Path(), link + ".new");
+         std::filesystem::rename(link + ".new", link);
+       }},
+      {"the new target rewritten",
+       [&] { Rewrite(second.Path(), "@node Main\nTwo again\n@endnode\n"); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_TRUE(WaitForChange(watch, milliseconds(3000)));
+    watch.Loading();
+    EXPECT_FALSE(WaitForChange(watch, milliseconds(200)));
+  }
+  // The old target is no longer the document.
+  Rewrite(first.Path(), "@node Main\nOne, once more\n@endnode\n");
+  EXPECT_FALSE(WaitForChange(watch, milliseconds(300)));
+}
+
 TEST(FileWatch, WithoutInotifyTheFileIsLookedAtOnceASecond) {
   using std::chrono::milliseconds;
   TempDocument file("@node Main\nOne\n@endnode\n");
