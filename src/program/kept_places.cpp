@@ -193,16 +193,26 @@ std::optional<std::string> MakeFolder(const std::string& folder) {
   return std::nullopt;
 }
 
-// Waits a little for a run that is writing the file now; false when the lock cannot be had.
-bool Lock(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-      return false;
+// Takes the lock, waiting a little for a run that is writing the file now. Nothing once it is
+// held; else the line that says the place is kept without it (a folder or a link in its
+// place, a run that holds it too long), since the run's own place is still written.
+// lock is the lock file as opened, openError the reason when it could not be.
+std::optional<std::string> TakeLock(const FileDescriptor& lock, int openError,
+                                    const std::string& folder) {
+  int error = openError;
+  if (lock.Get() >= 0) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    for (;;) {
+      if (flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) return std::nullopt;
+      error = errno;
+      if (error != EWOULDBLOCK && error != EINTR) break;
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(kLockRetry);
     }
-    std::this_thread::sleep_for(kLockRetry);
   }
-  return true;
+  const std::string why = error == EWOULDBLOCK ? "another run holds it" : std::strerror(error);
+  return "the place was kept without its lock, " + PrintableFileName(folder + "/" + kLockFileName) +
+         " (" + why + "): a run that ended at the same time may have lost its place";
 }
 
 // Removes the temporary files that runs which died while writing left behind.
@@ -365,9 +375,10 @@ std::optional<std::string> SavePlace(const std::string& folder, const PlaceRecor
   if (status.st_uid != geteuid()) return Failed("will not write in", folder, EPERM);
 
   // The lock is held from reading the file to renaming the new one, so that two runs that
-  // end together both keep their places. A lock that cannot be had leaves only that.
+  // end together both keep their places. A lock that cannot be had leaves only that, and
+  // is told once the place is written.
   FileDescriptor lock(openat(fd, kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (lock.Get() >= 0) Lock(lock.Get());
+  const std::optional<std::string> withoutLock = TakeLock(lock, errno, folder);
 
   std::vector<PlaceRecord> records = {record};
   for (PlaceRecord& kept : ReadPlacesAt(fd)) {
@@ -375,7 +386,10 @@ std::optional<std::string> SavePlace(const std::string& folder, const PlaceRecor
     if (kept.document.path != record.document.path) records.push_back(std::move(kept));
   }
   RemoveStaleTemporaries(fd);
-  return WriteReplacing(fd, folder, FormatPlaces(records));
+  if (std::optional<std::string> failed = WriteReplacing(fd, folder, FormatPlaces(records))) {
+    return failed;
+  }
+  return withoutLock;
 }
 
 void PlaceKeeper::Opening(const char* documentName, bool look) {

@@ -62,7 +62,8 @@ std::vector<PlaceRecord> ReadPlaces(const std::string& folder);
 
 // Makes the folder when it is missing and writes the file with record first, in place of
 // that document's earlier record, the oldest past 100 dropped. Nothing on success, else
-// what failed, for one line on standard error.
+// what failed, for one line on standard error; a place written without the lock (which
+// cannot be had) says that, in one line too.
 std::optional<std::string> SavePlace(const std::string& folder, const PlaceRecord& record);
 
 // A run's keeping of its place: what the start looks up, what the end writes.

@@ -27,7 +27,7 @@ namespace {
 
 using namespace drusel;
 
-// The kept place's line for standard error, when keeping it failed.
+// The kept place's line for standard error, when keeping it failed or went without its lock.
 void SavePlace(const std::optional<PlaceKeeper>& places) {
   if (!places) return;
   if (std::optional<std::string> failed = places->Save()) {
