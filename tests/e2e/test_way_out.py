@@ -88,7 +88,7 @@ class WayOutTest(unittest.TestCase):
              "the guide"),
             (["."], ["Unable to open .", "drusel: .: Is a directory"], "the guide"),
             ([], ["Unable to open DRUSEL.DOC", "drusel: DRUSEL.DOC: No such file or directory",
-                  "drusel: the installed guide is "], None),
+                  "drusel: no guide is installed beside this program; "], None),
             # The band form leaves only its top row's message.
             (["missing.doc", "Main", "5", "20"], ["Unable to open missing.doc"], "No such file"),
         ]
