@@ -130,13 +130,46 @@ class AuthorModesTest(unittest.TestCase):
         for args, form in ((["--check"], "--check DOCUMENT"),
                            (["--check", "DRUSEL.DOC", "Main"], "--check DOCUMENT"),
                            (["--dump"], "--dump DOCUMENT [NODE]"),
-                           (["--dump", "DRUSEL.DOC", "Main", "x"], "--dump DOCUMENT [NODE]")):
+                           (["--dump", "DRUSEL.DOC", "Main", "x"], "--dump DOCUMENT [NODE]"),
+                           # The option without the document and the folder is no document.
+                           (["--html", "--lang", "de"], "--html [--lang CODE] DOCUMENT DIR"),
+                           (["--html", "--lang=de", "DRUSEL.DOC"],
+                            "--html [--lang CODE] DOCUMENT DIR"),
+                           (["--nodes"], "--nodes DOCUMENT"),
+                           (["--nodes", "DRUSEL.DOC", "Main"], "--nodes DOCUMENT")):
             with self.subTest(args=args):
                 done = self.run_drusel(*args)
                 self.assertEqual((done.returncode, done.stdout), (2, b""))
                 self.assertEqual(done.stderr.decode(),
                                  "drusel: usage: drusel %s (drusel --help tells more)\n" % form)
                 self.assertIn("drusel %s\n" % form, help_text)
+
+    def test_nodes_lists_every_name_once(self):
+        self.write("DRUSEL.DOC", WORKED_EXAMPLE + "@node Main\n@endnode\n@node Caf\x82\n@endnode\n")
+        cases = [("C.UTF-8", "Main\nHelp\nCaf\u00e9\n"), ("C", "Main\nHelp\nCafe\n")]
+        for locale, listed in cases:
+            with self.subTest(locale=locale):
+                done = self.run_drusel("--nodes", "DRUSEL.DOC", locale=locale)
+                self.assertEqual((done.returncode, done.stdout.decode(), done.stderr),
+                                 (0, listed, b""))
+        done = self.run_drusel("--nodes", "MISSING.DOC")
+        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                         (2, b"", b"drusel: cannot open MISSING.DOC\n"))
+
+    def test_a_long_language_or_node_name_is_echoed_by_its_first_forty_characters(self):
+        self.write("DRUSEL.DOC", WORKED_EXAMPLE)
+        cases = [
+            (["--html", "--lang", "x" * 10240, "DRUSEL.DOC", "out"], 2,
+             "drusel: --lang %s...: not a language tag" % ("x" * 40)),
+            (["--dump", "DRUSEL.DOC", "n" * 5000], 1,
+             "drusel: DRUSEL.DOC: no node is named \"%s...\"" % ("n" * 40)),
+        ]
+        for args, code, message in cases:
+            with self.subTest(args=args[:2]):
+                done = self.run_drusel(*args)
+                self.assertEqual(done.returncode, code)
+                self.assertTrue(done.stderr.decode().startswith(message), done.stderr[:200])
+                self.assertLess(len(done.stderr), 200)
 
     def test_version(self):
         done = self.run_drusel("--version")
