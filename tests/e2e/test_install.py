@@ -1,6 +1,6 @@
 """The installed program: the tree that `cmake --install` makes finds its guide from where
-the program stands, under any prefix and once moved; bash completes the node names of a
-document with the completion that the tree installs."""
+the program stands, under any prefix and once moved; bash and zsh complete the node names of
+a document with the completions that the tree installs."""
 
 import os
 import shlex
@@ -131,6 +131,52 @@ class BashCompletion(unittest.TestCase):
         self.t.send("Enter")
         self.t.wait_for(lambda: "It's" in "\n".join(self.t.screen_text()), what="the dump")
 
+
+
+class ZshCompletion(unittest.TestCase):
+    """An interactive zsh with the completion on its fpath and the program on its PATH."""
+
+    def setUp(self):
+        require_tmux(self)
+        if shutil.which("zsh") is None:
+            self.skipTest("zsh is not installed")
+        self.t = Terminal(self, width=100)
+        with open(GUIDE, "rb") as guide:
+            self.t.write("DRUSEL.DOC", guide.read())
+        self.t.write("QUOTED.DOC", "@node Main\n@endnode\n@node It's\n@endnode\n")
+        self.t.write(".zshrc", "fpath=(%s $fpath)\n"
+                               "autoload -Uz compinit && compinit -u -d %s\n"
+                               "export PATH=%s:$PATH LANG=C.UTF-8 LC_ALL=C.UTF-8\n"
+                               "PS1='%%%% '\ncd %s\n" % (
+                                   shlex.quote(os.path.join(SOURCE_DIR, "completions")),
+                                   shlex.quote(os.path.join(self.t.dir, ".zcompdump")),
+                                   shlex.quote(BUILD), shlex.quote(self.t.dir)))
+        self.t.tmux("new-session", "-d", "-x", "100", "-y", "25",
+                    "ZDOTDIR=%s zsh -i" % shlex.quote(self.t.dir))
+        self.t.started = True
+        self.t.wait_for(lambda: self.t.screen_text()[0].startswith("%"), what="the prompt")
+
+    def test_node_names_and_options(self):
+        cases = [
+            ("drusel -n Wr", "% drusel -n Writing"),
+            ("drusel DRUSEL.DOC Wr", "% drusel DRUSEL.DOC Writing"),
+            ("drusel --dump DRUSEL.DOC Ma", "% drusel --dump DRUSEL.DOC Main"),
+            ("drusel --ch", "% drusel --check"),
+            ("drusel QUOTED.DOC It", "% drusel QUOTED.DOC It\\'s"),
+        ]
+        for typed, expected in cases:
+            with self.subTest(typed=typed):
+                self.t.send("-l", typed)
+                self.t.send("Tab")
+                try:
+                    self.t.wait_for(lambda: self.t.screen_text()[0].rstrip() == expected,
+                                    what="the line %r" % expected)
+                finally:
+                    self.t.send("C-u")
+                    self.t.send("-l", "clear")
+                    self.t.send("Enter")
+                    self.t.wait_for(lambda: self.t.screen_text()[0].rstrip() == "%",
+                                    what="a clear screen")
 
 if __name__ == "__main__":
     unittest.main()
