@@ -196,16 +196,19 @@ TEST_F(StateFolderTest, AStaleTemporaryFileIsRemovedAndAFreshOneKept) {
 TEST_F(StateFolderTest, AFolderThatCannotBeMadeSaysWhatFailed) {
   WriteFile(root_ / "file", "");
   const std::string under = (root_ / "file" / "drusel").string();
-  const std::optional<std::string> failed = SavePlace(under, Record("/a"));
+  const MaybeFailure failed = SavePlace(under, Record("/a"));
   ASSERT_TRUE(failed);
-  EXPECT_EQ(*failed,
+  EXPECT_EQ(failed->kind, FailureKind::kPlaceNotKept);
+  EXPECT_EQ(failed->reason,
             "the place was not kept: cannot make the folder " + under + " (Not a directory)");
 
   PlaceKeeper nowhere(std::nullopt);
   nowhere.Opening("/", false);
   EXPECT_EQ(nowhere.Save(), std::nullopt);  // nothing ended: nothing to keep
   nowhere.Ended({{"Main", 0, 0}, {}, {}});
-  EXPECT_EQ(nowhere.Save(),
+  const MaybeFailure unkept = nowhere.Save();
+  ASSERT_TRUE(unkept);
+  EXPECT_EQ(unkept->reason,
             "the place was not kept: neither XDG_STATE_HOME nor HOME names a folder");
 }
 

@@ -1,0 +1,112 @@
+#include "page/failure_wording.h"
+
+#include <string_view>
+
+#include "document/utf8.h"
+#include "page/failure_texts.h"
+#include "page/printable_text.h"
+
+namespace drusel {
+
+namespace {
+
+// The word cut to its first kEchoedCharacters characters, each a UTF-8 lead byte or a byte of
+// its own, so that the cut never splits a character; "..." where it was cut.
+std::string EchoedWord(std::string_view word) {
+  size_t cut = 0;
+  size_t characters = 0;
+  while (cut < word.size()) {
+    if (!IsUtf8Continuation(static_cast<uint8_t>(word[cut])) && characters++ == kEchoedCharacters) {
+      break;
+    }
+    ++cut;
+  }
+  return PrintableFileName(word.substr(0, cut)) + (cut < word.size() ? "..." : "");
+}
+
+// "LEAD: REASON", or LEAD alone without a reason.
+std::string WithReason(std::string lead, const std::string& reason) {
+  if (!reason.empty()) lead += ": " + reason;
+  return lead;
+}
+
+}  // namespace
+
+std::string FailureRow(const Failure& failure) {
+  const char* message = FailureTextOf(failure.kind).message;
+  if (message == nullptr) return {};
+  std::string line = message;
+  if (!failure.name.empty()) {
+    if (line.size() < kNameColumn) line.resize(kNameColumn, ' ');
+    line += failure.name;
+  }
+  return line;
+}
+
+std::string FailureNote(const Failure& failure) {
+  const std::string name = PrintableFileName(failure.name);
+  switch (failure.kind) {
+    case FailureKind::kOpen:
+      return WithReason("cannot open " + name, failure.reason);
+    case FailureKind::kTableAllocation:
+    case FailureKind::kLineRecord:
+    case FailureKind::kLineMemory:
+    case FailureKind::kNodeTableFull:
+    case FailureKind::kLinkTableFull:
+      return name + ": " + FailureTextOf(failure.kind).message;
+    case FailureKind::kNodeMissing:
+      return NoNodeNamed(failure.name, failure.reason);
+    case FailureKind::kTerminalSettings:
+      return WithReason("cannot use the terminal", failure.reason);
+    case FailureKind::kUnknownOption:
+      return "DRUSEL_OPTIONS: unknown word \"" + EchoedWord(failure.name) +
+             "\" (known words: keys, mouse, watch, resume)";
+    case FailureKind::kUsage:
+      return "usage: drusel " + failure.name + " (drusel --help tells more)";
+    case FailureKind::kNoSuchOption:
+      return "usage: drusel [DOCUMENT] (\"" + name +
+             "\" is no option and names no file; drusel --help tells more)";
+    case FailureKind::kOutputWrite:
+      return WithReason("cannot write the output", failure.reason);
+    case FailureKind::kOutOfMemory:
+      return "out of memory";
+    case FailureKind::kNoTerminal:
+    case FailureKind::kBandRefused:
+    case FailureKind::kPlaceNotKept:
+    case FailureKind::kAborted:
+      return failure.reason;
+    case FailureKind::kReaderGone:
+    case FailureKind::kEndedBySignal:
+    case FailureKind::kTerminalGone:
+      return {};
+  }
+  return {};
+}
+
+std::string ScreenEndNote(const Failure& failure) {
+  if (failure.kind == FailureKind::kOpen) {
+    return WithReason(PrintableFileName(failure.name), failure.reason);
+  }
+  return FailureNote(failure);
+}
+
+void PrintFailure(const Failure& failure, std::FILE* err) {
+  const std::string note = FailureNote(failure);
+  if (!note.empty()) std::fprintf(err, "drusel: %s\n", note.c_str());
+}
+
+std::string ReloadNote(const Failure& failure) {
+  std::string why;
+  if (failure.kind == FailureKind::kNodeMissing) {
+    why = "no node named " + PrintableFileName(failure.reason);
+  } else if (failure.kind == FailureKind::kOpen && !failure.reason.empty()) {
+    why = failure.reason;
+  } else if (const char* reason = FailureTextOf(failure.kind).reloadReason) {
+    why = reason;
+  } else {
+    why = FailureNote(failure);
+  }
+  return "Not reloaded: " + why;
+}
+
+}  // namespace drusel
