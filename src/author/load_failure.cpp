@@ -7,12 +7,16 @@
 
 namespace drusel {
 
+int ReportFailure(const Failure& failure, std::FILE* err) {
+  PrintFailure(failure, err);
+  return ExitStatusOf(failure);
+}
+
 int ReportLoadFailure(const Failure& failure, std::string_view documentName, std::FILE* err) {
   // Only the open failure names its document; the others concern the same one.
   Failure named = failure;
   named.name = std::string(documentName);
-  PrintFailure(named, err);
-  return ExitStatusOf(named);
+  return ReportFailure(named, err);
 }
 
 }  // namespace drusel

@@ -9,6 +9,9 @@
 
 namespace drusel {
 
+// Says the failure on err in its one wording (PrintFailure) and returns its exit status.
+int ReportFailure(const Failure& failure, std::FILE* err);
+
 // "drusel: cannot open NAME: REASON", or "drusel: NAME: MESSAGE" for the other failures
 // (FailureNote); returns the exit status. documentName is the document's name as the command
 // line gave it, or as PrintableFileName() gives it: the wording makes it printable.

@@ -28,6 +28,7 @@ enum class FailureKind : uint8_t {
   kUsage,             // an author's mode was given arguments that do not fit its form
   kNoSuchOption,      // the first argument begins with "-" but is no option and names no file
   kOutputWrite,       // a write to standard output failed
+  kFolderWrite,       // --html: the folder, or a file in it, cannot be made or written
   kReaderGone,        // nobody reads the standard output any more
   kEndedBySignal,     // a signal that ends a process ended the run
   kTerminalGone,      // the terminal went away (its input ended or failed, it takes no output)
@@ -36,17 +37,18 @@ enum class FailureKind : uint8_t {
   kAborted,           // anything else that nothing below caught
 };
 
-inline constexpr int kFailureKinds = 20;
+inline constexpr int kFailureKinds = 21;
 
 struct Failure {
   FailureKind kind;
   // What the failure concerns: the document that cannot be opened or loaded (also for
   // kNodeMissing), the unknown word of DRUSEL_OPTIONS, the argument that is no option, the
-  // form of the mode (kUsage).
+  // form of the mode (kUsage), the file being written when memory ran out (kOutOfMemory).
   std::string name = {};
   // Why, in the system's words where the system said it (the open, the write, the terminal's
-  // settings), or the sentence that says it (kNoTerminal, kBandRefused, kPlaceNotKept,
-  // kAborted); for kNodeMissing the name that no node bears. Empty where the kind says all.
+  // settings), or the sentence that says it (kNoTerminal, kBandRefused, kFolderWrite,
+  // kPlaceNotKept, kAborted, what kOutOfMemory left undone); for kNodeMissing the name that no
+  // node bears. Empty where the kind says all.
   std::string reason = {};
   // The signal that ended the run (kEndedBySignal); 0 for the others.
   int signal = 0;

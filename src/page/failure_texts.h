@@ -54,6 +54,7 @@ inline constexpr FailureText kFailureTexts[kFailureKinds] = {
     {FailureKind::kUsage, nullptr, 0, false, exit_status::kUsageError, nullptr},
     {FailureKind::kNoSuchOption, nullptr, 0, false, exit_status::kUsageError, nullptr},
     {FailureKind::kOutputWrite, nullptr, 0, false, exit_status::kOutputFailed, nullptr},
+    {FailureKind::kFolderWrite, nullptr, 0, false, exit_status::kCannotWrite, nullptr},
     {FailureKind::kReaderGone, nullptr, 0, false, exit_status::kReaderGone, nullptr},
     {FailureKind::kEndedBySignal, nullptr, 0, false, exit_status::kSignalBase, nullptr},
     {FailureKind::kTerminalGone, nullptr, 0, false, exit_status::kTerminalGone, nullptr},

@@ -68,10 +68,15 @@ std::string FailureNote(const Failure& failure) {
              "\" is no option and names no file; drusel --help tells more)";
     case FailureKind::kOutputWrite:
       return WithReason("cannot write the output", failure.reason);
-    case FailureKind::kOutOfMemory:
-      return "out of memory";
+    case FailureKind::kOutOfMemory: {
+      std::string note = "out of memory";
+      if (!failure.name.empty()) note += " while writing " + name;
+      if (!failure.reason.empty()) note += "; " + failure.reason;
+      return note;
+    }
     case FailureKind::kNoTerminal:
     case FailureKind::kBandRefused:
+    case FailureKind::kFolderWrite:
     case FailureKind::kPlaceNotKept:
     case FailureKind::kAborted:
       return failure.reason;

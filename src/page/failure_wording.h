@@ -26,8 +26,9 @@ std::string FailureRow(const Failure& failure);
 //   kUsage            "usage: drusel FORM (drusel --help tells more)", NAME being the form
 //   kNoSuchOption     "usage: drusel [DOCUMENT] ("NAME" is no option and names no file; ...)"
 //   kOutputWrite      "cannot write the output: REASON" (or without ": REASON")
-//   kOutOfMemory      "out of memory"
-//   kNoTerminal, kBandRefused, kPlaceNotKept, kAborted: the reason as it is
+//   kOutOfMemory      "out of memory", " while writing NAME" with a name, "; REASON" with a
+//                     reason
+//   kNoTerminal, kBandRefused, kFolderWrite, kPlaceNotKept, kAborted: the reason as it is
 //   kReaderGone, kEndedBySignal, kTerminalGone: empty; such an end is told by its status alone.
 std::string FailureNote(const Failure& failure);
 

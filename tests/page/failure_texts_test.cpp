@@ -32,6 +32,7 @@ TEST(FailureTexts, EachKindItsMessageAttributeWaitAndStatus) {
       {FailureKind::kUsage, nullptr, 0, false, 2},
       {FailureKind::kNoSuchOption, nullptr, 0, false, 2},
       {FailureKind::kOutputWrite, nullptr, 0, false, 2},
+      {FailureKind::kFolderWrite, nullptr, 0, false, 2},
       {FailureKind::kReaderGone, nullptr, 0, false, 128 + SIGPIPE},
       {FailureKind::kEndedBySignal, nullptr, 0, false, 128},  // 128 + the signal: below
       {FailureKind::kTerminalGone, nullptr, 0, false, 128 + SIGHUP},
