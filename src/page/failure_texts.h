@@ -32,6 +32,8 @@ struct FailureText {
 // message's row.
 inline constexpr int kNameColumn = 15;
 
+static_assert(exit_status::kNoStartNode == exit_status::kNoSuchNode);
+
 inline constexpr FailureText kFailureTexts[kFailureKinds] = {
     {FailureKind::kTableAllocation, "Unable to allocate memory, exiting... 1", attr::kProgress,
      true, exit_status::kTableFailure, "no memory for its tables"},
@@ -45,7 +47,8 @@ inline constexpr FailureText kFailureTexts[kFailureKinds] = {
      exit_status::kTableFailure, "more than 417 nodes"},
     {FailureKind::kLinkTableFull, "Ran out of link memory..", attr::kProgress, false,
      exit_status::kTableFailure, "more than 917 links"},
-    // No page is drawn: the start node's run ends before one, the reload words its own.
+    // No page is drawn: the start node's run ends before one, the reload words its own. The
+    // browser's missing start node and --dump's missing node end alike.
     {FailureKind::kNodeMissing, nullptr, 0, false, exit_status::kNoStartNode, nullptr},
     {FailureKind::kNoTerminal, nullptr, 0, false, exit_status::kNoTerminal, nullptr},
     {FailureKind::kTerminalSettings, nullptr, 0, false, exit_status::kNoTerminal, nullptr},

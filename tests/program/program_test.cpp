@@ -129,6 +129,31 @@ TEST_F(RunBrowserTest, OpenFailureShowsTheNameAtColumn15OnTheTopRow) {
     EXPECT_EQ(call.find("SetVideoMode"), std::string::npos);
 }
 
+// Standard error gets what the screen given back does not show: in the whole-screen forms the
+// open failure's reason (and the way to the guide when no document was named) and the missing
+// start node; in the band, whose rows stay, only the refusal of the window.
+TEST(EndNotes, TellWhatTheScreenGivenBackDoesNot) {
+  const RunResult open{2, Failure{FailureKind::kOpen, "x.doc", "No such file or directory"}};
+  const RunResult missing{1, Failure{FailureKind::kNodeMissing, "x.doc", "Start"}};
+  const RunResult refused{1, Failure{FailureKind::kBandRefused, {}, "the window needs rows"}};
+  CommandLine whole;  // no document named
+  CommandLine named;
+  named.documentNamed = true;
+  CommandLine band;
+  band.wholeScreen = false;
+  const std::vector<std::string> guided = EndNotes(open, whole);
+  ASSERT_EQ(guided.size(), 2u);
+  EXPECT_EQ(guided[0], "x.doc: No such file or directory");
+  EXPECT_TRUE(guided[1].starts_with("the installed guide is ")) << guided[1];
+  EXPECT_EQ(EndNotes(open, named), std::vector<std::string>{"x.doc: No such file or directory"});
+  EXPECT_EQ(EndNotes(missing, named),
+            std::vector<std::string>{"x.doc: no node is named \"Start\""});
+  EXPECT_TRUE(EndNotes(open, band).empty());
+  EXPECT_TRUE(EndNotes(missing, band).empty());
+  EXPECT_EQ(EndNotes(refused, band), std::vector<std::string>{"the window needs rows"});
+  EXPECT_TRUE(EndNotes(RunResult{}, whole).empty());
+}
+
 TEST_F(RunBrowserTest, WindowOfFewerThanFourRowsIsRefusedBeforeAnythingIsDrawn) {
   std::string path = Write("doc", kDocument);
   FakeConsole console(25);
