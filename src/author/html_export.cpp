@@ -281,11 +281,7 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
 int RunHtml(const char* documentName, const char* folderPath, std::FILE* err,
             const char* language) {
   if (language != nullptr && !IsLanguageTag(language)) {
-    std::fprintf(err,
-                 "drusel: --lang %s: not a language tag (letters, digits and hyphens, as en or "
-                 "pt-BR)\n",
-                 PrintableFileName(language).c_str());
-    return exit_status::kUsageError;
+    return ReportFailure(Failure{FailureKind::kNoLanguageTag, language}, err);
   }
   const std::string name = PrintableFileName(documentName);
   AuthorDocument loaded;

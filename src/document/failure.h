@@ -27,6 +27,7 @@ enum class FailureKind : uint8_t {
   kUnknownOption,     // DRUSEL_OPTIONS holds a word drusel does not know
   kUsage,             // an author's mode was given arguments that do not fit its form
   kNoSuchOption,      // the first argument begins with "-" but is no option and names no file
+  kNoLanguageTag,     // --html --lang was given something that is no language tag
   kOutputWrite,       // a write to standard output failed
   kFolderWrite,       // --html: the folder, or a file in it, cannot be made or written
   kReaderGone,        // nobody reads the standard output any more
@@ -37,13 +38,14 @@ enum class FailureKind : uint8_t {
   kAborted,           // anything else that nothing below caught
 };
 
-inline constexpr int kFailureKinds = 21;
+inline constexpr int kFailureKinds = 22;
 
 struct Failure {
   FailureKind kind;
   // What the failure concerns: the document that cannot be opened or loaded (also for
-  // kNodeMissing), the unknown word of DRUSEL_OPTIONS, the argument that is no option, the
-  // form of the mode (kUsage), the file being written when memory ran out (kOutOfMemory).
+  // kNodeMissing), the unknown word of DRUSEL_OPTIONS, the argument that is no option or no
+  // language tag, the form of the mode (kUsage), the file being written when memory ran out
+  // (kOutOfMemory).
   std::string name = {};
   // Why, in the system's words where the system said it (the open, the write, the terminal's
   // settings), or the sentence that says it (kNoTerminal, kBandRefused, kFolderWrite,

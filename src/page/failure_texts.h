@@ -56,6 +56,7 @@ inline constexpr FailureText kFailureTexts[kFailureKinds] = {
     {FailureKind::kUnknownOption, nullptr, 0, false, exit_status::kUnknownOption, nullptr},
     {FailureKind::kUsage, nullptr, 0, false, exit_status::kUsageError, nullptr},
     {FailureKind::kNoSuchOption, nullptr, 0, false, exit_status::kUsageError, nullptr},
+    {FailureKind::kNoLanguageTag, nullptr, 0, false, exit_status::kUsageError, nullptr},
     {FailureKind::kOutputWrite, nullptr, 0, false, exit_status::kOutputFailed, nullptr},
     {FailureKind::kFolderWrite, nullptr, 0, false, exit_status::kCannotWrite, nullptr},
     {FailureKind::kReaderGone, nullptr, 0, false, exit_status::kReaderGone, nullptr},

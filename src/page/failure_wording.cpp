@@ -66,6 +66,9 @@ std::string FailureNote(const Failure& failure) {
     case FailureKind::kNoSuchOption:
       return "usage: drusel [DOCUMENT] (\"" + name +
              "\" is no option and names no file; drusel --help tells more)";
+    case FailureKind::kNoLanguageTag:
+      return "--lang " + name +
+             ": not a language tag (letters, digits and hyphens, as en or pt-BR)";
     case FailureKind::kOutputWrite:
       return WithReason("cannot write the output", failure.reason);
     case FailureKind::kOutOfMemory: {

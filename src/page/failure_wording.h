@@ -25,6 +25,7 @@ std::string FailureRow(const Failure& failure);
 //                     to its first kEchoedCharacters characters and "..."
 //   kUsage            "usage: drusel FORM (drusel --help tells more)", NAME being the form
 //   kNoSuchOption     "usage: drusel [DOCUMENT] ("NAME" is no option and names no file; ...)"
+//   kNoLanguageTag    "--lang NAME: not a language tag (letters, digits and hyphens, ...)"
 //   kOutputWrite      "cannot write the output: REASON" (or without ": REASON")
 //   kOutOfMemory      "out of memory", " while writing NAME" with a name, "; REASON" with a
 //                     reason

@@ -31,6 +31,7 @@ TEST(FailureTexts, EachKindItsMessageAttributeWaitAndStatus) {
       {FailureKind::kUnknownOption, nullptr, 0, false, 2},
       {FailureKind::kUsage, nullptr, 0, false, 2},
       {FailureKind::kNoSuchOption, nullptr, 0, false, 2},
+      {FailureKind::kNoLanguageTag, nullptr, 0, false, 2},
       {FailureKind::kOutputWrite, nullptr, 0, false, 2},
       {FailureKind::kFolderWrite, nullptr, 0, false, 2},
       {FailureKind::kReaderGone, nullptr, 0, false, 128 + SIGPIPE},

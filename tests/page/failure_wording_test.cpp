@@ -77,6 +77,10 @@ TEST(FailureWording, EachKindInEachPlace) {
        "usage: drusel [DOCUMENT] (\"-x\" is no option and names no file; drusel --help tells "
        "more)",
        nullptr},
+      {{FailureKind::kNoLanguageTag, "en_GB"},
+       "",
+       "--lang en_GB: not a language tag (letters, digits and hyphens, as en or pt-BR)",
+       nullptr},
       {{FailureKind::kOutputWrite, {}, "No space left on device"},
        "",
        "cannot write the output: No space left on device",
