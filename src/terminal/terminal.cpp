@@ -68,6 +68,14 @@ bool AnyCellWritten(const TextScreen& screen) {
   return false;
 }
 
+// The terminal's settings could not be read or set (verb), for the reason error.
+Failure SettingsFailure(const char* verb, int error) {
+  return Failure{
+      FailureKind::kTerminalSettings,
+      {},
+      std::string("cannot ") + verb + " the terminal's settings: " + std::strerror(error)};
+}
+
 }  // namespace
 
 MaybeFailure TerminalConsole::Unavailable(int inputFd, int outputFd, const char* term) {
@@ -105,11 +113,7 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
   startRows_ = screen_.Rows();
   output_.SetTerminalSize(size.rows, size.columns);
 
-  if (tcgetattr(inputFd_, &saved_) != 0) {
-    throw Failure{FailureKind::kTerminalSettings,
-                  {},
-                  std::string("cannot read the terminal's settings: ") + std::strerror(errno)};
-  }
+  if (tcgetattr(inputFd_, &saved_) != 0) throw SettingsFailure("read", errno);
   // A failure further on (no memory, no descriptor) leaves the constructor by an exception,
   // which no destructor would follow: what was taken by then is given back here.
   struct GiveBackOnThrow {
@@ -141,9 +145,7 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
 
   raw_ = RawSettings(saved_);
   if (tcsetattr(inputFd_, TCSADRAIN, &raw_) != 0) {
-    throw Failure{FailureKind::kTerminalSettings,
-                  {},
-                  std::string("cannot set the terminal's settings: ") + std::strerror(errno)};
+    throw SettingsFailure("set", errno);
   }
   // Typeahead that the program did not read is dropped, so that the rest of a key sequence
   // does not land in the user's shell.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -510,6 +511,26 @@ TEST(TerminalConsole, UnavailableWithoutATerminal) {
   Pty pty;
   EXPECT_EQ(Refusal(fds[0], pty.terminal), "standard input is not a terminal");
   EXPECT_EQ(Refusal(pty.terminal, fds[1]), "standard output is not a terminal");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// Descriptors that are no terminal have no settings to read: the console refuses them with
+// the system's reason, and nothing is left taken.
+TEST(TerminalConsole, SettingsThatCannotBeReadAreAFailureWithTheReason) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  try {
+    TerminalConsole console(ScreenMode::kBand, Charset::kUtf8, fds[0], fds[1]);
+    ADD_FAILURE() << "a pipe taken for a terminal";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind, FailureKind::kTerminalSettings);
+    EXPECT_EQ(failure.reason,
+              std::string("cannot read the terminal's settings: ") + std::strerror(ENOTTY));
+  }
+  // A second console can be made: the first left no signal watch behind.
+  Pty pty;
+  { TerminalConsole console(ScreenMode::kBand, Charset::kUtf8, pty.terminal, pty.terminal); }
   close(fds[0]);
   close(fds[1]);
 }
