@@ -4,7 +4,6 @@
 #include <string>
 
 #include "author/mode_output.h"
-#include "page/exit_status.h"
 #include "page/failure_texts.h"
 #include "page/failure_wording.h"
 #include "page/key_help.h"
