@@ -10,6 +10,7 @@
 #include "browser/name_completion.h"
 #include "browser/reload.h"
 #include "document/node_title.h"
+#include "page/failure_wording.h"
 #include "page/navigation.h"
 #include "page/page_view.h"
 #include "page/reader_page.h"
@@ -413,12 +414,12 @@ void BrowseSession::Reload() {
     chosen.assign(node.name, strnlen(node.name, kNodeNameSize));
   }
   if (file_.watch != nullptr) file_.watch->Loading();
-  const std::string failed = ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
-                                            ReadingPlace{view_, history_, forward_}, TextRows());
+  const MaybeFailure failed = ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
+                                             ReadingPlace{view_, history_, forward_}, TextRows());
   messageUntil_.reset();
-  if (!failed.empty()) {
+  if (failed) {
     if (preview) view_ = *preview;
-    message_ = failed;
+    message_ = ReloadNote(*failed);
     return;
   }
   // The matches and the names listed under the prompt point into the old document.

@@ -69,16 +69,18 @@ CommandLine ParseNodeCommandLine(int argc, const char* const* argv) {
 }
 
 std::optional<WindowRows> ChooseRows(const CommandLine& commandLine, uint8_t lastRow,
-                                     std::string* reason) {
+                                     Failure* refusal) {
   const WindowRows asked{commandLine.topRow.value_or(0), commandLine.bottomRow.value_or(lastRow)};
   WindowRows rows = asked;
   if (rows.bottomRow > lastRow) rows.bottomRow = lastRow;
   if (rows.bottomRow < rows.topRow + kMinimumWindowRows - 1) {
-    if (reason != nullptr) {
-      *reason = "the window needs at least " + std::to_string(kMinimumWindowRows) +
-                " rows, from a top row to a bottom row within rows 0 to " +
-                std::to_string(lastRow) + " of this terminal (asked for rows " +
-                std::to_string(asked.topRow) + " to " + std::to_string(asked.bottomRow) + ")";
+    if (refusal != nullptr) {
+      *refusal = Failure{FailureKind::kBandRefused};
+      refusal->reason = "the window needs at least " + std::to_string(kMinimumWindowRows) +
+                        " rows, from a top row to a bottom row within rows 0 to " +
+                        std::to_string(lastRow) + " of this terminal (asked for rows " +
+                        std::to_string(asked.topRow) + " to " + std::to_string(asked.bottomRow) +
+                        ")";
     }
     return std::nullopt;
   }

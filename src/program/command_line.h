@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "document/failure.h"
 
 namespace drusel {
 
@@ -53,8 +54,9 @@ struct WindowRows {
 };
 
 // The rows of the window on a screen whose last row is lastRow: a bottom row past the screen
-// is clamped to it. Returns the reason when the window has fewer than four rows.
+// is clamped to it. Nothing when the window has fewer than four rows, and *refusal says why
+// (FailureKind::kBandRefused).
 std::optional<WindowRows> ChooseRows(const CommandLine& commandLine, uint8_t lastRow,
-                                     std::string* reason);
+                                     Failure* refusal);
 
 }  // namespace drusel

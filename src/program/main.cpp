@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 
 #include "author/check_document.h"
 #include "author/dump_document.h"
@@ -15,6 +14,8 @@
 #include "author/mode_output.h"
 #include "author/node_list.h"
 #include "page/exit_status.h"
+#include "page/failure_texts.h"
+#include "page/failure_wording.h"
 #include "page/printable_text.h"
 #include "program/aborted_run.h"
 #include "program/command_line.h"
@@ -30,18 +31,16 @@ using namespace drusel;
 // The kept place's line for standard error, when keeping it failed or went without its lock.
 void SavePlace(const std::optional<PlaceKeeper>& places) {
   if (!places) return;
-  if (std::optional<std::string> failed = places->Save()) {
-    std::fprintf(stderr, "drusel: %s\n", failed->c_str());
-  }
+  if (const MaybeFailure failed = places->Save()) PrintFailure(*failed, stderr);
 }
 
 int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions& options,
                          bool nodeForm) {
   const CommandLine commandLine =
       nodeForm ? ParseNodeCommandLine(argc, argv) : ParseCommandLine(argc, argv);
-  if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
-    std::fprintf(stderr, "drusel: %s\n", why->c_str());
-    return exit_status::kNoTerminal;
+  if (const MaybeFailure refused = TerminalConsole::Unavailable()) {
+    PrintFailure(*refused, stderr);
+    return ExitStatusOf(*refused);
   }
   try {
     TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
@@ -58,24 +57,21 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
     } catch (const ConsoleClosed& closed) {
       console.Close();
       SavePlace(places);
-      return closed.exitCode;
+      return ExitStatusOf(closed.why);
     }
-    console.Close(result.failureLine);
+    const std::string row = result.failure ? FailureRow(*result.failure) : std::string();
+    console.Close(row);
     if (result.failureCutShort) {
-      std::fprintf(stderr, "%s\n", PrintableText(result.failureLine, CharsetFromLocale()).c_str());
+      std::fprintf(stderr, "%s\n", PrintableText(row, CharsetFromLocale()).c_str());
     }
-    if (!result.refusal.empty()) std::fprintf(stderr, "drusel: %s\n", result.refusal.c_str());
-    for (const std::string& note : result.openFailureNotes) {
+    for (const std::string& note : EndNotes(result, commandLine)) {
       std::fprintf(stderr, "drusel: %s\n", note.c_str());
-    }
-    if (!result.missingNode.empty()) {
-      std::fprintf(stderr, "drusel: %s\n", result.missingNode.c_str());
     }
     SavePlace(places);
     return result.exitCode;
-  } catch (const std::system_error& error) {
-    std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
-    return exit_status::kNoTerminal;
+  } catch (const Failure& failure) {
+    PrintFailure(failure, stderr);
+    return ExitStatusOf(failure);
   }
 }
 
@@ -145,9 +141,9 @@ int main(int argc, char** argv) {
     // The browser's options, read before the terminal is touched; the author's modes above
     // ignore them.
     const ParsedOptions parsed = ParseOptions(std::getenv(kOptionsVariable));
-    if (parsed.unknownWord) {
-      std::fprintf(stderr, "drusel: %s\n", UnknownOptionMessage(*parsed.unknownWord).c_str());
-      return exit_status::kUnknownOption;
+    if (parsed.unknown) {
+      PrintFailure(*parsed.unknown, stderr);
+      return ExitStatusOf(*parsed.unknown);
     }
     return RunBrowserOnTerminal(argc, argv, parsed.options, nodeForm);
   } catch (...) {

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "page/printable_text.h"
-
 namespace drusel {
 
 namespace {
@@ -33,18 +31,12 @@ ParsedOptions ParseOptions(const char* text) {
     } else if (word == "resume") {
       parsed.options.resume = true;
     } else {
-      parsed.unknownWord = std::string(word);
+      parsed.unknown = Failure{FailureKind::kUnknownOption, std::string(word)};
       parsed.options = {};
       return parsed;
     }
   }
   return parsed;
-}
-
-std::string UnknownOptionMessage(const std::string& word) {
-  const std::string shown = EchoedWord(word);
-  return std::string(kOptionsVariable) + ": unknown word \"" + shown +
-         "\" (known words: keys, mouse, watch, resume)";
 }
 
 }  // namespace drusel

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "author/mode_output.h"
-#include "page/exit_status.h"
+#include "page/failure_texts.h"
+#include "page/failure_wording.h"
 #include "page/key_help.h"
-#include "page/printable_text.h"
 
 namespace drusel {
 
@@ -118,16 +118,15 @@ void PrintUsage(std::FILE* out) {
 }
 
 int ReportUsageError(const char* form, std::FILE* err) {
-  std::fprintf(err, "drusel: usage: drusel %s (drusel --help tells more)\n", form);
-  return exit_status::kUsageError;
+  const Failure usage{FailureKind::kUsage, form};
+  PrintFailure(usage, err);
+  return ExitStatusOf(usage);
 }
 
 int ReportUnknownOption(const char* argument, std::FILE* err) {
-  std::fprintf(err,
-               "drusel: usage: drusel [DOCUMENT] (\"%s\" is no option and names no file; "
-               "drusel --help tells more)\n",
-               PrintableFileName(argument).c_str());
-  return exit_status::kUsageError;
+  const Failure unknown{FailureKind::kNoSuchOption, argument};
+  PrintFailure(unknown, err);
+  return ExitStatusOf(unknown);
 }
 
 void PrintVersion(std::FILE* out) { std::fputs("drusel " DRUSEL_VERSION "\n", out); }

@@ -46,7 +46,7 @@ TEST(NodeListTest, RunPrintsTheListOrSaysWhyNot) {
   const std::string missing = document.Missing();
   EXPECT_EQ(RunNodeList(missing.c_str(), missingOut.Get(), missingErr.Get()), 2);
   EXPECT_EQ(missingOut.Text(), "");
-  EXPECT_EQ(missingErr.Text(), "drusel: cannot open " + missing + "\n");
+  EXPECT_EQ(missingErr.Text(), "drusel: cannot open " + missing + ": No such file or directory\n");
 }
 
 }  // namespace

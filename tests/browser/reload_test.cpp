@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "browser/history.h"
 #include "document/load_document.h"
 #include "document/store.h"
+#include "page/failure_wording.h"
 #include "page/navigation.h"
 #include "support/author_files.h"
 #include "support/fake_console.h"
@@ -64,7 +66,7 @@ struct Loaded {
   // node's link numbered link (counted in the node, -1 for the first link from the top).
   ViewState Place(const char* node, int top, int link) const {
     ViewState place;
-    EXPECT_EQ(GoToNode(document, place, node), 0) << node;
+    EXPECT_FALSE(GoToNode(document, place, node)) << node;
     place.topLine = place.firstLine;
     for (int i = 0; i < top; ++i) place.topLine = place.topLine->Next();
     place.selectedLink = FirstLinkFrom(document, place.topLine);
@@ -73,9 +75,11 @@ struct Loaded {
     }
     return place;
   }
+  // The bottom row's words when the reload failed, "" when it did not.
   std::string Reload(int textRows = 10, const char* startNode = "Main") {
-    return ReloadDocument(file.Path(), startNode, document, ReadingPlace{view, history, forward},
-                          textRows);
+    const MaybeFailure failed = ReloadDocument(file.Path(), startNode, document,
+                                               ReadingPlace{view, history, forward}, textRows);
+    return failed ? ReloadNote(*failed) : "";
   }
 
   TempDocument file;
@@ -415,7 +419,7 @@ class WatchedSession {
         loaded_.document, loaded_.view, loaded_.history, window_, console_, options_,
         DocumentFile{&loaded_.document, loaded_.file.Path(), "Main", watch_ ? &*watch_ : nullptr});
     // The run ends once the keys run out, with the screen as the last wait showed it.
-    console_.closeWhenKeysRunOut = 0;
+    console_.closeWhenKeysRunOut = 128 + SIGHUP;
   }
   // What the session remembers (the message and its time) carries over from call to call.
   void Press(const std::vector<uint16_t>& keys) {

@@ -74,7 +74,16 @@ class AuthorModesTest(unittest.TestCase):
                 done = self.run_drusel(mode, "NONE.DOC")
                 self.assertEqual(done.returncode, 2)
                 self.assertEqual(done.stdout, b"")
-                self.assertEqual(done.stderr, b"drusel: cannot open NONE.DOC\n")
+                self.assertEqual(done.stderr,
+                                 b"drusel: cannot open NONE.DOC: No such file or directory\n")
+        # A folder given as the document says so, in each mode.
+        os.mkdir(os.path.join(self.folder, "FOLDER.DOC"))
+        for args in (["--check", "FOLDER.DOC"], ["--dump", "FOLDER.DOC"],
+                     ["--html", "FOLDER.DOC", "out"]):
+            with self.subTest(args=args):
+                done = self.run_drusel(*args)
+                self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                 (2, b"", b"drusel: cannot open FOLDER.DOC: Is a directory\n"))
 
     def test_the_guide_checks_clean(self):
         guide = os.path.join(SOURCE_DIR, "examples", "DRUSEL.DOC")
@@ -154,7 +163,7 @@ class AuthorModesTest(unittest.TestCase):
                                  (0, listed, b""))
         done = self.run_drusel("--nodes", "MISSING.DOC")
         self.assertEqual((done.returncode, done.stdout, done.stderr),
-                         (2, b"", b"drusel: cannot open MISSING.DOC\n"))
+                         (2, b"", b"drusel: cannot open MISSING.DOC: No such file or directory\n"))
 
     def test_a_long_language_or_node_name_is_echoed_by_its_first_forty_characters(self):
         self.write("DRUSEL.DOC", WORKED_EXAMPLE)
@@ -290,10 +299,12 @@ class AuthorModesTest(unittest.TestCase):
         self.write("DRUSEL.DOC", WORKED_EXAMPLE)
         cases = [
             # (locale, arguments, what standard error says)
-            ("C.UTF-8", ["--dump", b"NONE\x9b2J.DOC"], b"drusel: cannot open NONE?2J.DOC\n"),
+            ("C.UTF-8", ["--dump", b"NONE\x9b2J.DOC"],
+             b"drusel: cannot open NONE?2J.DOC: No such file or directory\n"),
             ("C.UTF-8", ["--check", b"\xc2\x9b2J\xc3\xa9.DOC"],
-             b"drusel: cannot open ?2J\xc3\xa9.DOC\n"),
-            ("C", ["--check", b"\xc3\xa9.DOC"], b"drusel: cannot open ??.DOC\n"),
+             b"drusel: cannot open ?2J\xc3\xa9.DOC: No such file or directory\n"),
+            ("C", ["--check", b"\xc3\xa9.DOC"],
+             b"drusel: cannot open ??.DOC: No such file or directory\n"),
             ("C.UTF-8", ["--dump", "DRUSEL.DOC", b"\xc2\x85\xff"],
              b"drusel: DRUSEL.DOC: no node is named \"??\"\n"),
         ]

@@ -137,9 +137,9 @@ TEST_F(StateFolderTest, APlaceIsKeptWithoutALockThatCannotBeHadAndSaysSo) {
     SCOPED_TRACE(c.what);
     c.block();
     const std::string document = "/doc" + std::to_string(++saved);
-    const std::optional<std::string> note = SavePlace(folder_, Record(document));
+    const MaybeFailure note = SavePlace(folder_, Record(document));
     ASSERT_TRUE(note);
-    EXPECT_EQ(*note, "the place was kept without its lock, " + lock.string() + " " + c.reason +
+    EXPECT_EQ(note->reason, "the place was kept without its lock, " + lock.string() + " " + c.reason +
                          ": a run that ended at the same time may have lost its place");
     const std::vector<PlaceRecord> records = ReadPlaces(folder_);
     ASSERT_FALSE(records.empty());
@@ -236,16 +236,19 @@ TEST_F(StateFolderTest, AStaleTemporaryFileIsRemovedAndAFreshOneKept) {
 TEST_F(StateFolderTest, AFolderThatCannotBeMadeSaysWhatFailed) {
   WriteFile(root_ / "file", "");
   const std::string under = (root_ / "file" / "drusel").string();
-  const std::optional<std::string> failed = SavePlace(under, Record("/a"));
+  const MaybeFailure failed = SavePlace(under, Record("/a"));
   ASSERT_TRUE(failed);
-  EXPECT_EQ(*failed,
+  EXPECT_EQ(failed->kind, FailureKind::kPlaceNotKept);
+  EXPECT_EQ(failed->reason,
             "the place was not kept: cannot make the folder " + under + " (Not a directory)");
 
   PlaceKeeper nowhere(std::nullopt);
   nowhere.Opening("/", false);
   EXPECT_EQ(nowhere.Save(), std::nullopt);  // nothing ended: nothing to keep
   nowhere.Ended({{"Main", 0, 0}, {}, {}});
-  EXPECT_EQ(nowhere.Save(),
+  const MaybeFailure unkept = nowhere.Save();
+  ASSERT_TRUE(unkept);
+  EXPECT_EQ(unkept->reason,
             "the place was not kept: neither XDG_STATE_HOME nor HOME names a folder");
 }
 
