@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <future>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "author/html_export.h"
 #include "author/web_pages.h"
+#include "page/exit_status.h"
+#include "support/author_files.h"
 #include "support/load_text.h"
 
 namespace drusel {
@@ -29,15 +33,20 @@ class QueuesCannotGrow {
   QueuesCannotGrow& operator=(const QueuesCannotGrow&) = delete;
 };
 
-// The next piece of a page; a writer that still waits after a long time ends the tests with
-// a failure rather than a wait without end.
-PagePipeline::Piece NextWithin(PagePipeline& pipeline, size_t page) {
-  auto next = std::async(std::launch::async, [&] { return pipeline.Next(page); });
-  if (next.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-    std::fprintf(stderr, "FAILED: the writer still waits for page %zu\n", page);
+// What call gives; a writer that still waits after a long time ends the tests with a failure
+// rather than a wait without end.
+template <typename Call>
+auto Within(Call call, const char* what) {
+  auto result = std::async(std::launch::async, call);
+  if (result.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+    std::fprintf(stderr, "FAILED: the writer still waits (%s)\n", what);
     std::_Exit(1);
   }
-  return next.get();
+  return result.get();
+}
+
+PagePipeline::Piece NextWithin(PagePipeline& pipeline, size_t page) {
+  return Within([&] { return pipeline.Next(page); }, "the next piece");
 }
 
 // A worker's failure reaches the writer while its queue cannot take one more piece: the
@@ -81,6 +90,34 @@ TEST(PagePipelineTest, AWorkersFailureReachesTheWriterWhenTheQueueCannotGrow) {
     EXPECT_TRUE(fs::is_empty(root));
     fs::remove_all(root);
   }
+}
+
+// The export ends with the worker's failure rather than waiting for its pieces: memory that
+// ran out while its queue could not grow, and the files it wrote before.
+TEST(PagePipelineTest, TheExportEndsWithTheWorkersFailure) {
+  auto loaded =
+      testing::LoadText("@node Main\nfirst\n@endnode\n@node Two\nsecond\n@endnode\n@node Three\n");
+  char made[] = "/tmp/drusel-pipeline-XXXXXX";
+  const fs::path root = mkdtemp(made);
+  const fs::path out = root / "out";
+  testing::CapturedFile err;
+  int status = 0;
+  {
+    const QueuesCannotGrow cannotGrow;
+    status = Within([&] { return ExportHtml(loaded->document, out.c_str(), err.Get(), "en", 2); },
+                    "the export");
+  }
+  EXPECT_EQ(status, exit_status::kOutOfMemory);
+  EXPECT_EQ(err.Text(), "drusel: out of memory while writing " + out.string() +
+                            "/~~Main.html\ndrusel: the export stopped part-way; written: "
+                            "drusel.css; not written: the pages of all 3 nodes, ~all.html, the "
+                            "word index, ~nodes.html and index.html\n");
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    files.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(files, std::set<std::string>{"drusel.css"});
+  fs::remove_all(root);
 }
 
 }  // namespace
