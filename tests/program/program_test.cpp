@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/fake_console.h"
+#include "support/progress_pace.h"
 
 namespace drusel {
 namespace {
@@ -149,6 +150,7 @@ TEST_F(RunBrowserTest, ConsoleClosedWhileLoadingGivesTheDocumentBack) {
   std::string path = Write("long", "@node Main\n" + lines + "@endnode\n");
   FakeConsole console(25);
   console.closeOnPresent = 143;
+  EveryReportShown pace;
   try {
     Run(console, {path.c_str()});
     ADD_FAILURE() << "the run went on after the console closed";
