@@ -135,12 +135,14 @@ bool Measure(benchmark::State& state, const std::string& path, const std::string
   return true;
 }
 
-void Report(const char* what, int megabytes, const Best& best, bool lessGoal) {
+void Report(const char* what, int megabytes, const Best& best) {
+  const bool lessGoal = megabytes <= 1;
   std::printf(
       "first page of %d MB%s: drusel %.1f ms, less %.1f ms, mapped memchr pass %.1f ms;"
-      " drusel/memchr %.2f (goal <= %.0f)",
+      " drusel/memchr %.2f",
       megabytes, what, best.drusel * 1e3, best.less * 1e3, best.memchr * 1e3,
-      best.drusel / best.memchr, kMemchrGoal);
+      best.drusel / best.memchr);
+  if (!lessGoal) std::printf(" (goal <= %.0f)", kMemchrGoal);
   if (best.less < 1e9) {
     std::printf(", drusel/less %.2f", best.drusel / best.less);
     if (lessGoal) std::printf(" (goal <= %.1f)", kLessGoal);
