@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 #include <thread>
 
 namespace drusel {
@@ -34,6 +33,9 @@ constexpr size_t kReadyStep = 1024 * 1024;
 // lines cut at the line limit, NUL bytes) does not have pages made ready that it never uses.
 constexpr size_t kReadyAhead = 8 * 1024 * 1024;
 constexpr auto kCaughtUpPause = std::chrono::microseconds(200);
+// The thread needs little stack: a small one keeps it from taking address space that a limit
+// on it (ulimit -v) leaves for the document.
+constexpr size_t kReadierStack = 256 * 1024;
 
 // Makes the pages of a region ready to be written (taken from the system, cleared and
 // mapped) on a thread of its own, front to back, while the file is read into the region
@@ -51,8 +53,9 @@ class PageReadier {
 
   void Start(char* region, size_t size) {
     Stop();
-    region_ = region;
 #if defined(MADV_POPULATE_WRITE)
+    region_ = region;
+    size_ = size;
     stop_.store(false, std::memory_order_relaxed);
     filled_.store(0, std::memory_order_relaxed);
     // The thread takes no signal: they reach the thread that reads the keys.
@@ -60,11 +63,14 @@ class PageReadier {
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    try {
-      thread_ = std::thread([this, region, size] { Ready(region, size); });
-    } catch (const std::system_error&) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+      pthread_attr_setstacksize(&attributes, kReadierStack);
+      running_ = pthread_create(&thread_, &attributes, Run, this) == 0;
+      pthread_attr_destroy(&attributes);
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!running_) region_ = nullptr;
 #else
     static_cast<void>(region);
     static_cast<void>(size);
@@ -73,7 +79,8 @@ class PageReadier {
 
   void Stop() {
     stop_.store(true, std::memory_order_relaxed);
-    if (thread_.joinable()) thread_.join();
+    if (running_) pthread_join(thread_, nullptr);
+    running_ = false;
     region_ = nullptr;
   }
   void Filled(const void* region, size_t end) {
@@ -86,6 +93,11 @@ class PageReadier {
 
  private:
 #if defined(MADV_POPULATE_WRITE)
+  static void* Run(void* readier) {
+    auto* self = static_cast<PageReadier*>(readier);
+    self->Ready(self->region_, self->size_);
+    return nullptr;
+  }
   void Ready(char* region, size_t size) {
     size_t at = 0;
     while (at < size && !stop_.load(std::memory_order_relaxed)) {
@@ -100,10 +112,13 @@ class PageReadier {
   }
 #endif
 
-  std::thread thread_;
+  pthread_t thread_{};
+  bool running_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<size_t> filled_{0};
-  const char* region_ = nullptr;
+  // Set before the thread starts, and left as they are while it runs.
+  char* region_ = nullptr;
+  size_t size_ = 0;
 };
 
 class Heap final : public MemorySource {
