@@ -1,6 +1,6 @@
 // The whole program measured from outside, as a user meets it:
 // - peak resident memory of `drusel --dump` on 10 MB of ordinary lines against the same on an
-//   empty document: what the document adds, as a ratio of the file's size (goal: at most 1.2);
+//   empty document: what the document adds, as a ratio of the file's size (goal: at most 1.1);
 // - time from start to the first page in an 80x25 pseudo-terminal, on a document of 3.7 MB
 //   and 32,767 lines, against `less` showing its first screen of the same file in the same
 //   run (goal: at most 1.5 times as long);
@@ -271,7 +271,7 @@ void ProgramMemory(benchmark::State& state) {
   state.counters["added/file"] = ratio;
   std::printf(
       "drusel --dump, peak resident: %.1f MB on %.1f MB of ordinary lines, %.1f MB on an empty "
-      "document; added/file %.2f (goal <= 1.2)\n",
+      "document; added/file %.2f (goal <= 1.1)\n",
       static_cast<double>(documentPeak) / 1e6, static_cast<double>(document.size) / 1e6,
       static_cast<double>(emptyPeak) / 1e6, ratio);
 }
