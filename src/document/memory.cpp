@@ -136,6 +136,10 @@ class Heap final : public MemorySource {
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     char* region = static_cast<char*>(mapped);
+#if defined(MADV_NOHUGEPAGE)
+    // Also where the system gives huge pages unasked.
+    madvise(region, size, MADV_NOHUGEPAGE);
+#endif
     if (size >= kReadiedFrom) readier_.Start(region, size);
     return region;
   }
