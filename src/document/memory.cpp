@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace drusel {
@@ -140,32 +141,45 @@ class Heap final : public MemorySource {
     // Also where the system gives huge pages unasked.
     madvise(region, size, MADV_NOHUGEPAGE);
 #endif
-    if (size >= kReadiedFrom) readier_.Start(region, size);
+    if (size >= kReadiedFrom) {
+      std::lock_guard<std::mutex> held(readierHeld_);
+      readier_.Start(region, size);
+    }
     return region;
   }
   void* GrowRegion(void* region, size_t oldSize, size_t newSize) override {
     if (region == nullptr) return TakeRegion(newSize);
-    readier_.StopFor(region);
+    StopReadierFor(region);
     void* grown = mremap(region, oldSize, newSize, MREMAP_MAYMOVE);
     return grown != MAP_FAILED ? grown : nullptr;
   }
   void GiveRegion(void* region, size_t size) override {
-    readier_.StopFor(region);
+    StopReadierFor(region);
     if (region != nullptr) munmap(region, size);
   }
   bool GrowsRegionsInPlace() const override { return true; }
-  void RegionFilled(const void* region, size_t end) override { readier_.Filled(region, end); }
+  void RegionFilled(const void* region, size_t end) override {
+    std::lock_guard<std::mutex> held(readierHeld_);
+    readier_.Filled(region, end);
+  }
   // The whole pages in [from, to) go back to the system.
   void RegionUnused(void* region, size_t from, size_t to) override {
-    readier_.StopFor(region);
+    StopReadierFor(region);
     char* first = static_cast<char*>(region) + (from + kPageBytes - 1) / kPageBytes * kPageBytes;
     char* last = static_cast<char*>(region) + to / kPageBytes * kPageBytes;
     if (last > first) madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED);
   }
 
  private:
-  // For the region taken last: one document is read at a time; a new region's stops the
-  // old one's, whose pages are then taken as they are written.
+  void StopReadierFor(const void* region) {
+    std::lock_guard<std::mutex> held(readierHeld_);
+    readier_.StopFor(region);
+  }
+
+  // For the region taken last: a new region's stops the old one's, whose pages are then
+  // taken as they are written. Held while it is started, told or stopped, so that loads on
+  // several threads at once stay apart.
+  std::mutex readierHeld_;
   PageReadier readier_;
 };
 }  // namespace
