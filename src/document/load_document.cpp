@@ -116,6 +116,7 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, DocumentLoader& 
     }
   }
   ParseEndOfFile(loader);
+  loader.lines.Finish();
   document.tail = document.current;
   document.readAsUtf8 = reader.DeclaredUtf8();
 }

@@ -13,6 +13,7 @@
 #include "page/failure_wording.h"
 #include "program/installed_guide.h"
 #include "support/fake_console.h"
+#include "support/progress_pace.h"
 
 namespace drusel {
 namespace {
@@ -181,6 +182,7 @@ TEST_F(RunBrowserTest, ConsoleClosedWhileLoadingGivesTheDocumentBack) {
   std::string path = Write("long", "@node Main\n" + lines + "@endnode\n");
   FakeConsole console(25);
   console.closeOnPresent = 143;
+  EveryReportShown pace;
   try {
     Run(console, {path.c_str()});
     ADD_FAILURE() << "the run went on after the console closed";
