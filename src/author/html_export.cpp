@@ -131,16 +131,12 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
                std::string_view language, size_t pageWorkers) {
   std::string why;
   std::optional<OutputFolder> folder = OutputFolder::Open(folderPath, &why);
-  if (!folder) {
-    std::fprintf(err, "drusel: %s\n", why.c_str());
-    return exit_status::kCannotWrite;
-  }
+  if (!folder) return ReportFailure(Failure{FailureKind::kFolderWrite, {}, why}, err);
   std::optional<WebPages> made;
   try {
     made.emplace(document, language);
   } catch (const std::bad_alloc&) {
-    std::fputs("drusel: out of memory; no page is written\n", err);
-    return exit_status::kOutOfMemory;
+    return ReportFailure(Failure{FailureKind::kOutOfMemory, {}, "no page is written"}, err);
   }
   const WebPages& pages = *made;
   const std::vector<int16_t>& nodes = pages.Pages();
@@ -181,8 +177,8 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
   size_t file = 0;
   std::string_view writing = kStyleSheetName;
   // Says what stopped the export and what it wrote, and returns the status.
-  auto stop = [&](const std::string& what, int status) {
-    std::fprintf(err, "drusel: %s\n", what.c_str());
+  auto stop = [&](const Failure& failure) {
+    const int status = ReportFailure(failure, err);
     if (groups[kWords].names.empty()) {
       try {
         groups[kWords].names = words.get()->FileNames();
@@ -197,16 +193,19 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
     writing = name;
     return folder->Write(name, fill, &why);
   };
+  auto cannotWrite = [&](std::string what) {
+    return stop(Failure{FailureKind::kFolderWrite, {}, std::move(what)});
+  };
 
   try {
     if (!write(kStyleSheetName, [](HtmlSink& out) { out.text += StyleSheet(); })) {
-      return stop(why, exit_status::kCannotWrite);
+      return cannotWrite(why);
     }
 
     group = kNodes;
     writing = kSinglePageName;
     std::optional<OutputFolder::File> single = folder->Begin(kSinglePageName, &why);
-    if (!single) return stop(why, exit_status::kCannotWrite);
+    if (!single) return cannotWrite(why);
     pages.BeginSinglePage(single->Sink());
     // Each page as the workers make and write it, renamed into place here in document
     // order, or made here where there are none.
@@ -235,20 +234,20 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
       for (; file < nodes.size(); ++file) {
         const std::string& name = pages.PageName(nodes[file]);
         if (pipeline.Started()) {
-          if (!writePiped(name)) return stop(why, exit_status::kCannotWrite);
+          if (!writePiped(name)) return cannotWrite(why);
           continue;
         }
         auto fill = [&](HtmlSink& out) { pages.WriteNodePage(nodes[file], out, &single->Sink()); };
-        if (!write(name, fill)) return stop(why, exit_status::kCannotWrite);
+        if (!write(name, fill)) return cannotWrite(why);
       }
       group = kSingle;
       file = 0;
       writing = kSinglePageName;
       pages.EndSinglePage(single->Sink());
     } catch (const OutputFolder::WriteFailed& failed) {
-      return stop(single->Why(failed.error), exit_status::kCannotWrite);
+      return cannotWrite(single->Why(failed.error));
     }
-    if (!single->Commit(&why)) return stop(why, exit_status::kCannotWrite);
+    if (!single->Commit(&why)) return cannotWrite(why);
     single.reset();
 
     group = kWords;
@@ -257,13 +256,13 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
     groups[kWords].names = index->FileNames();
     for (; file < groups[kWords].names.size(); ++file) {
       auto fill = [&](HtmlSink& out) { index->WritePage(file, out); };
-      if (!write(groups[kWords].names[file], fill)) return stop(why, exit_status::kCannotWrite);
+      if (!write(groups[kWords].names[file], fill)) return cannotWrite(why);
     }
 
     group = kList;
     file = 0;
     if (!write(kNodeListName, [&](HtmlSink& out) { pages.WriteNodeList(out); })) {
-      return stop(why, exit_status::kCannotWrite);
+      return cannotWrite(why);
     }
     group = kIndex;
     auto way = [&](HtmlSink& out) {
@@ -273,10 +272,9 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
         pages.WriteNodeList(out);
       }
     };
-    if (!write(kIndexPageName, way)) return stop(why, exit_status::kCannotWrite);
+    if (!write(kIndexPageName, way)) return cannotWrite(why);
   } catch (const std::bad_alloc&) {
-    return stop("out of memory while writing " + folder->PathOf(writing),
-                exit_status::kOutOfMemory);
+    return stop(Failure{FailureKind::kOutOfMemory, folder->PathOf(writing)});
   }
   return exit_status::kDone;
 }
@@ -284,11 +282,7 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
 int RunHtml(const char* documentName, const char* folderPath, std::FILE* err,
             const char* language) {
   if (language != nullptr && !IsLanguageTag(language)) {
-    std::fprintf(err,
-                 "drusel: --lang %s: not a language tag (letters, digits and hyphens, as en or "
-                 "pt-BR)\n",
-                 PrintableFileName(language).c_str());
-    return exit_status::kUsageError;
+    return ReportFailure(Failure{FailureKind::kNoLanguageTag, language}, err);
   }
   const std::string name = PrintableFileName(documentName);
   AuthorDocument loaded;

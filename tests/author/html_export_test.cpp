@@ -278,7 +278,7 @@ TEST(HtmlExportTest, DocumentThatCannotBeLoadedWritesNothing) {
   const std::string missing = document.Missing();
   const Outcome open = Html(missing.c_str(), folder.Out());
   EXPECT_EQ(open.status, 2);
-  EXPECT_EQ(open.err, "drusel: cannot open " + missing + "\n");
+  EXPECT_EQ(open.err, "drusel: cannot open " + missing + ": No such file or directory\n");
 
   std::string nodes;
   for (int i = 0; i < 418; ++i) nodes += "@node N" + std::to_string(i) + "\n@endnode\n";

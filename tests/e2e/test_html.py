@@ -512,7 +512,8 @@ class HtmlExportTest(unittest.TestCase):
         missing = os.path.join(self.root, "NONE.DOC")
         done = self.drusel("--html", missing, os.path.join(self.root, "out"))
         self.assertEqual((done.returncode, done.stderr),
-                         (2, b"drusel: cannot open " + missing.encode() + b"\n"))
+                         (2, b"drusel: cannot open " + missing.encode()
+                          + b": No such file or directory\n"))
         done = self.drusel("--html", "--lang=en_GB", GUIDE, os.path.join(self.root, "out"))
         self.assertEqual((done.returncode, done.stderr),
                          (2, b"drusel: --lang en_GB: not a language tag (letters, digits and "
