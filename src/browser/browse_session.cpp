@@ -27,9 +27,18 @@ BrowseSession::BrowseSession(const Document& shown, ViewState& view, History& hi
       history_(history),
       window_(band),
       options_(options),
-      file_(file) {
+      file_(file),
+      forward_(options.keys ? kReaderHistorySize : kHistorySize) {
+  if (options.keys) {
+    // The places kept so far move to the longer table, oldest first.
+    readerHistory_.resize(kReaderHistorySize);
+    for (int16_t i = 0; i < history_.historyDepth; ++i) readerHistory_[i] = history_.entries[i];
+    history_.entries = readerHistory_.data();
+    history_.capacity = kReaderHistorySize;
+    history_.ownTable = true;
+  }
   ModeHost& host = *this;
-  auto page = std::make_unique<NodePage>(host, view_, history_, forward_, options_);
+  auto page = std::make_unique<NodePage>(host, view_, history_, forward_, marks_, options_);
   page_ = page.get();
   modes_.push_back(std::move(page));
 }
@@ -147,8 +156,9 @@ void BrowseSession::Reload() {
   if (file_.document == nullptr) return;
   for (const std::unique_ptr<Mode>& mode : modes_) mode->BeforeReload();
   if (file_.watch != nullptr) file_.watch->Loading();
-  const MaybeFailure failed = ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
-                                             ReadingPlace{view_, history_, forward_}, TextRows());
+  const MaybeFailure failed =
+      ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
+                     ReadingPlace{view_, history_, forward_, &marks_}, TextRows());
   messageUntil_.reset();
   if (failed) {
     for (const std::unique_ptr<Mode>& mode : modes_) mode->ReloadFailed();

@@ -42,6 +42,8 @@ enum class HelpRow : uint8_t {
   kPages,
   kIndexContents,
   // The key help page.
+  kReaderPages,
+  // The key help page.
   kTabs,
   kLines,
   kSpacePages,
@@ -58,6 +60,10 @@ enum class HelpRow : uint8_t {
   kNodes,
   kNumbers,
   kLists,
+  kPlaceLists,
+  kMarks,
+  kWhere,
+  kLighting,
   // --help's reader keys.
   kUsageQuit,
   kUsageSearch,

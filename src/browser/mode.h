@@ -72,6 +72,8 @@ class ModeHost {
   // The row prompts and messages go on.
   virtual uint8_t BottomLineRow() const = 0;
   virtual Clock::time_point Now() const = 0;
+  // The name of the document's file as it was given ("" when it came from no file).
+  virtual const char* FileName() const = 0;
 
   // The bottom row's message, until the next input.
   virtual void Tell(std::string message) = 0;

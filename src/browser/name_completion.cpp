@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "document/letter_case.h"
+#include "document/node_lookup.h"
 #include "document/node_title.h"
+#include "document/utf8_conversion.h"
+#include "page/navigation.h"
 
 namespace drusel {
 
@@ -49,9 +52,13 @@ int EditDistance(std::string_view a, std::string_view b, int limit) {
 
 std::vector<std::string> NamesBeginningWith(const Document& document, std::string_view prefix) {
   std::vector<std::string> names;
+  const auto add = [&](std::string_view text) {
+    if (text.empty() || !BeginsIgnoringCase(text, prefix)) return;
+    if (std::find(names.begin(), names.end(), text) == names.end()) names.emplace_back(text);
+  };
   for (int16_t i = 0; i < document.nodeCount; ++i) {
-    const std::string_view name = NameOf(document, i);
-    if (BeginsIgnoringCase(name, prefix)) names.emplace_back(name);
+    add(NameOf(document, i));
+    add(BareTitle(document.nodes[i]));
   }
   return names;
 }
@@ -100,6 +107,29 @@ std::optional<std::string> NearestNodeName(const Document& document, std::string
     }
   }
   return nearest;
+}
+
+MaybeFailure OpenNodeAsGoToFinds(const Document& document, ViewState& view, const char* name) {
+  int16_t index = 0;
+  if (FindNamedNode(document, name, index) == nullptr) {
+    const std::string_view typed(name);
+    std::string converted(typed);
+    if (std::any_of(typed.begin(), typed.end(), [](char c) { return (c & 0x80) != 0; })) {
+      converted.assign(kConversionGrowth * (typed.size() + 3), '\0');
+      Utf8Converter converter;
+      converted.resize(converter.Convert(typed, converted.data(), true));
+    }
+    std::optional<int16_t> found = NodeNamedOrTitled(document, typed);
+    if (!found) found = NodeNamedOrTitled(document, converted);
+    if (!found) {
+      Failure missing{FailureKind::kNodeMissing, {}, name};
+      missing.suggestion = NearestNodeName(document, converted).value_or("");
+      return missing;
+    }
+    index = *found;
+  }
+  OpenNode(document, view, index);
+  return std::nullopt;
 }
 
 }  // namespace drusel

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "browser/forward_history.h"
+#include "browser/marks.h"
 #include "browser/mode.h"
 #include "browser/prompt_mode.h"
 #include "browser/reader_options.h"
@@ -25,7 +26,7 @@ class NodePage final : public Mode, private PromptClient {
   // How long a search may take while its pattern is typed.
   static constexpr std::chrono::milliseconds kIncrementalTime{200};
 
-  NodePage(ModeHost& host, ViewState& view, History& history, ForwardHistory& forward,
+  NodePage(ModeHost& host, ViewState& view, History& history, ForwardHistory& forward, Marks& marks,
            const ReaderOptions& options);
 
   MouseTarget AreaOf(const MouseEvent& event) const override;
@@ -39,8 +40,19 @@ class NodePage final : public Mode, private PromptClient {
   bool CarryOver(const Document& document) override;
 
   const ViewState& View() const { return view_; }
+  const History& BackHistory() const { return history_; }
+  const ForwardHistory& Forward() const { return forward_; }
+  // The last search's pattern, or null.
+  const SearchPattern* LastSearch() const { return lastSearch_ ? &*lastSearch_ : nullptr; }
   // A jump to the node at index, shown from its top.
   void JumpToNode(int16_t index);
+  // The same from the list of the nodes linking to from: the link that leads back is selected.
+  void JumpToNodeLinkingTo(int16_t index, int16_t from);
+  // Goes steps places back through the history (forward for a negative number), as Left and
+  // Alt-Right would one after the other.
+  void StepThroughHistory(int steps);
+  // Shows a match that the list of matches chose, a jump that Left undoes.
+  void ShowListedMatch(const Match& match);
   // The selection is a link of the node on the page, or none.
   void KeepSelectionOnPage();
 
@@ -69,7 +81,16 @@ class NodePage final : public Mode, private PromptClient {
   void StepNode(int step);
   void FollowNumber(uint16_t keyCode);
   void OpenKeyHelp();
-  void OpenList(bool linkedFrom);
+  void OpenList(Command command);
+
+  // The places (node_places.cpp): through the document, marks, where am I.
+  bool NextNodeFromEnd();
+  bool PreviousNodeFromTop();
+  void MarkLetter(uint16_t keyCode);
+  void GoToPlace(const ViewState& place);
+  void TellWhere();
+  // After an input on top: remembers the place a jump left, for ''.
+  void NoteJump();
 
   // The search and the prompts (node_search.cpp).
   void OpenPrompt(Prompt prompt);
@@ -87,6 +108,8 @@ class NodePage final : public Mode, private PromptClient {
   void Searched(const std::string& text);
   void NodeNamed(const std::string& name);
   void SearchAgain(SearchDirection direction);
+  // A search's jump to another node: one history entry for a run of n and N.
+  void SearchJump(int16_t node);
   SearchPoint SearchStart(const ViewState& view, SearchDirection direction) const;
   void ShowMatch(const Match& match);
   void TellMatch(const Match& match, bool wrapped, SearchDirection direction);
@@ -100,6 +123,7 @@ class NodePage final : public Mode, private PromptClient {
   ViewState& view_;
   History& history_;
   ForwardHistory& forward_;
+  Marks& marks_;
   // With the reader's keys the page shows the reader's overlays and keeps the selection on it.
   const bool reader_;
 
@@ -126,6 +150,23 @@ class NodePage final : public Mode, private PromptClient {
   ViewState matchView_;
   // Whether the page paints the match (until an input other than n or N).
   bool matchShown_ = false;
+  // With the reader's keys: whether the page lights every match of the last search (until
+  // the next search, or u switches them off).
+  bool matchesLit_ = true;
+
+  // A run of searches (the search's Enter, then n and N): where it began, and whether its
+  // jump to another node has been saved on the history already.
+  bool searchRun_ = false;
+  bool searchRunSaved_ = false;
+  ViewState searchOrigin_;
+  // Whether the input jumped within the node (a search, a mark): a jump for ''.
+  bool jumpedInNode_ = false;
+  // m or ' waits for its letter.
+  enum class Pending : uint8_t { kNone, kMark, kGoToMark };
+  Pending pending_ = Pending::kNone;
+  // The place at the end of the last input, and the place the last jump left (for '').
+  std::optional<ViewState> settled_;
+  std::optional<ViewState> beforeJump_;
 };
 
 }  // namespace drusel

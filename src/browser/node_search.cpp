@@ -90,8 +90,11 @@ void NodePage::ReloadFailed() {
   reloadPreview_.reset();
 }
 
-// The matches point into the old document.
+// The matches and the places of the searches and jumps point into the old document.
 bool NodePage::CarryOver(const Document& /*document*/) {
+  searchRun_ = false;
+  settled_ = view_;
+  beforeJump_.reset();
   reloadPreview_.reset();
   match_.reset();
   matchShown_ = false;
@@ -135,6 +138,8 @@ void NodePage::Searched(const std::string& text) {
     lastSearch_ = std::move(pattern);
     match_.reset();
   }
+  // The prompt's search begins a run of its own, from where the prompt opened.
+  searchRun_ = false;
   SearchAgain(lastDirection_);
 }
 
@@ -169,13 +174,27 @@ void NodePage::SearchAgain(SearchDirection direction) {
     return;
   }
   const Match match = *result.match;
-  if (match.nodeIndex != view_.nodeIndex) {
-    PushHistory(history_, view_);
-    Jumped();
-    OpenNode(document_, view_, match.nodeIndex);
+  if (!searchRun_) {
+    searchRun_ = true;
+    searchRunSaved_ = false;
+    searchOrigin_ = view_;
   }
+  if (match.nodeIndex != view_.nodeIndex) SearchJump(match.nodeIndex);
   ShowMatch(match);
+  matchesLit_ = true;
+  jumpedInNode_ = true;
   TellMatch(match, result.wrapped, direction);
+}
+
+// The history keeps the place where the run of searches began, once for the whole run, so
+// that Left after n and N through other nodes goes back there.
+void NodePage::SearchJump(int16_t node) {
+  if (!searchRunSaved_) {
+    PushHistory(history_, searchOrigin_);
+    searchRunSaved_ = true;
+  }
+  Jumped();
+  OpenNode(document_, view_, node);
 }
 
 // Shows the match's node with the match on the page: its line at the top, but never past
@@ -190,14 +209,18 @@ void NodePage::ShowMatch(const Match& match) {
   }
   view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
   if (!match.inTitle) {
+    // The link at the match or the first after it on its line, else the last before it there.
+    int16_t before = -1;
     for (int16_t i = FirstLinkFrom(document_, match.line);
          i < document_.linkCount && document_.links[i].line == match.line; ++i) {
-      if (document_.links[i].endColumn > match.column &&
-          document_.links[i].nodeIndex == view_.nodeIndex) {
-        view_.selectedLink = i;
+      if (document_.links[i].nodeIndex != view_.nodeIndex) continue;
+      if (document_.links[i].endColumn > match.column) {
+        before = i;
         break;
       }
+      before = i;
     }
+    if (before >= 0) view_.selectedLink = before;
   }
   match_ = match;
   matchShown_ = true;
@@ -240,7 +263,9 @@ void NodePage::NodeNamed(const std::string& name) {
 // Every match on the page in the match colour, the one n and N go on from in its own.
 void NodePage::DrawMatches(TextScreen& screen) const {
   const SearchPattern* pattern = preview_ ? &*preview_ : lastSearch_ ? &*lastSearch_ : nullptr;
-  if (!matchShown_ || !match_ || pattern == nullptr || !pattern->Valid()) return;
+  // While a search is typed only its preview is painted; after it the matches stay lit.
+  const bool lit = preview_ ? true : !Searching() && matchesLit_;
+  if (!lit || pattern == nullptr || !pattern->Valid()) return;
   const uint8_t topRow = host_.window.topRow;
   const uint8_t bottomRow = host_.window.bottomRow;
   const auto paint = [&](std::string_view text, int row) {
@@ -254,7 +279,7 @@ void NodePage::DrawMatches(TextScreen& screen) const {
     if (line == nullptr) break;
     paint(ShownText(line), row);
   }
-  if (match_->nodeIndex != view_.nodeIndex) return;
+  if (!matchShown_ || !match_ || match_->nodeIndex != view_.nodeIndex) return;
   const int row =
       match_->inTitle ? TitleRow(topRow) : RowOfLine(view_, topRow, bottomRow, match_->line);
   if (row >= 0) PaintCells(screen, match_->column, row, match_->length, attr::kCurrentMatch);
