@@ -53,7 +53,15 @@ void BrowseSession::Run() {
     page_->KeepSelectionOnPage();
   }
   Draw();
-  while (Apply(ReadInput())) Draw();
+  while (Apply(ReadInput())) {
+    Draw();
+    // A search's match is shown first; its count comes after, and stops for the next key.
+    if (page_->CountPending()) {
+      console.Present();
+      page_->CountNow();
+      Draw();
+    }
+  }
   closed_.clear();
   if (options_.keys) console.ReadCodePage437(false);
   if (options_.mouse) console.SetMouseReports(false);

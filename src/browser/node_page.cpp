@@ -69,6 +69,7 @@ void NodePage::NewInput(const Commands& commands, bool onTop) {
   if (!onTop || !again) matchShown_ = false;
   if (onTop && !again) searchRun_ = false;
   if (!commands.Holds(Command::kMarkLetter)) pending_ = Pending::kNone;
+  pendingCount_.reset();
   jumpedInNode_ = false;
 }
 

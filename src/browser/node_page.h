@@ -21,8 +21,6 @@ namespace drusel {
 
 class NodePage final : public Mode, private PromptClient {
  public:
-  // How long the count of the matches may go on after it has reached the match shown.
-  static constexpr std::chrono::milliseconds kCountTime{30};
   // How long a search may take while its pattern is typed.
   static constexpr std::chrono::milliseconds kIncrementalTime{200};
 
@@ -55,6 +53,10 @@ class NodePage final : public Mode, private PromptClient {
   void ShowListedMatch(const Match& match);
   // The selection is a link of the node on the page, or none.
   void KeepSelectionOnPage();
+  // After a search has shown its match: the count of the matches, made once the page is
+  // shown and stopped by the next key, for the bottom row.
+  bool CountPending() const { return pendingCount_.has_value(); }
+  void CountNow();
 
  private:
   enum class Prompt : uint8_t { kSearchForward, kSearchBackward, kGoTo };
@@ -114,6 +116,9 @@ class NodePage final : public Mode, private PromptClient {
   void ShowMatch(const Match& match);
   void TellMatch(const Match& match, bool wrapped, SearchDirection direction);
   void DrawMatches(TextScreen& screen) const;
+  std::string PromptNote() const override;
+  // Whether the user has typed while a search runs.
+  SearchInterrupt KeyTyped() const;
 
   ModeHost& host_;
   // The keymaps in force, the topmost first: the mouse map with the mouse, the reader's two
@@ -139,6 +144,16 @@ class NodePage final : public Mode, private PromptClient {
   ViewState originMatchView_;
   // The pattern the page paints while it is typed.
   std::optional<SearchPattern> preview_;
+  // The preview could not keep up with the typing (too slow, or stopped by the next key):
+  // the prompt's row says that Enter searches.
+  bool previewBehind_ = false;
+  // The match whose number and count the bottom row is to tell, with the search's wrap.
+  struct PendingCount {
+    Match match;
+    bool wrapped = false;
+    SearchDirection direction = SearchDirection::kForward;
+  };
+  std::optional<PendingCount> pendingCount_;
   // The page the search's preview showed, while a reload loads.
   std::optional<ViewState> reloadPreview_;
 

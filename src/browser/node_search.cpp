@@ -61,6 +61,18 @@ void NodePage::Cancelled() {
 void NodePage::PromptClosed() {
   promptOpen_ = false;
   preview_.reset();
+  previewBehind_ = false;
+}
+
+std::string NodePage::PromptNote() const {
+  return previewBehind_ ? "too slow to follow: Enter searches" : std::string();
+}
+
+// With the reader's keys a key typed while a search runs stops it; the plain tests' fake
+// terminal never has one waiting.
+SearchInterrupt NodePage::KeyTyped() const {
+  Console& console = host_.console;
+  return [&console] { return console.InputWaiting(); };
 }
 
 void NodePage::Entered(const std::string& text) {
@@ -93,6 +105,7 @@ void NodePage::ReloadFailed() {
 // The matches and the places of the searches and jumps point into the old document.
 bool NodePage::CarryOver(const Document& /*document*/) {
   searchRun_ = false;
+  pendingCount_.reset();
   settled_ = view_;
   beforeJump_.reset();
   reloadPreview_.reset();
@@ -110,11 +123,14 @@ void NodePage::PreviewSearch(const std::string& text) {
   matchView_ = originMatchView_;
   matchShown_ = false;
   preview_.reset();
+  previewBehind_ = false;
   if (text.empty()) return;
   SearchPattern pattern(text);
   if (!pattern.Valid()) return;
-  const SearchResult result = FindMatch(document_, pattern, SearchStart(origin_, PromptDirection()),
-                                        PromptDirection(), host_.Now() + kIncrementalTime);
+  const SearchResult result =
+      FindMatch(document_, pattern, SearchStart(origin_, PromptDirection()), PromptDirection(),
+                host_.Now() + kIncrementalTime, KeyTyped());
+  previewBehind_ = result.timedOut || result.interrupted;
   if (!result.match) return;
   const Match& match = *result.match;
   if (match.nodeIndex != view_.nodeIndex) OpenNode(document_, view_, match.nodeIndex);
@@ -164,7 +180,11 @@ void NodePage::SearchAgain(SearchDirection direction) {
     return;
   }
   const SearchResult result = FindMatch(document_, *lastSearch_, SearchStart(view_, direction),
-                                        direction, host_.Now() + kSearchTimeLimit);
+                                        direction, host_.Now() + kSearchTimeLimit, KeyTyped());
+  if (result.interrupted) {
+    host_.Tell("Search stopped");
+    return;
+  }
   if (result.timedOut) {
     host_.Tell("Search stopped after a second: the pattern is too slow");
     return;
@@ -227,11 +247,26 @@ void NodePage::ShowMatch(const Match& match) {
   matchView_ = view_;
 }
 
-// "match 3 of 41" on the bottom row, and whether the search went round.
+// Whether the search went round, on the bottom row at once; the count once the match is shown.
 void NodePage::TellMatch(const Match& match, bool wrapped, SearchDirection direction) {
-  const ModeHost::Clock::time_point now = host_.Now();
+  pendingCount_ = PendingCount{match, wrapped, direction};
+  if (wrapped) {
+    host_.Tell(direction == SearchDirection::kForward ? "search wrapped to the start"
+                                                      : "search wrapped to the end");
+  }
+}
+
+// "match 3 of 41" on the bottom row, and whether the search went round: counted through the
+// whole document unless a key comes first or the search's time runs out ("41+").
+void NodePage::CountNow() {
+  if (!pendingCount_ || !lastSearch_) return;
+  const PendingCount pending = *pendingCount_;
+  pendingCount_.reset();
+  const bool wrapped = pending.wrapped;
+  const SearchDirection direction = pending.direction;
+  const ModeHost::Clock::time_point end = host_.Now() + kSearchTimeLimit;
   const MatchCount count =
-      CountMatches(document_, *lastSearch_, match, now + kCountTime, now + kSearchTimeLimit);
+      CountMatches(document_, *lastSearch_, pending.match, end, end, KeyTyped());
   std::string text;
   if (count.number > 0) {
     text = "match " + std::to_string(count.number) + " of " + std::to_string(count.total) +

@@ -285,15 +285,23 @@ int64_t KeyOf(const Match& match) {
 }
 
 // Calls visit(place) for every searched text in document order until it returns true;
-// false when the deadline passed first (looked at every few places).
+// false when the deadline passed first or the interrupt said stop (looked at every few
+// places; the interrupt at most every kInterruptLook).
 template <typename Visit>
-bool ForEachPlace(const Document& document, SearchClock::time_point deadline, Visit visit) {
+bool ForEachPlace(const Document& document, SearchClock::time_point deadline,
+                  const SearchInterrupt& interrupt, bool& interrupted, Visit visit) {
   int sinceClock = 0;
-  const bool timed = deadline != SearchClock::time_point::max();
+  const bool timed = deadline != SearchClock::time_point::max() || interrupt;
+  SearchClock::time_point looked = SearchClock::now();
   const auto late = [&] {
     if (!timed || ++sinceClock < 64) return false;
     sinceClock = 0;
-    return SearchClock::now() >= deadline;
+    const SearchClock::time_point now = SearchClock::now();
+    if (now >= deadline) return true;
+    if (!interrupt || now - looked < kInterruptLook) return false;
+    looked = now;
+    interrupted = interrupt();
+    return interrupted;
   };
   for (int16_t node = 0; node < document.nodeCount; ++node) {
     const TextLine* first = document.nodes[node].firstLine;
@@ -316,7 +324,9 @@ Match MatchOf(const Place& place, const SearchPattern::Found& found) {
 }  // namespace
 
 SearchResult FindMatch(const Document& document, const SearchPattern& pattern, SearchPoint from,
-                       SearchDirection direction, SearchClock::time_point deadline) {
+                       SearchDirection direction, SearchClock::time_point deadline,
+                       const SearchInterrupt& interrupt) {
+  bool interrupted = false;
   SearchResult result;
   if (!pattern.Valid() || from.line == nullptr) return result;
   const int64_t fromKey = KeyOf(from);
@@ -325,7 +335,7 @@ SearchResult FindMatch(const Document& document, const SearchPattern& pattern, S
 
   bool finished = false;
   if (direction == SearchDirection::kForward) {
-    finished = ForEachPlace(document, deadline, [&](const Place& place) {
+    finished = ForEachPlace(document, deadline, interrupt, interrupted, [&](const Place& place) {
       const int64_t key = place.Key();
       // Before the start only the document's first match counts, for the wrap.
       if (key < fromKey) {
@@ -344,7 +354,7 @@ SearchResult FindMatch(const Document& document, const SearchPattern& pattern, S
       return false;
     });
   } else {
-    finished = ForEachPlace(document, deadline, [&](const Place& place) {
+    finished = ForEachPlace(document, deadline, interrupt, interrupted, [&](const Place& place) {
       const int64_t key = place.Key();
       // Every column a match begins at counts, overlapping or not: N steps back to the
       // last one that begins before from.
@@ -357,7 +367,7 @@ SearchResult FindMatch(const Document& document, const SearchPattern& pattern, S
     });
   }
   if (!finished) {
-    result.timedOut = true;
+    (interrupted ? result.interrupted : result.timedOut) = true;
     return result;
   }
   if (found) {
@@ -375,28 +385,31 @@ std::optional<Match> FindMatch(const Document& document, std::string_view text, 
 }
 
 MatchCount CountMatches(const Document& document, const SearchPattern& pattern, const Match& match,
-                        SearchClock::time_point softDeadline,
-                        SearchClock::time_point hardDeadline) {
+                        SearchClock::time_point softDeadline, SearchClock::time_point hardDeadline,
+                        const SearchInterrupt& interrupt) {
   MatchCount count;
   if (!pattern.Valid() || match.line == nullptr) return count;
   const int64_t matchKey = KeyOf(match);
   int sinceClock = 0;
   bool stopped = false;
-  const bool finished = ForEachPlace(document, hardDeadline, [&](const Place& place) {
-    const int64_t key = place.Key();
-    ForEachMatchIn(pattern, place.text, [&](int column, int) {
-      if (count.number == 0 && (key > matchKey || (key == matchKey && column >= match.column))) {
-        count.number = count.total + 1;
-      }
-      ++count.total;
-    });
-    // Once the match is counted, the rest gets the time that is left before the soft
-    // deadline.
-    if (count.number == 0 || ++sinceClock < 64) return false;
-    sinceClock = 0;
-    stopped = SearchClock::now() >= softDeadline;
-    return stopped;
-  });
+  bool interrupted = false;
+  const bool finished =
+      ForEachPlace(document, hardDeadline, interrupt, interrupted, [&](const Place& place) {
+        const int64_t key = place.Key();
+        ForEachMatchIn(pattern, place.text, [&](int column, int) {
+          if (count.number == 0 &&
+              (key > matchKey || (key == matchKey && column >= match.column))) {
+            count.number = count.total + 1;
+          }
+          ++count.total;
+        });
+        // Once the match is counted, the rest gets the time that is left before the soft
+        // deadline.
+        if (count.number == 0 || ++sinceClock < 64) return false;
+        sinceClock = 0;
+        stopped = SearchClock::now() >= softDeadline;
+        return stopped;
+      });
   count.complete = finished && !stopped;
   return count;
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,11 +83,17 @@ enum class SearchDirection { kForward, kBackward };
 
 struct SearchResult {
   std::optional<Match> match;
-  bool wrapped = false;   // found only by going round the end (forward) or the start
-  bool timedOut = false;  // gave up at the deadline; nothing was found
+  bool wrapped = false;      // found only by going round the end (forward) or the start
+  bool timedOut = false;     // gave up at the deadline; nothing was found
+  bool interrupted = false;  // stopped because the user typed; nothing was found
 };
 
 using SearchClock = std::chrono::steady_clock;
+
+// Asked now and then while a search runs (at most every kInterruptLook): true stops it, as
+// a key typed meanwhile does. An empty one never stops it.
+using SearchInterrupt = std::function<bool()>;
+inline constexpr std::chrono::milliseconds kInterruptLook{5};
 
 // Forward: the first match that begins at from or after it, else (wrapping round) the first
 // match of the document. Backward: the last match that begins before from, else the last
@@ -94,7 +101,8 @@ using SearchClock = std::chrono::steady_clock;
 // title or line holds it.
 SearchResult FindMatch(const Document& document, const SearchPattern& pattern, SearchPoint from,
                        SearchDirection direction,
-                       SearchClock::time_point deadline = SearchClock::time_point::max());
+                       SearchClock::time_point deadline = SearchClock::time_point::max(),
+                       const SearchInterrupt& interrupt = {});
 
 // The same with the pattern compiled from text, without a deadline: the match alone.
 std::optional<Match> FindMatch(const Document& document, std::string_view text, SearchPoint from,
@@ -111,7 +119,8 @@ struct MatchCount {
 // Counts the matches up to and including match, then on until the end or until softDeadline
 // has passed; the count stops at hardDeadline wherever it is.
 MatchCount CountMatches(const Document& document, const SearchPattern& pattern, const Match& match,
-                        SearchClock::time_point softDeadline, SearchClock::time_point hardDeadline);
+                        SearchClock::time_point softDeadline, SearchClock::time_point hardDeadline,
+                        const SearchInterrupt& interrupt = {});
 
 // Calls paint(column, length) for every match in text (non-overlapping, as n steps).
 template <typename Paint>

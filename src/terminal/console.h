@@ -104,6 +104,9 @@ class Console {
   // Shows what the grid holds now; called while loading, so it may skip frames that come
   // too close together.
   virtual void Present() {}
+  // Whether an input (a key, a mouse report, a signal) waits to be read, looked at without
+  // waiting: a long search stops for it.
+  virtual bool InputWaiting() { return false; }
 
  protected:
   TextScreen screen_;

@@ -307,6 +307,13 @@ bool TerminalConsole::WriteAll(std::string_view bytes) {
   return true;
 }
 
+bool TerminalConsole::InputWaiting() {
+  if (decoder_.HasKey()) return true;
+  pollfd fds[2] = {{inputFd_, POLLIN, 0},
+                   {signals_ != nullptr ? signals_->WakeFd() : -1, POLLIN, 0}};
+  return poll(fds, 2, 0) > 0;
+}
+
 bool TerminalConsole::WaitForInput(const Wake& wake) {
   // The nearer of the decoder's deadline and the wake's moment ends the wait.
   std::optional<Clock::time_point> until = decoder_.Deadline();

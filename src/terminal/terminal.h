@@ -78,6 +78,7 @@ class TerminalConsole final : public Console {
   // Shows the frame unless one was shown less than kPresentInterval ago; acts on signals as
   // ReadKey() does.
   void Present() override;
+  bool InputWaiting() override;
 
   // For a program that still has work once the terminal is given back (the place to keep):
   // from the moment a signal or a terminal that went away ends the run, every further ending
