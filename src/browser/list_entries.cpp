@@ -75,9 +75,10 @@ ListEntry MatchEntry(const Document& document, const Match& match, std::string_v
   return entry;
 }
 
-// Every title and line that holds a match, in the document's order; past the bound only
-// counted, and the count says how many more. The count stops with the search's time limit.
-ListEntries MatchEntries(const Document& document, const SearchPattern& pattern) {
+}  // namespace
+
+// Past the bound the lines are only counted. The list stops with the search's time limit.
+ListEntries MatchListOf(const Document& document, const SearchPattern& pattern) {
   ListEntries list;
   const SearchClock::time_point deadline = SearchClock::now() + kSearchTimeLimit;
   int64_t more = 0;
@@ -113,8 +114,6 @@ ListEntries MatchEntries(const Document& document, const SearchPattern& pattern)
   return list;
 }
 
-}  // namespace
-
 ListEntries EntriesOf(ListKind kind, const Document& document, const NodePage& page) {
   const int16_t shown = page.View().nodeIndex;
   ListEntries list;
@@ -133,7 +132,7 @@ ListEntries EntriesOf(ListKind kind, const Document& document, const NodePage& p
     case ListKind::kHistory:
       return HistoryEntries(document, page);
     case ListKind::kMatches:
-      if (const SearchPattern* pattern = page.LastSearch()) return MatchEntries(document, *pattern);
+      if (const SearchPattern* pattern = page.LastSearch()) return MatchListOf(document, *pattern);
       break;
   }
   return list;

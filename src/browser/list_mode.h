@@ -15,6 +15,7 @@
 namespace drusel {
 
 class NodePage;
+class SearchPattern;
 
 enum class ListKind : uint8_t {
   kLinkedFrom,  // the nodes that link to the node shown
@@ -46,6 +47,10 @@ struct ListEntries {
   int chosen = 0;
 };
 ListEntries EntriesOf(ListKind kind, const Document& document, const NodePage& page);
+// The list of the matches of pattern: every title and line that holds one, in the
+// document's order, at most kMatchListBound of them, then an entry that goes nowhere and
+// says how many more lines hold one.
+ListEntries MatchListOf(const Document& document, const SearchPattern& pattern);
 
 // Opens the list of the kind over the node page, or tells why there is none.
 void OpenListPage(ModeHost& host, NodePage& page, ListKind kind);

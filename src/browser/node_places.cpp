@@ -59,7 +59,7 @@ void NodePage::MarkLetter(uint16_t keyCode) {
   pending_ = Pending::kNone;
   if (keyCode == key::kEscape) return;
   const char letter = static_cast<char>(key::Char(keyCode));
-  if (pending == Pending::kGoToMark && key::Scan(keyCode) == 0 && letter == '\'') {
+  if (pending == Pending::kGoToMark && letter == '\'') {
     if (beforeJump_) {
       GoToPlace(*beforeJump_);
     } else {
@@ -67,7 +67,7 @@ void NodePage::MarkLetter(uint16_t keyCode) {
     }
     return;
   }
-  const int slot = key::Scan(keyCode) == 0 ? Marks::IndexOf(letter) : -1;
+  const int slot = Marks::IndexOf(letter);
   if (slot < 0) {
     host_.Tell("A mark is a letter, a to z or A to Z");
     return;

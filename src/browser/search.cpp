@@ -292,7 +292,8 @@ bool ForEachPlace(const Document& document, SearchClock::time_point deadline,
                   const SearchInterrupt& interrupt, bool& interrupted, Visit visit) {
   int sinceClock = 0;
   const bool timed = deadline != SearchClock::time_point::max() || interrupt;
-  SearchClock::time_point looked = SearchClock::now();
+  // The first look comes at once, the next ones kInterruptLook apart.
+  SearchClock::time_point looked{};
   const auto late = [&] {
     if (!timed || ++sinceClock < 64) return false;
     sinceClock = 0;

@@ -90,6 +90,25 @@ struct Loaded {
   ForwardHistory forward;
 };
 
+// The reader's marks are carried over as the place is: by the node's name and the top line's
+// number; a mark whose node is gone goes.
+TEST(Reload, CarriesTheMarksOverAndDropsThoseOfNodesThatWent) {
+  Loaded loaded(DocumentText({{"Main", 3}, {"One", 30}, {"Two", 4}}));
+  loaded.view = loaded.Place("Main", 0, -1);
+  Marks marks;
+  marks.places[0] = loaded.Place("One", 12, -1);
+  marks.places[1] = loaded.Place("Two", 1, -1);
+  Rewrite(loaded.file.Path(), DocumentText({{"Main", 3}, {"Zero", 9}, {"One", 30}}));
+  const MaybeFailure failed =
+      ReloadDocument(loaded.file.Path(), "Main", loaded.document,
+                     ReadingPlace{loaded.view, loaded.history, loaded.forward, &marks}, 10);
+  ASSERT_FALSE(failed);
+  ASSERT_TRUE(marks.places[0]);
+  EXPECT_STREQ(loaded.document.nodes[marks.places[0]->nodeIndex].name, "One");
+  EXPECT_EQ(marks.places[0]->topLine->Number() - marks.places[0]->firstLine->Number(), 12);
+  EXPECT_FALSE(marks.places[1]);
+}
+
 // The selected link as "TARGET@LINE" (its line counted from the node's first), "first" when
 // it is the first link from the top line that is not one of the node's, or the page default.
 std::string Selection(const Document& document, const ViewState& view) {
