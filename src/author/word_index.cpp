@@ -152,15 +152,23 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
   table_ = std::move(tables[0]);
   const std::vector<Entry>& entries = table_.entries;
 
-  sorted_.resize(entries.size());
-  for (uint32_t i = 0; i < sorted_.size(); ++i) sorted_[i] = i;
-  std::sort(sorted_.begin(), sorted_.end(), [this, &entries](uint32_t a, uint32_t b) {
+  // The words of more than half the nodes are left out; the others are sorted.
+  const bool leavesCommon = nodes.size() >= kFewestNodesForCommon;
+  std::vector<uint32_t> common;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const bool isCommon = leavesCommon && size_t{entries[i].nodes} * 2 > nodes.size();
+    (isCommon ? common : sorted_).push_back(i);
+  }
+  auto alphabetical = [this, &entries](uint32_t a, uint32_t b) {
     return Before(WordOf(entries[a]), WordOf(entries[b]));
-  });
+  };
+  std::sort(sorted_.begin(), sorted_.end(), alphabetical);
+  std::sort(common.begin(), common.end(), alphabetical);
+  for (uint32_t i : common) common_.emplace_back(WordOf(entries[i]));
   for (size_t i = 0; i < sorted_.size(); ++i) {
     const char initial = InitialOf(WordOf(entries[sorted_[i]]));
     if (groups_.empty() || groups_.back().initial != initial) {
-      groups_.push_back({initial, i, i});
+      groups_.push_back({initial, 1, i, i});
     }
     groups_.back().end = i + 1;
   }
@@ -176,8 +184,78 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
     onePage_ = false;
   }
   fileNames_.emplace_back(kWordIndexName);
+  files_.push_back({File::Kind::kIndex, 0, 0, 0, 0});
   if (!onePage_) {
-    for (const Group& group : groups_) fileNames_.push_back(WordIndexPageName(group.initial));
+    LayOutGroups(onePageBytes);
+    for (size_t g = 0; g < groups_.size(); ++g) {
+      fileNames_.push_back(WordIndexPageName(groups_[g].initial, groups_[g].part));
+      files_.push_back({File::Kind::kGroup, g, 0, 0, 0});
+    }
+  }
+  LayOutWordPages();
+}
+
+// Parts an initial's words into pages that each stay within the bound with their head and
+// foot: a part ends before the entry that would pass it, and holds at least one entry. An
+// initial of several pages has a row of links to them on each, so the room is laid out
+// again, less that row, until the rows fit.
+void WordIndex::LayOutGroups(size_t pageBytes) {
+  StringSink frame;
+  const Group none{'a', 1, 0, 0};
+  WriteIndex(frame, false, &none);
+  constexpr size_t kPartLink = 64;  // a link to one page of an initial, and more
+  std::vector<size_t> sizes(sorted_.size());
+  std::string entry;
+  for (size_t i = 0; i < sorted_.size(); ++i) {
+    entry.clear();
+    AppendEntry(entry, table_.entries[sorted_[i]]);
+    sizes[i] = entry.size();
+  }
+  const std::vector<Group> initials = groups_;
+  size_t row = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const size_t taken = frame.whole.size() + row;
+    const size_t room = pageBytes > taken ? pageBytes - taken : 0;
+    std::vector<Group> parted;
+    size_t mostParts = 1;
+    for (const Group& group : initials) {
+      Group part{group.initial, 1, group.begin, group.begin};
+      size_t bytes = 0;
+      for (size_t i = group.begin; i < group.end; ++i) {
+        if (part.end > part.begin && bytes + sizes[i] > room) {
+          parted.push_back(part);
+          part = {group.initial, part.part + 1, i, i};
+          bytes = 0;
+        }
+        bytes += sizes[i];
+        part.end = i + 1;
+      }
+      parted.push_back(part);
+      mostParts = std::max(mostParts, part.part);
+    }
+    groups_ = std::move(parted);
+    const size_t needed = mostParts > 1 ? (mostParts + 1) * kPartLink : 0;
+    if (needed <= row) break;
+    row = needed;
+  }
+}
+
+// A page, or pages of kPlacesPerPage places, for each word that has more places than its
+// entry shows, and where each page's places begin.
+void WordIndex::LayOutWordPages() {
+  wordFile_.assign(table_.entries.size(), 0);
+  for (size_t i = 0; i < sorted_.size(); ++i) {
+    const Entry& entry = table_.entries[sorted_[i]];
+    if (entry.places <= kPlacesShown) continue;
+    const size_t parts = (entry.places + kPlacesPerPage - 1) / kPlacesPerPage;
+    wordFile_[sorted_[i]] = static_cast<uint32_t>(files_.size());
+    uint32_t at = entry.first;
+    for (size_t part = 1; part <= parts; ++part) {
+      files_.push_back({File::Kind::kWord, i, part, parts, at});
+      fileNames_.push_back(WordPageName(WordOf(entry), part));
+      if (part == parts) break;
+      for (size_t k = 0; k < kPlacesPerPage; ++k) at = table_.places[at].next;
+    }
   }
 }
 
@@ -217,20 +295,20 @@ void WordIndex::Table::Read(const Document& document, const WebPages& pages, siz
 void WordIndex::Table::Merge(const Table& later) {
   for (const Entry& theirs : later.entries) {
     Entry& entry = entries[FindOrAdd(later.WordOf(theirs), theirs.key)];
-    const uint32_t kept = std::min<uint32_t>(theirs.places, kPlacesShown);
     uint32_t at = theirs.first;
-    for (uint32_t k = 0; k < kept; ++k, at = later.places[at].next) {
-      if (++entry.places > kPlacesShown) continue;
+    for (uint32_t k = 0; k < theirs.places; ++k, at = later.places[at].next) {
       places.push_back({later.places[at].node, later.places[at].line, 0});
       const auto added = static_cast<uint32_t>(places.size() - 1);
-      if (entry.places == 1) {
+      if (entry.places + k == 0) {
         entry.first = added;
       } else {
         places[entry.last].next = added;
       }
       entry.last = added;
     }
-    entry.places += theirs.places - kept;
+    // The parts hold whole pages, so no node is counted in two of them.
+    entry.places += theirs.places;
+    entry.nodes += theirs.nodes;
     entry.lastNode = theirs.lastNode;
     entry.lastLine = theirs.lastLine;
   }
@@ -307,9 +385,10 @@ void WordIndex::Table::AddPlace(std::string_view word, const Key& key, int16_t n
   Entry& entry = entries[FindOrAdd(word, key)];
   // A word twice on one line is one place.
   if (entry.places > 0 && entry.lastNode == node && entry.lastLine == line) return;
+  if (entry.places == 0 || entry.lastNode != node) ++entry.nodes;
   entry.lastNode = node;
   entry.lastLine = line;
-  if (++entry.places > kPlacesShown) return;  // only counted
+  ++entry.places;
   places.push_back({node, line, 0});
   const auto at = static_cast<uint32_t>(places.size() - 1);
   if (entry.places == 1) {
@@ -320,69 +399,111 @@ void WordIndex::Table::AddPlace(std::string_view word, const Key& key, int16_t n
   entry.last = at;
 }
 
-// Each word of the group with its places: the first place on each node's page with the
-// node's title, the next ones on the same page with their line number alone.
+// count places from the one at `at` in the chain, the first on each node's page with the
+// node's title, the next ones on the same page with their line number alone; with sink,
+// where the text may be cut after each. Returns the place after them.
+uint32_t WordIndex::AppendPlaces(std::string& text, uint32_t at, size_t count,
+                                 HtmlSink* sink) const {
+  int16_t lastNode = -1;
+  for (size_t k = 0; k < count; ++k) {
+    const Place& place = table_.places[at];
+    if (k > 0) text += ", ";
+    text += "<a href=\"";
+    text += pages_.PageName(place.node);
+    text += "#L";
+    text += std::to_string(place.line);
+    text += "\">";
+    if (place.node != lastNode) {
+      text += titles_[static_cast<size_t>(place.node)];
+      text += ' ';
+      lastNode = place.node;
+    }
+    text += std::to_string(place.line);
+    text += "</a>";
+    at = place.next;
+    if (sink != nullptr) sink->Boundary();
+  }
+  return at;
+}
+
+// A word with the first kPlacesShown of its places, and a link to the page of all of them
+// when there are more.
+void WordIndex::AppendEntry(std::string& text, const Entry& entry) const {
+  text += "<dt>";
+  AppendHtmlText(text, WordOf(entry));
+  text += "</dt><dd>";
+  AppendPlaces(text, entry.first, std::min<size_t>(entry.places, kPlacesShown), nullptr);
+  if (entry.places > kPlacesShown) {
+    text += " and ";
+    text += std::to_string(entry.places - kPlacesShown);
+    text += " more: <a href=\"";
+    text += WordPageName(WordOf(entry));
+    text += "\">all ";
+    text += std::to_string(entry.places);
+    text += " places</a>";
+  }
+  text += "</dd>\n";
+}
+
+// Each word of the group with its places.
 void WordIndex::AppendWords(HtmlSink& out, const Group& group) const {
   std::string& text = out.text;
   text += "<h2 id=\"";
   AppendInitialName(text, group.initial);
   text += "\">";
   AppendInitialName(text, group.initial);
+  if (group.begin < group.end && !onePage_) {
+    text += ": ";
+    AppendHtmlText(text, WordOf(table_.entries[sorted_[group.begin]]));
+    text += " to ";
+    AppendHtmlText(text, WordOf(table_.entries[sorted_[group.end - 1]]));
+  }
   text += "</h2>\n<dl>\n";
   for (size_t i = group.begin; i < group.end; ++i) {
-    const Entry& entry = table_.entries[sorted_[i]];
-    text += "<dt>";
-    AppendHtmlText(text, WordOf(entry));
-    text += "</dt><dd>";
-    const size_t shown = std::min<size_t>(entry.places, kPlacesShown);
-    int16_t lastNode = -1;
-    uint32_t at = entry.first;
-    for (size_t k = 0; k < shown; ++k) {
-      const Place& place = table_.places[at];
-      if (k > 0) text += ", ";
-      text += "<a href=\"";
-      text += pages_.PageName(place.node);
-      text += "#L";
-      text += std::to_string(place.line);
-      text += "\">";
-      if (place.node != lastNode) {
-        text += titles_[static_cast<size_t>(place.node)];
-        text += ' ';
-        lastNode = place.node;
-      }
-      text += std::to_string(place.line);
-      text += "</a>";
-      at = place.next;
-    }
-    if (entry.places > kPlacesShown) {
-      text += " and ";
-      text += std::to_string(entry.places - kPlacesShown);
-      text += " more";
-    }
-    text += "</dd>\n";
+    AppendEntry(text, table_.entries[sorted_[i]]);
     out.Boundary();
   }
   text += "</dl>\n";
 }
 
 // The row of initials that begin a word: links to their headings on the one page, or to
-// their own pages.
-void WordIndex::AppendInitials(std::string& out, bool onePage) const {
+// their first pages; on a page of an initial that has several, a row of those too.
+void WordIndex::AppendInitials(std::string& out, bool onePage, const Group* only) const {
   if (groups_.empty()) return;
-  out += "<p>";
-  for (size_t i = 0; i < groups_.size(); ++i) {
-    if (i > 0) out += ' ';
+  out += "<p class=\"initials\">";
+  bool first = true;
+  for (const Group& group : groups_) {
+    if (group.part > 1) continue;
+    if (!first) out += ' ';
+    first = false;
     out += "<a href=\"";
     if (onePage) {
       out += '#';
-      AppendInitialName(out, groups_[i].initial);
+      AppendInitialName(out, group.initial);
     } else {
-      out += WordIndexPageName(groups_[i].initial);
+      out += WordIndexPageName(group.initial, 1);
     }
     out += "\">";
-    AppendInitialName(out, groups_[i].initial);
+    AppendInitialName(out, group.initial);
     out += "</a>";
   }
+  out += "</p>\n";
+  if (only == nullptr) return;
+  std::string parts;
+  for (const Group& group : groups_) {
+    if (group.initial != only->initial) continue;
+    parts += parts.empty() ? "" : " ";
+    parts += "<a href=\"";
+    parts += WordIndexPageName(group.initial, group.part);
+    parts += "\">";
+    parts += std::to_string(group.part);
+    parts += "</a>";
+  }
+  if (parts.find(' ') == std::string::npos) return;  // one page only
+  out += "<p class=\"initials\">Pages of ";
+  AppendInitialName(out, only->initial);
+  out += ": ";
+  out += parts;
   out += "</p>\n";
 }
 
@@ -391,6 +512,7 @@ void WordIndex::WriteIndex(HtmlSink& out, bool onePage, const Group* only) const
   if (only != nullptr) {
     title += ": ";
     AppendInitialName(title, only->initial);
+    if (only->part > 1) title += " (" + std::to_string(only->part) + ")";
   }
   pages_.AppendPageStart(out.text, title, -1);
   out.text += "<h1 class=\"";
@@ -399,7 +521,15 @@ void WordIndex::WriteIndex(HtmlSink& out, bool onePage, const Group* only) const
   out.text += title;
   out.text += "</h1>\n";
   if (groups_.empty()) out.text += "<p>The document has no word of three letters or more.</p>\n";
-  AppendInitials(out.text, onePage);
+  if (only == nullptr && !common_.empty()) {
+    out.text += "<p class=\"common\">Left out, as they stand in more than half of the nodes: ";
+    for (size_t i = 0; i < common_.size(); ++i) {
+      if (i > 0) out.text += ", ";
+      AppendHtmlText(out.text, common_[i]);
+    }
+    out.text += ".</p>\n";
+  }
+  AppendInitials(out.text, onePage, only);
   if (onePage) {
     for (const Group& group : groups_) AppendWords(out, group);
   } else if (only != nullptr) {
@@ -409,18 +539,72 @@ void WordIndex::WriteIndex(HtmlSink& out, bool onePage, const Group* only) const
   out.Finish();
 }
 
-void WordIndex::WritePage(size_t file, HtmlSink& out) const {
+// One page of a word's places, with the way back to its entry and to its other pages.
+void WordIndex::WriteWordPage(HtmlSink& out, const File& file) const {
+  const Entry& entry = table_.entries[sorted_[file.item]];
+  const std::string word = HtmlText(WordOf(entry));
+  std::string title = "Words: " + word;
+  if (file.parts > 1) {
+    title += " (" + std::to_string(file.part) + " of " + std::to_string(file.parts) + ")";
+  }
+  pages_.AppendPageStart(out.text, title, -1);
+  out.text += "<h1 class=\"";
+  AppendColourClass(out.text, attr::kTitle);
+  out.text += "\">";
+  out.text += title;
+  out.text += "</h1>\n<p>";
+  const size_t from = (file.part - 1) * kPlacesPerPage;
+  const size_t count = std::min<size_t>(kPlacesPerPage, entry.places - from);
+  out.text +=
+      "Every place of &quot;" + word + "&quot;, " + std::to_string(entry.places) + " in all";
+  if (file.parts > 1) {
+    out.text += "; here " + std::to_string(from + 1) + " to " + std::to_string(from + count);
+  }
+  out.text += ". Back to <a href=\"";
   if (onePage_) {
+    out.text += kWordIndexName;
+    out.text += '#';
+    AppendInitialName(out.text, InitialOf(WordOf(entry)));
+  } else {
+    const auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) {
+      return file.item >= g.begin && file.item < g.end;
+    });
+    out.text += WordIndexPageName(group->initial, group->part);
+  }
+  out.text += "\">the word index</a>.</p>\n";
+  if (file.parts > 1) {
+    out.text += "<p class=\"initials\">Pages:";
+    for (size_t part = 1; part <= file.parts; ++part) {
+      out.text += " <a href=\"";
+      out.text += WordPageName(WordOf(entry), part);
+      out.text += "\">";
+      out.text += std::to_string(part);
+      out.text += "</a>";
+    }
+    out.text += "</p>\n";
+  }
+  out.text += "<p class=\"places\">";
+  AppendPlaces(out.text, file.firstPlace, count, &out);
+  out.text += "</p>\n";
+  pages_.AppendPageEnd(out.text, -1);
+  out.Finish();
+}
+
+void WordIndex::WritePage(size_t file, HtmlSink& out) const {
+  const File& what = files_[file];
+  if (what.kind == File::Kind::kWord) {
+    WriteWordPage(out, what);
+  } else if (onePage_) {
     // Handed on piece by piece as it was made, so that the sink holds one piece at a time.
     for (const std::string& piece : onePagePieces_) {
       out.text += piece;
       out.Boundary();
     }
     out.Finish();
-  } else if (file == 0) {
+  } else if (what.kind == File::Kind::kIndex) {
     WriteIndex(out, false, nullptr);
   } else {
-    WriteIndex(out, false, &groups_[file - 1]);
+    WriteIndex(out, false, &groups_[what.item]);
   }
 }
 
