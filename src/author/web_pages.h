@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "author/html_sink.h"
+#include "author/style_sheet.h"
 #include "document/document.h"
 #include "page/text_screen.h"
 
@@ -119,14 +120,5 @@ class WebPages {
   int16_t contents_ = -1;
   int16_t index_ = -1;
 };
-
-// The style sheet every page names: the page's colours and monospace font, the layout that
-// keeps 80 columns where they fit and wraps lines where they do not, and one class for each
-// of the 16 PC colours as foreground ("light-cyan") and as background ("on-red"), with
-// readable pairs for a reader who asks for more contrast, and dark on white in print.
-std::string StyleSheet();
-
-// The contrast of two colours (0xRRGGBB) as WCAG measures it, from 1 to 21.
-double ContrastRatio(uint32_t a, uint32_t b);
 
 }  // namespace drusel

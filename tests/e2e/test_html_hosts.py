@@ -315,6 +315,20 @@ class HtmlHostsTest(unittest.TestCase):
         last = self.measure(out, listed[-1])
         self.assertIn("Next: none, this is the last node", last["nav"])
 
+        # With more contrast asked for (its rules in force, as the browser applies them),
+        # every text reads at 7:1.
+        more = os.path.join(self.root, "more")
+        shutil.copytree(out, more)
+        with open(os.path.join(more, "drusel.css"), encoding="utf-8") as f:
+            sheet = f.read()
+        self.assertIn("@media (prefers-contrast: more) {", sheet)
+        with open(os.path.join(more, "drusel.css"), "w", encoding="utf-8") as f:
+            f.write(sheet.replace("@media (prefers-contrast: more) {", "@media all {"))
+        for page in ("n_~~Colours.html", keys):
+            with self.subTest(page=page, contrast="more"):
+                seen = self.measure(more, page)
+                self.assertEqual([pair for pair in seen["pairs"] if pair[2] < 7], [])
+
         # The single page: its contents, and links that stay on it; a node's anchor brings
         # its section to the top.
         single = self.measure(out, "single_page.html", fragment="#n_~~Keys")
