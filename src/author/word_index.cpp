@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <future>
 #include <system_error>
@@ -205,12 +206,7 @@ void WordIndex::LayOutGroups(size_t pageBytes) {
   WriteIndex(frame, false, &none);
   constexpr size_t kPartLink = 64;  // a link to one page of an initial, and more
   std::vector<size_t> sizes(sorted_.size());
-  std::string entry;
-  for (size_t i = 0; i < sorted_.size(); ++i) {
-    entry.clear();
-    AppendEntry(entry, table_.entries[sorted_[i]]);
-    sizes[i] = entry.size();
-  }
+  for (size_t i = 0; i < sorted_.size(); ++i) sizes[i] = EntryBytes(i);
   const std::vector<Group> initials = groups_;
   size_t row = 0;
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -293,19 +289,19 @@ void WordIndex::Table::Read(const Document& document, const WebPages& pages, siz
 }
 
 void WordIndex::Table::Merge(const Table& later) {
+  // Their places go after ours as they are, their chains moved by the offset, and each of
+  // their chains is hung at the end of the same word's chain here.
+  const auto offset = static_cast<uint32_t>(places.size());
+  places.insert(places.end(), later.places.begin(), later.places.end());
+  for (size_t i = offset; i < places.size(); ++i) places[i].next += offset;
   for (const Entry& theirs : later.entries) {
     Entry& entry = entries[FindOrAdd(later.WordOf(theirs), theirs.key)];
-    uint32_t at = theirs.first;
-    for (uint32_t k = 0; k < theirs.places; ++k, at = later.places[at].next) {
-      places.push_back({later.places[at].node, later.places[at].line, 0});
-      const auto added = static_cast<uint32_t>(places.size() - 1);
-      if (entry.places + k == 0) {
-        entry.first = added;
-      } else {
-        places[entry.last].next = added;
-      }
-      entry.last = added;
+    if (entry.places == 0) {
+      entry.first = theirs.first + offset;
+    } else {
+      places[entry.last].next = theirs.first + offset;
     }
+    entry.last = theirs.last + offset;
     // The parts hold whole pages, so no node is counted in two of them.
     entry.places += theirs.places;
     entry.nodes += theirs.nodes;
@@ -407,18 +403,21 @@ uint32_t WordIndex::AppendPlaces(std::string& text, uint32_t at, size_t count,
   int16_t lastNode = -1;
   for (size_t k = 0; k < count; ++k) {
     const Place& place = table_.places[at];
+    char digits[16];
+    const size_t length =
+        static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, place.line).ptr - digits);
     if (k > 0) text += ", ";
     text += "<a href=\"";
     text += pages_.PageName(place.node);
     text += "#L";
-    text += std::to_string(place.line);
+    text.append(digits, length);
     text += "\">";
     if (place.node != lastNode) {
       text += titles_[static_cast<size_t>(place.node)];
       text += ' ';
       lastNode = place.node;
     }
-    text += std::to_string(place.line);
+    text.append(digits, length);
     text += "</a>";
     at = place.next;
     if (sink != nullptr) sink->Boundary();
@@ -443,6 +442,42 @@ void WordIndex::AppendEntry(std::string& text, const Entry& entry) const {
     text += " places</a>";
   }
   text += "</dd>\n";
+}
+
+namespace {
+
+size_t DigitsOf(size_t number) {
+  size_t digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+}  // namespace
+
+// What AppendEntry writes for the word, counted without writing it, for the layout.
+size_t WordIndex::EntryBytes(size_t word) const {
+  const Entry& entry = table_.entries[sorted_[word]];
+  size_t bytes = std::string_view("<dt></dt><dd></dd>\n").size();
+  for (char c : WordOf(entry)) bytes += kHtmlGlyphs[static_cast<uint8_t>(c)].length;
+  const size_t shown = std::min<size_t>(entry.places, kPlacesShown);
+  int16_t lastNode = -1;
+  uint32_t at = entry.first;
+  for (size_t k = 0; k < shown; ++k) {
+    const Place& place = table_.places[at];
+    bytes += (k > 0 ? 2 : 0) + std::string_view("<a href=\"#L\"></a>").size() +
+             pages_.PageName(place.node).size() + 2 * DigitsOf(static_cast<size_t>(place.line));
+    if (place.node != lastNode) {
+      bytes += titles_[static_cast<size_t>(place.node)].size() + 1;
+      lastNode = place.node;
+    }
+    at = place.next;
+  }
+  if (entry.places > kPlacesShown) {
+    bytes += std::string_view(" and  more: <a href=\"\">all  places</a>").size() +
+             DigitsOf(entry.places - kPlacesShown) + WordPageName(WordOf(entry)).size() +
+             DigitsOf(entry.places);
+  }
+  return bytes;
 }
 
 // Each word of the group with its places.

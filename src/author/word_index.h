@@ -55,6 +55,9 @@ class WordIndex {
   // The words in the index, and those left out as too common.
   size_t WordCount() const { return sorted_.size(); }
   const std::vector<std::string>& CommonWords() const { return common_; }
+  // The bytes of the entry of the word-th word in the index, counted as the pages are laid
+  // out: the bytes its page holds for it.
+  size_t EntryBytes(size_t word) const;
 
  private:
   struct Place {

@@ -40,6 +40,17 @@ std::vector<std::string> Entries(const std::string& page) {
   return entries;
 }
 
+// What the layout counts for each entry of a one-page index is what the page holds.
+void ExpectEntryBytes(const WordIndex& index, const std::string& page) {
+  size_t at = page.find("<dt>");
+  for (size_t word = 0; word < index.WordCount(); ++word) {
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = page.find("</dd>\n", at) + 6;
+    EXPECT_EQ(index.EntryBytes(word), end - at) << page.substr(at, end - at);
+    at = page.find("<dt>", end);
+  }
+}
+
 TEST(WordIndexTest, WordsInAlphabeticalOrderWithTheirLines) {
   auto loaded = LoadText(
       "@node Main \"The Start\"\n"
@@ -81,6 +92,7 @@ TEST(WordIndexTest, WordsInAlphabeticalOrderWithTheirLines) {
   };
   EXPECT_EQ(entries, expected);
   EXPECT_EQ(index.WordCount(), expected.size());
+  ExpectEntryBytes(index, Page(index, 0));
 }
 
 // At most 50 places a word, then how many more; the lines of a node that runs on into the
@@ -120,6 +132,7 @@ TEST(WordIndexTest, PlacesAreBoundedAndCountedOnce) {
   EXPECT_EQ(entries[5], "running: <a href=\"n_~~Open.html#L2\">Open 2</a>");
   EXPECT_EQ(page.find("hidden"), std::string::npos);
   EXPECT_EQ(page.find("loose"), std::string::npos);
+  ExpectEntryBytes(index, page);
 }
 
 // Past its bound the index is one page per initial, led to from a page of the initials.
