@@ -125,9 +125,10 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
   for (int16_t node : nodes) lines += pages.EndLineNumber(node) - pages.FirstLineNumber(node);
   if (mostParts == 0) mostParts = std::min<size_t>(std::thread::hardware_concurrency(), kMostParts);
   const int64_t partsForLines = lines / std::max<int64_t>(linesForAPart, 1);
+  constexpr size_t kPartsNumbered = size_t{1} << (32 - kPartShift);
   const size_t parts =
-      std::clamp<size_t>(std::min<size_t>(mostParts, static_cast<size_t>(partsForLines)), 1,
-                         std::max<size_t>(nodes.size(), 1));
+      std::clamp<size_t>(std::min({mostParts, static_cast<size_t>(partsForLines), kPartsNumbered}),
+                         1, std::max<size_t>(nodes.size(), 1));
   std::vector<size_t> bounds = {0};
   int64_t counted = 0;
   for (size_t k = 0; k < nodes.size() && bounds.size() < parts; ++k) {
@@ -138,6 +139,7 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
   }
   while (bounds.size() <= parts) bounds.push_back(nodes.size());
   std::vector<Table> tables(parts);
+  for (size_t part = 0; part < parts; ++part) tables[part].part = static_cast<uint32_t>(part);
   std::vector<std::future<void>> reads;
   for (size_t part = 1; part < parts; ++part) {
     auto read = [&, part] { tables[part].Read(document, pages, bounds[part], bounds[part + 1]); };
@@ -149,8 +151,11 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
   }
   tables[0].Read(document, pages, bounds[0], bounds[1]);
   for (std::future<void>& read : reads) read.get();
-  for (size_t part = 1; part < parts; ++part) tables[0].Merge(tables[part]);
+  for (size_t part = 1; part < parts; ++part) Merge(tables, part);
   table_ = std::move(tables[0]);
+  // The other parts keep only their places, which the chains run through.
+  for (size_t part = 1; part < parts; ++part)
+    laterPlaces_.push_back(std::move(tables[part].places));
   const std::vector<Entry>& entries = table_.entries;
 
   // The words of more than half the nodes are left out; the others are sorted.
@@ -239,18 +244,16 @@ void WordIndex::LayOutGroups(size_t pageBytes) {
 // A page, or pages of kPlacesPerPage places, for each word that has more places than its
 // entry shows, and where each page's places begin.
 void WordIndex::LayOutWordPages() {
-  wordFile_.assign(table_.entries.size(), 0);
   for (size_t i = 0; i < sorted_.size(); ++i) {
     const Entry& entry = table_.entries[sorted_[i]];
     if (entry.places <= kPlacesShown) continue;
     const size_t parts = (entry.places + kPlacesPerPage - 1) / kPlacesPerPage;
-    wordFile_[sorted_[i]] = static_cast<uint32_t>(files_.size());
     uint32_t at = entry.first;
     for (size_t part = 1; part <= parts; ++part) {
       files_.push_back({File::Kind::kWord, i, part, parts, at});
       fileNames_.push_back(WordPageName(WordOf(entry), part));
       if (part == parts) break;
-      for (size_t k = 0; k < kPlacesPerPage; ++k) at = table_.places[at].next;
+      for (size_t k = 0; k < kPlacesPerPage; ++k) at = PlaceAt(at).next;
     }
   }
 }
@@ -288,20 +291,19 @@ void WordIndex::Table::Read(const Document& document, const WebPages& pages, siz
   }
 }
 
-void WordIndex::Table::Merge(const Table& later) {
-  // Their places go after ours as they are, their chains moved by the offset, and each of
-  // their chains is hung at the end of the same word's chain here.
-  const auto offset = static_cast<uint32_t>(places.size());
-  places.insert(places.end(), later.places.begin(), later.places.end());
-  for (size_t i = offset; i < places.size(); ++i) places[i].next += offset;
+// Takes the words of a part into the first: each of its chains is hung at the end of the
+// same word's chain there, its places staying where they are.
+void WordIndex::Merge(std::vector<Table>& tables, size_t part) {
+  Table& into = tables[0];
+  const Table& later = tables[part];
   for (const Entry& theirs : later.entries) {
-    Entry& entry = entries[FindOrAdd(later.WordOf(theirs), theirs.key)];
+    Entry& entry = into.entries[into.FindOrAdd(later.WordOf(theirs), theirs.key)];
     if (entry.places == 0) {
-      entry.first = theirs.first + offset;
+      entry.first = theirs.first;
     } else {
-      places[entry.last].next = theirs.first + offset;
+      tables[entry.last >> kPartShift].places[entry.last & kInPart].next = theirs.first;
     }
-    entry.last = theirs.last + offset;
+    entry.last = theirs.last;
     // The parts hold whole pages, so no node is counted in two of them.
     entry.places += theirs.places;
     entry.nodes += theirs.nodes;
@@ -386,11 +388,11 @@ void WordIndex::Table::AddPlace(std::string_view word, const Key& key, int16_t n
   entry.lastLine = line;
   ++entry.places;
   places.push_back({node, line, 0});
-  const auto at = static_cast<uint32_t>(places.size() - 1);
+  const auto at = static_cast<uint32_t>((part << kPartShift) | (places.size() - 1));
   if (entry.places == 1) {
     entry.first = at;
   } else {
-    places[entry.last].next = at;
+    places[entry.last & kInPart].next = at;
   }
   entry.last = at;
 }
@@ -402,7 +404,7 @@ uint32_t WordIndex::AppendPlaces(std::string& text, uint32_t at, size_t count,
                                  HtmlSink* sink) const {
   int16_t lastNode = -1;
   for (size_t k = 0; k < count; ++k) {
-    const Place& place = table_.places[at];
+    const Place& place = PlaceAt(at);
     char digits[16];
     const size_t length =
         static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, place.line).ptr - digits);
@@ -463,7 +465,7 @@ size_t WordIndex::EntryBytes(size_t word) const {
   int16_t lastNode = -1;
   uint32_t at = entry.first;
   for (size_t k = 0; k < shown; ++k) {
-    const Place& place = table_.places[at];
+    const Place& place = PlaceAt(at);
     bytes += (k > 0 ? 2 : 0) + std::string_view("<a href=\"#L\"></a>").size() +
              pages_.PageName(place.node).size() + 2 * DigitsOf(static_cast<size_t>(place.line));
     if (place.node != lastNode) {

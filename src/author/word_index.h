@@ -103,6 +103,7 @@ class WordIndex {
     std::vector<uint32_t> slots;  // an entry's index + 1 for each word, 0 where free
     std::vector<Entry> entries;
     std::vector<Place> places;
+    uint32_t part = 0;  // of the document: the top bits of the numbers of its places
 
     // Reads the pages from pages.Pages()[begin] to the one before [end].
     void Read(const Document& document, const WebPages& pages, size_t begin, size_t end);
@@ -110,12 +111,19 @@ class WordIndex {
     void AddPlace(std::string_view word, const Key& key, int16_t node, int32_t line);
     uint32_t FindOrAdd(std::string_view word, const Key& key);
     void Grow();
-    // Takes in the words of the pages that follow the ones read here.
-    void Merge(const Table& later);
     std::string_view WordOf(const Entry& entry) const {
       return std::string_view(words).substr(entry.wordAt, entry.wordSize);
     }
   };
+
+  // A place's number: the part that read it in its top bits, its index there below.
+  static constexpr uint32_t kPartShift = 28;  // 16 parts of up to 268 million places
+  static constexpr uint32_t kInPart = (uint32_t{1} << kPartShift) - 1;
+  static void Merge(std::vector<Table>& tables, size_t part);
+  const Place& PlaceAt(uint32_t at) const {
+    return at >> kPartShift == 0 ? table_.places[at & kInPart]
+                                 : laterPlaces_[(at >> kPartShift) - 1][at & kInPart];
+  }
 
   std::string_view WordOf(const Entry& entry) const { return table_.WordOf(entry); }
   void AppendEntry(std::string& out, const Entry& entry) const;
@@ -130,12 +138,12 @@ class WordIndex {
   const WebPages& pages_;
   std::vector<std::string> titles_;  // per node, as HTML
   Table table_;
-  std::vector<uint32_t> sorted_;  // entries in alphabetical order
+  std::vector<std::vector<Place>> laterPlaces_;  // the places of the parts after the first
+  std::vector<uint32_t> sorted_;                 // entries in alphabetical order
   std::vector<Group> groups_;
   std::vector<std::string> common_;
   std::vector<std::string> fileNames_;
   std::vector<File> files_;
-  std::vector<uint32_t> wordFile_;  // per entry: its first word page in files_, 0 for none
   bool onePage_ = true;
   std::vector<std::string> onePagePieces_;  // the one page as it was made, when it is one
 };
