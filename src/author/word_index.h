@@ -96,6 +96,9 @@ class WordIndex {
   };
 
   static uint64_t HashOf(const Key& key, std::string_view word);
+  // The initial a word is listed under, and how a page names it ("a", "0-9").
+  static char InitialOf(std::string_view word);
+  static void AppendInitialName(std::string& out, char initial);
 
   // The words of some of the pages and their places.
   struct Table {
