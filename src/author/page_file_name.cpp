@@ -72,7 +72,7 @@ std::string WordIndexPageName(char initial, size_t part) {
 }
 
 std::string WordPageName(std::string_view word, size_t part) {
-  std::string name = "word_";
+  std::string name = "places_of_";
   AppendEncoded(name, word);
   AppendPart(name, part);
   return name;

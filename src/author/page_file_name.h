@@ -27,7 +27,8 @@ inline constexpr std::string_view kWordIndexName = "word_index.html";
 std::string WordIndexPageName(char initial, size_t part = 1);
 
 // The page of every place of one word (folded to lower case), part from 1:
-// "word_harbour.html", "word_harbour_2.html"; the word's bytes as PageFileName writes them.
+// "places_of_harbour.html", "places_of_harbour_2.html"; the word's bytes as PageFileName
+// writes them, which hold no '_', so that no word's page takes another's or an index page's.
 std::string WordPageName(std::string_view word, size_t part = 1);
 
 // The page of the node named name: ASCII small letters, digits and '-' stand for

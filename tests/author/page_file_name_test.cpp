@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace drusel {
@@ -100,20 +101,26 @@ TEST(PageFileNameTest, NoTwoNamesShareAFileAndNoneLeavesTheFolder) {
     for (int b = 0; b < 256; ++b)
       names.insert(std::string{static_cast<char>(a), static_cast<char>(b)});
   }
-  // The export's own pages, which no node's page may take in any case.
-  std::set<std::string> ownPages = {std::string(kIndexPageName), std::string(kStyleSheetName),
-                                    std::string(kNodeListName),  std::string(kSinglePageName),
-                                    std::string(kWordIndexName), WordIndexPageName('0')};
+  // The export's own pages, which no node's page may take in any case, and none of which
+  // takes another's: the words' pages, also of words named like the index's pages.
+  std::vector<std::string> own = {std::string(kIndexPageName), std::string(kStyleSheetName),
+                                  std::string(kNodeListName),  std::string(kSinglePageName),
+                                  std::string(kWordIndexName), WordIndexPageName('0')};
   for (char initial = 'a'; initial <= 'z'; ++initial) {
-    ownPages.insert(WordIndexPageName(initial));
-    ownPages.insert(WordIndexPageName(initial, 2));
+    own.push_back(WordIndexPageName(initial));
+    own.push_back(WordIndexPageName(initial, 2));
   }
-  for (const char* word : {"harbour", "and", "n", "index"}) {
-    ownPages.insert(WordPageName(word));
-    ownPages.insert(WordPageName(word, 3));
+  for (const char* word : {"harbour", "and", "n", "index", "index_a", "words", "of", "nodes"}) {
+    own.push_back(WordPageName(word));
+    own.push_back(WordPageName(word, 3));
+  }
+  std::set<std::string> ownPages;
+  for (const std::string& page : own) {
+    EXPECT_TRUE(ownPages.insert(FoldCase(page)).second) << "clash: " << page;
+    EXPECT_EQ(std::string_view("~_.#").find(page[0]), std::string_view::npos) << page;
   }
   for (std::string name : {"nodes", "all", "words", "all_nodes", "single_page", "word_index",
-                           "word_index_a", "word_harbour", "n_main", "n_", "~nodes", "~all"}) {
+                           "word_index_a", "places_of_harbour", "n_main", "n_", "~nodes", "~all"}) {
     names.insert(name);
     for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     names.insert(name);

@@ -113,11 +113,11 @@ TEST(WordIndexTest, PlacesAreBoundedAndCountedOnce) {
   EXPECT_TRUE(entries[1].starts_with("common: <a href=\"n_~~Main.html#L2\">Main 2</a>, "));
   EXPECT_TRUE(
       entries[1].ends_with(", <a href=\"n_~~Main.html#L51\">51</a> and 20 more: "
-                           "<a href=\"word_common.html\">all 70 places</a>"))
+                           "<a href=\"places_of_common.html\">all 70 places</a>"))
       << entries[1];
   // The word's own page links every place.
   ASSERT_EQ(index.FileNames(),
-            (std::vector<std::string>{"word_index.html", "word_common.html", "word_word.html"}));
+            (std::vector<std::string>{"word_index.html", "places_of_common.html", "places_of_word.html"}));
   const std::string common = Page(index, 1);
   for (int line = 2; line <= 71; ++line) {
     EXPECT_NE(common.find("<a href=\"n_~~Main.html#L" + std::to_string(line) + "\">"),
@@ -205,7 +205,7 @@ TEST(WordIndexTest, PartsReadSideBySideMakeTheSameIndex) {
   const WordIndex whole(loaded->document, pages, WordIndex::kOnePageBytes, 1000000, 1);
   const std::string expected = Page(whole, 0);
   // 6 * 9 lines of "half", in half the nodes; every node has "every".
-  EXPECT_NE(expected.find(" and 4 more: <a href=\"word_half.html\">all 54 places</a></dd>"),
+  EXPECT_NE(expected.find(" and 4 more: <a href=\"places_of_half.html\">all 54 places</a></dd>"),
             std::string::npos);
   EXPECT_EQ(expected.find("<dt>every</dt>"), std::string::npos);
   for (size_t parts : {2, 3, 5}) {
@@ -269,16 +269,16 @@ TEST(WordIndexTest, EveryPlaceOfAWordOnPagesWithinTheBound) {
     const std::string page = Page(index, file);
     EXPECT_LE(page.size(), files[file].starts_with("word_index") ? kBound : 1000000u)
         << files[file];
-    if (files[file].starts_with("word_harbour")) harbour.push_back(page);
+    if (files[file].starts_with("places_of_harbour")) harbour.push_back(page);
   }
   ASSERT_EQ(harbour.size(), 3u);
-  EXPECT_EQ(files[files.size() - 3], "word_harbour.html");
-  EXPECT_EQ(files[files.size() - 1], "word_harbour_3.html");
+  EXPECT_EQ(files[files.size() - 3], "places_of_harbour.html");
+  EXPECT_EQ(files[files.size() - 1], "places_of_harbour_3.html");
   // Every place, once, in document order across the pages.
   std::string places;
   for (const std::string& page : harbour) {
-    EXPECT_NE(page.find("Pages: <a href=\"word_harbour.html\">1</a> <a "
-                        "href=\"word_harbour_2.html\">2</a> <a href=\"word_harbour_3.html\">3</a>"),
+    EXPECT_NE(page.find("Pages: <a href=\"places_of_harbour.html\">1</a> <a "
+                        "href=\"places_of_harbour_2.html\">2</a> <a href=\"places_of_harbour_3.html\">3</a>"),
               std::string::npos);
     places += Between(page, "<p class=\"places\">", "</p>");
   }
@@ -300,7 +300,7 @@ TEST(WordIndexTest, EveryPlaceOfAWordOnPagesWithinTheBound) {
   for (size_t file = 0; file < files.size() && files[file].starts_with("word_index"); ++file) {
     linked |= Page(index, file)
                   .find(
-                      " and 2290 more: <a href=\"word_harbour.html\">all 2340 "
+                      " and 2290 more: <a href=\"places_of_harbour.html\">all 2340 "
                       "places</a>") != std::string::npos;
   }
   EXPECT_TRUE(linked);

@@ -242,7 +242,7 @@ class HtmlExportTest(unittest.TestCase):
         # The list of every node: Main first when there is one, then every page in order.
         self.assertEqual(len(listed.listed), len(names))
         page_of = dict(zip(names, listed.listed))
-        words = {name for name in files if name.startswith("word_")}
+        words = {name for name in files if name.startswith(("word_", "places_of_"))}
         self.assertIn("word_index.html", words)
         self.assertEqual(files, {*OWN_PAGES, *words, *page_of.values()})
         pages, ids = {}, {}

@@ -341,7 +341,7 @@ class HtmlHostsTest(unittest.TestCase):
         self.assertEqual(len(places), 2001)
         out = self.export(self.write("MANUAL.DOC", text), "manual")
         files = sorted(os.listdir(out))
-        index = [name for name in files if name.startswith("word_")]
+        index = [name for name in files if name.startswith(("word_", "places_of_"))]
         for name in index:
             self.assertLess(os.path.getsize(os.path.join(out, name)), 1_000_000, name)
         self.assertIn("word_index_h.html", index)  # the index is large enough to be split
@@ -358,8 +358,8 @@ class HtmlHostsTest(unittest.TestCase):
                     entries += f.read()
         entry = entries[entries.index("<dt>harbour</dt>"):]
         entry = entry[:entry.index("</dd>")]
-        self.assertIn(' and 1951 more: <a href="word_harbour.html">all 2001 places</a>', entry)
-        reached, queue, seen = [], ["word_harbour.html"], set()
+        self.assertIn(' and 1951 more: <a href="places_of_harbour.html">all 2001 places</a>', entry)
+        reached, queue, seen = [], ["places_of_harbour.html"], set()
         while queue:
             name = queue.pop(0)
             if name in seen:
@@ -367,10 +367,10 @@ class HtmlHostsTest(unittest.TestCase):
             seen.add(name)
             with open(os.path.join(out, name), encoding="utf-8") as f:
                 links = Links(f.read())
-            queue += [h for h in links.hrefs if h.startswith("word_harbour")]
+            queue += [h for h in links.hrefs if h.startswith("places_of_harbour")]
             reached += [h for h in links.hrefs if h.startswith("n_")]
-        self.assertEqual(seen, {"word_harbour.html", "word_harbour_2.html",
-                                "word_harbour_3.html"})
+        self.assertEqual(seen, {"places_of_harbour.html", "places_of_harbour_2.html",
+                                "places_of_harbour_3.html"})
         self.assertEqual(reached, ["n_~~%s.html#L%d" % place for place in places])
         for name, line in places[:3]:
             with open(os.path.join(out, "n_~~%s.html" % name), encoding="utf-8") as f:
