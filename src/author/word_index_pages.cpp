@@ -151,16 +151,17 @@ void WordIndex::AppendInitials(std::string& out, bool onePage, const Group* only
   out += "</p>\n";
   if (only == nullptr) return;
   std::string parts;
+  size_t count = 0;
   for (const Group& group : groups_) {
     if (group.initial != only->initial) continue;
-    parts += parts.empty() ? "" : " ";
+    parts += count++ == 0 ? "" : " ";
     parts += "<a href=\"";
     parts += WordIndexPageName(group.initial, group.part);
     parts += "\">";
     parts += std::to_string(group.part);
     parts += "</a>";
   }
-  if (parts.find(' ') == std::string::npos) return;  // one page only
+  if (count < 2) return;  // the initial's only page
   out += "<p class=\"initials\">Pages of ";
   AppendInitialName(out, only->initial);
   out += ": ";

@@ -166,6 +166,7 @@ TEST(WordIndexTest, SplitsByInitialPastItsBound) {
   entries = Entries(Page(split, 3));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0].starts_with("alpine: "));
+  EXPECT_EQ(Page(split, 4).find("Pages of"), std::string::npos) << "b has one page";
 }
 
 // The bound holds the one page's bytes: a page of exactly that size is still one page, and

@@ -18,6 +18,7 @@ import resource
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -372,6 +373,21 @@ class HtmlHostsTest(unittest.TestCase):
         self.assertEqual(seen, {"places_of_harbour.html", "places_of_harbour_2.html",
                                 "places_of_harbour_3.html"})
         self.assertEqual(reached, ["n_~~%s.html#L%d" % place for place in places])
+        # The index's pages and the word's parse without an error in html5lib's strict mode.
+        strict = ("import html5lib, sys\n"
+                  "for path in sys.argv[1:]:\n"
+                  "    html5lib.HTMLParser(strict=True).parse(open(path, 'rb').read())\n")
+        for python in (sys.executable, "/usr/bin/python3"):
+            if subprocess.run([python, "-c", "import html5lib"],
+                              capture_output=True).returncode == 0:
+                checked = [os.path.join(out, name) for name in index
+                           if name.startswith(("places_of_harbour", "word_index_h"))]
+                done = subprocess.run([python, "-c", strict, *checked], capture_output=True,
+                                      timeout=300)
+                self.assertEqual((done.returncode, done.stderr.decode()[-2000:]), (0, ""))
+                break
+        else:
+            print("html5lib is not installed: the pages were not parsed strictly")
         for name, line in places[:3]:
             with open(os.path.join(out, "n_~~%s.html" % name), encoding="utf-8") as f:
                 page = f.read()
