@@ -9,6 +9,7 @@
 #include "browser/history.h"
 #include "browser/name_completion.h"
 #include "browser/reload.h"
+#include "document/linking_nodes.h"
 #include "document/node_title.h"
 #include "page/failure_wording.h"
 #include "page/navigation.h"
@@ -992,20 +993,7 @@ void BrowseSession::OpenList(const char* title, std::vector<int16_t> nodes, int 
 
 // Every node that holds a link whose target is the node shown, in the document's order.
 std::vector<int16_t> BrowseSession::NodesLinkingHere() const {
-  std::vector<bool> links(static_cast<size_t>(document_.nodeCount), false);
-  for (int i = 0; i < document_.linkCount; ++i) {
-    const LinkEntry& link = document_.links[i];
-    int16_t target = 0;
-    if (link.nodeIndex >= 0 && link.nodeIndex < document_.nodeCount &&
-        FindNode(document_, link.target, target) != nullptr && target == view_.nodeIndex) {
-      links[static_cast<size_t>(link.nodeIndex)] = true;
-    }
-  }
-  std::vector<int16_t> nodes;
-  for (int16_t node = 0; node < document_.nodeCount; ++node) {
-    if (links[static_cast<size_t>(node)]) nodes.push_back(node);
-  }
-  return nodes;
+  return NodesLinkingTo(document_, view_.nodeIndex);
 }
 
 std::vector<int16_t> BrowseSession::AllNodeIndexes() const {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/ascii_case.h"
+#include "document/letter_case.h"
 #include "document/node_title.h"
 
 namespace drusel {
@@ -14,11 +14,6 @@ namespace {
 std::string_view NameOf(const Document& document, int16_t index) {
   const char* name = document.nodes[index].name;
   return std::string_view(name, strnlen(name, kNodeNameSize - 1));
-}
-
-bool BeginsIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // The optimal string alignment distance of a and b, case ignored, or limit + 1 when it is
@@ -35,11 +30,11 @@ int EditDistance(std::string_view a, std::string_view b, int limit) {
     current[0] = i;
     for (int j = 1; j <= m; ++j) {
       const auto ju = static_cast<size_t>(j);
-      const bool same = LowerAscii(a[static_cast<size_t>(i - 1)]) == LowerAscii(b[ju - 1]);
+      const bool same = FoldChar(a[static_cast<size_t>(i - 1)]) == FoldChar(b[ju - 1]);
       int best =
           std::min({previous[ju] + 1, current[ju - 1] + 1, previous[ju - 1] + (same ? 0 : 1)});
-      if (i > 1 && j > 1 && LowerAscii(a[static_cast<size_t>(i - 1)]) == LowerAscii(b[ju - 2]) &&
-          LowerAscii(a[static_cast<size_t>(i - 2)]) == LowerAscii(b[ju - 1])) {
+      if (i > 1 && j > 1 && FoldChar(a[static_cast<size_t>(i - 1)]) == FoldChar(b[ju - 2]) &&
+          FoldChar(a[static_cast<size_t>(i - 2)]) == FoldChar(b[ju - 1])) {
         best = std::min(best, before[ju - 2] + 1);
       }
       current[ju] = best;
@@ -68,7 +63,7 @@ std::string CompleteNodeName(const Document& document, std::string_view prefix) 
   size_t same = names.front().size();
   for (const std::string& name : names) {
     size_t i = prefix.size();
-    while (i < same && i < name.size() && LowerAscii(name[i]) == LowerAscii(names.front()[i])) ++i;
+    while (i < same && i < name.size() && FoldChar(name[i]) == FoldChar(names.front()[i])) ++i;
     same = i;
   }
   return std::string(prefix) + names.front().substr(prefix.size(), same - prefix.size());
@@ -81,10 +76,10 @@ std::optional<int16_t> NodeNamedOrTitled(const Document& document, std::string_v
     if (NameOf(document, i) == wanted) return i;
   }
   for (int16_t i = 0; i < document.nodeCount; ++i) {
-    if (EqualIgnoringAsciiCase(NameOf(document, i), wanted)) return i;
+    if (EqualIgnoringCase(NameOf(document, i), wanted)) return i;
   }
   for (int16_t i = 0; i < document.nodeCount; ++i) {
-    if (EqualIgnoringAsciiCase(BareTitle(document.nodes[i]), wanted)) return i;
+    if (EqualIgnoringCase(BareTitle(document.nodes[i]), wanted)) return i;
   }
   return std::nullopt;
 }

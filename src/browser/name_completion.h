@@ -1,6 +1,7 @@
 #pragma once
 // Finding a node by what the user types at the go-to prompt: completing a name, listing the
-// names that fit, taking a name or a title, and guessing at a misspelt name.
+// names that fit, taking a name or a title, and guessing at a misspelt name. Case is ignored
+// by the PC's letter case (document/letter_case.h): "über" finds "Über".
 
 #include <cstdint>
 #include <optional>

@@ -4,10 +4,9 @@
 #include <regex.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
-#include "document/ascii_case.h"
+#include "document/letter_case.h"
 #include "document/node_lines.h"
 
 namespace drusel {
@@ -17,32 +16,6 @@ struct regex_holder {
 };
 
 namespace {
-
-// The code page 437 letters that come in two cases: capital, small.
-constexpr std::pair<uint8_t, uint8_t> kCodePageCases[] = {
-    {0x80, 0x87},  // Ç ç
-    {0x8E, 0x84},  // Ä ä
-    {0x8F, 0x86},  // Å å
-    {0x90, 0x82},  // É é
-    {0x92, 0x91},  // Æ æ
-    {0x99, 0x94},  // Ö ö
-    {0x9A, 0x81},  // Ü ü
-    {0xA5, 0xA4},  // Ñ ñ
-    {0xE4, 0xE5},  // Σ σ
-    {0xE8, 0xED},  // Φ φ
-};
-
-constexpr std::array<uint8_t, 256> MakeFoldTable() {
-  std::array<uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    table[static_cast<size_t>(c)] =
-        static_cast<uint8_t>(LowerAscii(static_cast<char>(static_cast<uint8_t>(c))));
-  }
-  for (const auto& [capital, small] : kCodePageCases) table[capital] = small;
-  return table;
-}
-
-constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
 
 // The C locale: the pattern and the text are code page 437 bytes, one character each,
 // whatever the user's locale says; only ASCII letters fold there.
@@ -177,16 +150,6 @@ std::string CheckPattern(std::string_view text) {
 
 }  // namespace
 
-uint8_t FoldCase(uint8_t c) { return kFold[c]; }
-
-bool HasCapital(std::string_view pattern) {
-  for (char c : pattern) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (kFold[byte] != byte) return true;
-  }
-  return false;
-}
-
 SearchPattern::SearchPattern(std::string_view text)
     : text_(text), literal_(IsLiteral(text)), foldCase_(!HasCapital(text)) {
   if (text.empty()) {
@@ -248,7 +211,7 @@ std::optional<SearchPattern::Found> SearchPattern::FindIn(std::string_view text,
     for (size_t c = column; c <= lastStart; ++c) {
       size_t i = 0;
       while (i < text_.size() &&
-             kFold[static_cast<uint8_t>(text[c + i])] == static_cast<uint8_t>(text_[i])) {
+             FoldCase(static_cast<uint8_t>(text[c + i])) == static_cast<uint8_t>(text_[i])) {
         ++i;
       }
       if (i == text_.size()) return Found{static_cast<int>(c), static_cast<int>(text_.size())};
@@ -262,7 +225,7 @@ std::optional<SearchPattern::Found> SearchPattern::FindIn(std::string_view text,
   const size_t length = std::min<size_t>(text.size(), sizeof subject - 1);
   for (size_t i = 0; i < length; ++i) {
     const auto byte = static_cast<uint8_t>(text[i]);
-    subject[i] = static_cast<char>(foldCase_ && byte >= 0x80 ? kFold[byte] : byte);
+    subject[i] = static_cast<char>(foldCase_ && byte >= 0x80 ? FoldCase(byte) : byte);
   }
   subject[length] = '\0';
   regmatch_t match[1];

@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "document/document.h"
+// Smart case folds by the PC's letter case: FoldCase and HasCapital.
+#include "document/letter_case.h"
 #include "page/match.h"
 #include "page/position.h"
 
@@ -30,12 +32,6 @@ inline constexpr int kMaxPatternSize = 256;
 // How long one search may take before it gives up. A search through the largest document
 // takes a few milliseconds; only a pattern written to be slow reaches this.
 inline constexpr std::chrono::milliseconds kSearchTimeLimit{1000};
-
-// Case folding under smart case: A to Z and the code page 437 capitals that have a small
-// letter (Ç Ä Å É Æ Ö Ü Ñ Σ Φ) become that small letter; every other byte stays.
-uint8_t FoldCase(uint8_t c);
-// Whether the pattern holds a capital letter, one that FoldCase changes.
-bool HasCapital(std::string_view pattern);
 
 struct regex_holder;  // the compiled regular expression (regex_t)
 
