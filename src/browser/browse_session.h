@@ -1,12 +1,14 @@
 #pragma once
-// One browsing session: the run's state (the position, the history with its forward list,
-// the search, the bottom row's message) and the one loop that reads an input, looks it up in
-// the keymaps in force, runs the command on that state and draws. A mode (a prompt, the key
-// help page) is a keymap switched in over the browsing ones, with its own way of drawing.
+// One browsing session: the loop that reads an input, asks the mode on top of the stack
+// what it means there, runs it and draws; the stack of modes (the node page at the bottom,
+// and over it a prompt, a list page, the key help page); the bottom row's message; the
+// guard that keeps a repeated ESC from quitting; and the reload, which asks every mode on
+// the stack to carry itself over to the new document.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "browser/forward_history.h"
 #include "browser/keymap.h"
 #include "browser/line_editor.h"
+#include "browser/mode.h"
 #include "browser/reader_options.h"
 #include "browser/search.h"
 #include "document/document.h"
@@ -25,6 +28,8 @@
 #include "terminal/console.h"
 
 namespace drusel {
+
+class NodePage;
 
 // The file the shown document was loaded from, for loading it again: the document itself
 // (the object the session shows, whose contents a reload replaces), the file's name, the node
@@ -37,7 +42,7 @@ struct DocumentFile {
   FileWatch* watch = nullptr;
 };
 
-class BrowseSession {
+class BrowseSession : private ModeHost {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -46,6 +51,7 @@ class BrowseSession {
 
   BrowseSession(const Document& document, ViewState& view, History& history, Window& window,
                 Console& console, const ReaderOptions& options = {}, DocumentFile file = {});
+  ~BrowseSession();
 
   // Browses until a quit command: the first page is drawn before the first input, and the
   // end comes without another draw. What the session remembers carries over to another Run.
@@ -61,160 +67,47 @@ class BrowseSession {
   // within this time do nothing, each of them renewing it, so that a double press or a held
   // key never quits.
   static constexpr std::chrono::milliseconds kEscapeGuard{1000};
-  // How long the count of the matches may go on after it has reached the match shown.
-  static constexpr std::chrono::milliseconds kCountTime{30};
-  // How long a search may take while its pattern is typed.
-  static constexpr std::chrono::milliseconds kIncrementalTime{200};
 
  private:
-  enum class Mode : uint8_t { kBrowsing, kPrompt, kKeyHelp, kList };
-  enum class Prompt : uint8_t { kSearchForward, kSearchBackward, kGoTo, kListSearch };
-
-  // A list page: a title, the nodes it lists with the text of each entry, the entry on the
-  // first text row and the chosen one.
-  struct NodeList {
-    const char* title = "";
-    std::vector<int16_t> nodes;
-    std::vector<std::string> entries;
-    int top = 0;
-    int chosen = 0;
-  };
-
   // Reads the next input; a resized terminal moves the window's bottom row in the
   // whole-screen forms.
   Input ReadInput();
-  // The commands an input stands for under the keymaps in force.
-  Commands Lookup(const Input& input) const;
   // Runs one input; false when it ends the run.
   bool Apply(const Input& input);
-  bool Execute(Command command, const Input& input);
+  bool EscapeGuarded(const Input& input);
   void Draw();
   // The wait was woken: the message's time is up, or the watched file may have changed.
   void Woken();
-  void DrawMatches(TextScreen& screen) const;
-
-  // The row that prompts and messages go on: the window's bottom row, or the terminal's
-  // last row when the terminal has shrunk below the band.
-  uint8_t BottomLineRow() const;
   bool InWindow(const MouseEvent& event) const;
+  Mode& Top() const { return *modes_.back(); }
 
-  // The commands.
-  void Back();
-  void GoForward();
-  void Jumped() { forward_.Clear(); }
-  void Follow();
-  void FollowLink(int16_t link);
-  void PageDown(Command command);
-  void PageUp(Command command);
-  void SearchAgain(SearchDirection direction);
-  SearchPoint SearchStart(const ViewState& view, SearchDirection direction) const;
-  void ShowMatch(const Match& match);
-  void TellMatch(const Match& match, bool wrapped, SearchDirection direction);
-  void SelectNeighbourLink(int step);
-  void ScrollToShow(const TextLine* line);
-  void ScrollLine(bool down);
-  void KeepSelectionOnPage();
-  bool LinkOnPage(int16_t link) const;
-  // False when the click ends the run ("ESC to quit" on the header).
-  bool Clicked(const MouseEvent& event);
-  bool ClickHeader(int column);
-  bool OnKeysLabel(const MouseEvent& event) const;
-  int16_t LinkAt(const MouseEvent& event) const;
-  bool ClickActs(const MouseEvent& event) const;
-  void Wheel(bool down);
-  void ScrollKeyHelp(int lines);
-  void OpenKeyHelp();
-  void Reload();
-  // A jump to the node at index, shown from its top.
-  void JumpToNode(int16_t index);
-  void StepNode(int step);
-  void FollowNumber(uint16_t keyCode);
+  // What the modes find in their host.
+  uint8_t BottomLineRow() const override;
+  Clock::time_point Now() const override { return clock_(); }
+  void Tell(std::string message) override { message_ = std::move(message); }
+  void DrawMessage() override;
+  void Open(std::unique_ptr<Mode> mode) override;
+  void CloseTop() override;
+  void StartEscapeGuard() override { escapeGuardEnds_ = Now() + kEscapeGuard; }
+  void Reload() override;
 
-  // The list pages.
-  void OpenList(const char* title, std::vector<int16_t> nodes, int chosen);
-  void RemakeList(const std::string& chosenName);
-  std::vector<int16_t> NodesLinkingHere() const;
-  std::vector<int16_t> AllNodeIndexes() const;
-  void LinkedFrom();
-  void AllNodes();
-  void DrawList();
-  void ChooseInList(int entry);
-  void ScrollList(int lines);
-  void PageList(bool down);
-  void GoToChosen();
-  void ListClicked(const MouseEvent& event);
-  int ListEntryAt(const MouseEvent& event) const;
-  static Command ListHeaderCommand(HeaderLabel label);
-  void ListSearched(const std::string& text);
-  void SearchList();
-
-  // The prompts.
-  void OpenPrompt(Prompt prompt);
-  void EditPrompt(uint16_t keyCode);
-  void ClosePrompt();
-  PromptHistory& HistoryOf(Prompt prompt);
-  void PreviewSearch();
-  void Searched(const std::string& text);
-  void NodeNamed(const std::string& name);
-  bool Searching() const {
-    return prompt_ == Prompt::kSearchForward || prompt_ == Prompt::kSearchBackward;
-  }
-  SearchDirection PromptDirection() const {
-    return prompt_ == Prompt::kSearchBackward ? SearchDirection::kBackward
-                                              : SearchDirection::kForward;
-  }
-
-  int TextRows() const { return window_.textRows > 1 ? window_.textRows : 1; }
-  Clock::time_point Now() const { return clock_(); }
-
-  const Document& document_;
   ViewState& view_;
   History& history_;
   Window& window_;
-  Console& console_;
   ReaderOptions options_;
   DocumentFile file_;
   std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
 
-  Mode mode_ = Mode::kBrowsing;
-  // The mode a prompt was opened over, which comes back when it closes.
-  Mode promptOver_ = Mode::kBrowsing;
-  std::optional<NodeList> list_;
-  std::string lastListSearch_;
-  // Whether the page's links show their numbers (#).
-  bool numbersShown_ = false;
-  Prompt prompt_ = Prompt::kSearchForward;
-  std::optional<LineEditor> editor_;
-  PromptHistory searchHistory_;
-  PromptHistory goToHistory_;
-  PromptHistory listSearchHistory_;
-  // Set while the prompt shows a note (a character that cannot be typed), until the next key.
-  std::string promptNote_;
-  // The names a second Tab lists, until the next key.
-  std::vector<std::string> listing_;
-  bool lastKeyWasTab_ = false;
-  // Where the search prompt opened: the page and the search's state, for ESC to go back to.
-  ViewState origin_;
-  std::optional<Match> originMatch_;
-  ViewState originMatchView_;
-  bool originMatchShown_ = false;
-  // The pattern the page paints while it is typed.
-  std::optional<SearchPattern> preview_;
-
   ForwardHistory forward_;
-  std::optional<SearchPattern> lastSearch_;
-  SearchDirection lastDirection_ = SearchDirection::kForward;
-  // The match last found, and the page it was shown on: n and N go on from it while that
-  // page is still the one shown.
-  std::optional<Match> match_;
-  ViewState matchView_;
-  // Whether the page paints the match (until an input other than n or N).
-  bool matchShown_ = false;
+  // The stack of modes, the node page at the bottom; the modes closed while an input runs,
+  // kept until it has run.
+  std::vector<std::unique_ptr<Mode>> modes_;
+  std::vector<std::unique_ptr<Mode>> closed_;
+  NodePage* page_ = nullptr;
+
   // A line for the bottom row until the next input, or until messageUntil_ when it is set.
   std::string message_;
   std::optional<std::chrono::steady_clock::time_point> messageUntil_;
-
-  int keyHelpTop_ = 0;
   // ESC keys do nothing until then (see kEscapeGuard).
   std::optional<Clock::time_point> escapeGuardEnds_;
   // The terminal's last row, as the band form needs it.

@@ -1,6 +1,7 @@
 #pragma once
-// Every action that a key, a click or the wheel can cause, as one value. A keymap
-// (keymap.h) says which input means which command; the session (session.h) runs them.
+// Every action that a key, a click or the wheel can cause, as one value: one command per
+// verb. A keymap (keymap.h) says which input means which command in a mode; the mode on top
+// of the session's stack (mode.h) says what the command does there.
 
 #include <cstdint>
 
@@ -8,24 +9,33 @@ namespace drusel {
 
 enum class Command : uint8_t {
   kNone,  // no keymap holds the input: the page is drawn again
-  // Not an input of the user's: the screen changed, or a mode wants its page drawn again.
+  // Not an input of the user's, or one the mode on top ignores: nothing changes.
   kRedraw,
 
-  // The plain keys, each run as its test in the key loop runs it.
+  // The verbs every page interprets: the plain keys, each run as its test in the key loop
+  // runs it on the node page; a list page chooses its entries with them, the key help page
+  // scrolls.
   kDown,      // the next link of the node if it is on the page, else a line down
   kUp,        // the previous link of the node from the top line on, else a line up
-  kFollow,    // follow the selected link
+  kFollow,    // follow the selected link; on a list page go to the chosen entry
   kBack,      // restore the newest history entry
-  kHome,      // the node from its first line
+  kHome,      // the node from its first line; the list's first entry
   kPageUp,    // up by the text rows
   kPageDown,  // down by the text rows
-  kEnd,       // the node's last page
+  kEnd,       // the node's last page; the list's last entry
   kIndex,     // the index node
   kContents,  // the contents node
   kQuit,
+  kClose,  // back from the mode on top (a list, the key help page) to the one under it
+
+  // The reader's meanings of the plain keys (DRUSEL_OPTIONS=keys).
+  kReaderFollow,    // follow the selected link only when it is on the page
+  kReaderBack,      // go back, or tell that there is nothing to go back to
+  kReaderPageDown,  // a page down, or tell that the node's last page is shown
+  kReaderPageUp,    // a page up, or tell that the node's top is shown
 
   // The reader's keys.
-  kSearch,          // ask for a pattern and find it, onwards
+  kSearch,          // ask for a pattern and find it, onwards; a list's entries
   kSearchBackward,  // ask for a pattern and find it, backwards
   kNextMatch,       // the last search again, onwards
   kPreviousMatch,   // the last search again, backwards
@@ -45,33 +55,13 @@ enum class Command : uint8_t {
   kAllNodes,       // the list of every node
 
   // The mouse.
-  kFollowClicked,  // act on what was clicked: a link, a header label, "h: keys"
-  kWheelDown,      // scroll a notch down
+  kFollowClicked,        // follow the clicked link; on a list page go to the clicked entry
+  kReaderFollowClicked,  // the same with the reader's keys: a missing node is told
+  kWheelDown,            // scroll a notch down
   kWheelUp,
 
-  // The modes' commands.
-  kEditPrompt,    // the key goes to the prompt's line editor
-  kCloseKeyHelp,  // back from the key help page to the page
-  kKeyHelpDown,   // the key help page's scrolling
-  kKeyHelpUp,
-  kKeyHelpPageDown,
-  kKeyHelpPageUp,
-  kKeyHelpHome,
-  kKeyHelpEnd,
-  // A list page's: choose an entry, go there, close the list, search it.
-  kListDown,
-  kListUp,
-  kListPageDown,
-  kListPageUp,
-  kListFirst,
-  kListLast,
-  kListChoose,
-  kListClose,
-  kListSearch,
-  kListSearchAgain,
-  kListClicked,
-  kListWheelDown,
-  kListWheelUp,
+  // A prompt's: the key goes to the prompt's line editor.
+  kEditPrompt,
 };
 
 }  // namespace drusel

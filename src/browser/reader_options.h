@@ -12,8 +12,6 @@ struct ReaderOptions {
   bool watch = false;
   // The place where the last run of the same document ended is kept and opened again.
   bool resume = false;
-
-  bool Any() const { return keys || mouse || watch; }
 };
 
 }  // namespace drusel

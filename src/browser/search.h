@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "document/document.h"
-// Smart case folds by the PC's letter case: FoldCase and HasCapital.
 #include "document/letter_case.h"
+#include "document/page_width.h"
 #include "page/match.h"
 #include "page/position.h"
 
@@ -22,7 +22,7 @@ namespace drusel {
 
 // A row shows at most this many characters of a line; the rest is never shown, so never
 // found.
-inline constexpr int kSearchedColumns = 80;
+inline constexpr int kSearchedColumns = kPageColumns;
 
 // A pattern's size as the regular expression library expands it (each repeat of a bounded
 // repetition is a copy): past this a pattern is refused, since its compiling and matching

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "document/memory.h"
+#include "document/page_width.h"
 
 namespace drusel {
 
@@ -103,7 +104,7 @@ inline const TextLine* LineWindow::First() const {
 inline constexpr const char* kDefaultStartNode = "Main";
 
 inline constexpr int kNodeNameSize = 50;  // 49 characters and a NUL
-inline constexpr int kTitleSize = 81;     // 80 characters and a NUL
+inline constexpr int kTitleSize = kPageColumns + 1;  // a page row of characters and a NUL
 inline constexpr int kTargetSize = 51;    // 50 characters and a NUL
 inline constexpr int kFirstTableCapacity = 18;
 inline constexpr int kTableGrowth = 100;

@@ -6,6 +6,7 @@
 #include "document/ascii_case.h"
 #include "document/findings.h"
 #include "document/markup.h"
+#include "document/page_width.h"
 #include "document/store.h"
 #include "document/word.h"
 
@@ -13,7 +14,7 @@ namespace drusel {
 
 namespace {
 
-constexpr int kTitleColumns = 80;
+constexpr int kTitleColumns = kPageColumns;
 
 // In the order in which they are tried; the first whose letters begin the line decides.
 constexpr std::string_view kRemark = "@remark";

@@ -9,6 +9,7 @@
 #include "document/failure.h"
 #include "document/findings.h"
 #include "document/line_store.h"
+#include "document/page_width.h"
 #include "document/store.h"
 #include "document/word.h"
 
@@ -16,7 +17,7 @@ namespace drusel {
 
 namespace {
 
-constexpr int kRowColumns = 80;
+constexpr int kRowColumns = kPageColumns;
 constexpr int kMaxRunCount = 255;
 constexpr std::string_view kLinkKeyword = "link ";
 

@@ -8,7 +8,10 @@ namespace drusel {
 
 namespace {
 
-constexpr uint8_t kTitleRow = 1;
+// The page drawn in a band from row 0 to its position row: the header, the title and the
+// row under it, and no text row.
+constexpr uint8_t kTitleRow = TitleRow(0);
+constexpr uint8_t kLastRow = PositionRow(0);
 
 }  // namespace
 
@@ -18,10 +21,9 @@ void ForEachNodeRow(const Document& document, int16_t nodeIndex,
   view.nodeIndex = nodeIndex;
   view.selectedLink = NoLinkSelected(document);
 
-  // A band of three rows: the header, the title and the separator, and no text row.
-  TextScreen screen(kTitleRow + 2);
+  TextScreen screen(kLastRow + 1);
   const TextLine* first = document.nodes[nodeIndex].firstLine;
-  DrawPage(screen, document, view, first, 0, kTitleRow + 1);
+  DrawPage(screen, document, view, first, 0, kLastRow);
   visit(nullptr, screen.RowCells(kTitleRow));
 
   // Each text row as the page view draws it: the line's characters, then blanks.

@@ -8,45 +8,7 @@
 
 namespace drusel {
 
-constexpr char kHeaderText[kScreenColumns + 1] =
-    " Drusel Software Hypertext -   Browse:  < >  \x18 \x19  Index  Contents  ESC to quit  ";
-
-// The key letters stand out: both angle brackets, both arrows, the I of Index, the C of
-// Contents and the three letters of ESC.
-const uint8_t kHeaderAttributes[kScreenColumns] = {
-    // columns 0-39
-    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
-    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
-    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
-    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
-    // columns 40-49: < at 40, > at 42, up arrow at 45, down arrow at 47
-    0x13, 0x1F, 0x13, 0x1F, 0x1F, 0x13, 0x1F, 0x13, 0x1F, 0x1F,  //
-    // columns 50-59: I at 50, C at 57
-    0x13, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x13, 0x1F, 0x1F,  //
-    // columns 60-69: ESC at 67-69
-    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x13, 0x13, 0x13,  //
-    // columns 70-79
-    0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F,  //
-};
-
-// The array is sized to the row, so a shorter text would be padded with NULs; count its
-// characters instead.
-static_assert(std::char_traits<char>::length(kHeaderText) == kScreenColumns,
-              "the header fills the row exactly");
-
 namespace {
-
-// The header's labels and the columns they take, as kHeaderText writes them.
-struct HeaderSpan {
-  int first;
-  int last;
-  HeaderLabel label;
-};
-constexpr HeaderSpan kHeaderSpans[] = {
-    {40, 40, HeaderLabel::kBack}, {42, 42, HeaderLabel::kFollow}, {45, 45, HeaderLabel::kUp},
-    {47, 47, HeaderLabel::kDown}, {50, 54, HeaderLabel::kIndex},  {57, 64, HeaderLabel::kContents},
-    {67, 77, HeaderLabel::kQuit},
-};
 
 void DrawBlankRow(TextScreen& screen, int row) {
   PutStringPadded(screen, " ", attr::kText, 0, static_cast<uint16_t>(row), kScreenColumns);
@@ -62,13 +24,6 @@ void DrawTextRow(TextScreen& screen, const Document& document, const ViewState& 
 }
 
 }  // namespace
-
-HeaderLabel HeaderLabelAt(int column) {
-  for (const HeaderSpan& span : kHeaderSpans) {
-    if (column >= span.first && column <= span.last) return span.label;
-  }
-  return HeaderLabel::kNone;
-}
 
 int ShowLine(const Document& document, const ViewState& view, const TextLine* line,
              char shown[kScreenColumns + 1], uint8_t attributes[kScreenColumns]) {
@@ -110,12 +65,12 @@ void DrawPage(TextScreen& screen, const Document& document, const ViewState& vie
               const TextLine* topLine, uint8_t topRow, uint8_t bottomRow) {
   PutStringAttrs(screen, kHeaderText, kHeaderAttributes, 0, topRow, attr::kText, kScreenColumns);
   PutStringPadded(screen, document.nodes[view.nodeIndex].title, attr::kTitle, 0,
-                  static_cast<uint16_t>(topRow + 1), kScreenColumns);
-  DrawBlankRow(screen, topRow + 2);
+                  static_cast<uint16_t>(TitleRow(topRow)), kScreenColumns);
+  DrawBlankRow(screen, PositionRow(topRow));
 
   // Rows count in int so that a band ending on row 255 still ends.
   const TextLine* line = topLine;
-  for (int row = topRow + 3; row <= bottomRow; ++row) {
+  for (int row = FirstTextRow(topRow); row <= bottomRow; ++row) {
     // The tail and the end-marked line close what may be shown: every later row is blank.
     if (ClosesNode(line)) {
       DrawBlankRow(screen, row);

@@ -6,18 +6,15 @@
 #include <cstdint>
 
 #include "document/document.h"
+#include "page/page_geometry.h"
 #include "page/position.h"
 #include "page/text_screen.h"
 
 namespace drusel {
 
-// The fixed header row and its attributes, one per column.
-extern const char kHeaderText[kScreenColumns + 1];
-extern const uint8_t kHeaderAttributes[kScreenColumns];
-
-// What a click on a column of the header row means: the labels the header shows.
-enum class HeaderLabel : uint8_t { kNone, kBack, kFollow, kUp, kDown, kIndex, kContents, kQuit };
-HeaderLabel HeaderLabelAt(int column);
+// The header row's text and colours, and its labels, are page_geometry.h's.
+inline constexpr const char* kHeaderText = kHeaderRow.text;
+inline constexpr const uint8_t* kHeaderAttributes = kHeaderRow.attributes;
 
 void DrawPage(TextScreen& screen, const Document& document, const ViewState& view,
               const TextLine* topLine, uint8_t topRow, uint8_t bottomRow);

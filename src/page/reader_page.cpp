@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "document/node_lines.h"
-#include "page/key_help.h"
 #include "page/navigation.h"
 #include "page/page_view.h"
 
@@ -14,12 +13,10 @@ namespace drusel {
 
 namespace {
 
-constexpr int kFirstTextRowOffset = 3;
 // The position ends one column short of the row's end, as the header's text does.
 constexpr int kPositionEndColumn = kScreenColumns - 1;
 
 constexpr const char* kKeyHelpTitle = "Keys";
-constexpr size_t kKeyHelpPageKeysWidth = 18;
 
 void DrawRow(TextScreen& screen, const char* text, uint8_t attribute, int row) {
   PutStringPadded(screen, text, attribute, 0, static_cast<uint16_t>(row), kScreenColumns);
@@ -32,7 +29,7 @@ void DrawPositionText(TextScreen& screen, int32_t first, int32_t last, int32_t t
   const std::string text = total == 0 ? std::string("0-0 of 0")
                                       : std::to_string(first) + "-" + std::to_string(last) +
                                             " of " + std::to_string(total);
-  const auto row = static_cast<uint16_t>(topRow + 2);
+  const auto row = static_cast<uint16_t>(PositionRow(topRow));
   if (!hint.empty()) {
     const std::string shown(hint);
     PutStringPadded(screen, shown.c_str(), attr::kText, 1, row, 0);
@@ -44,7 +41,7 @@ void DrawPositionText(TextScreen& screen, int32_t first, int32_t last, int32_t t
 
 void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
                   int columns, std::string_view hint) {
-  const int textRows = bottomRow - topRow - 2;
+  const int textRows = TextRowsOf(topRow, bottomRow);
   const int32_t length = view.lastLine->Number() - view.firstLine->Number();
   const int32_t first = view.topLine->Number() - view.firstLine->Number() + 1;
   const int32_t last = std::min<int32_t>(first + std::max(textRows, 1) - 1, length);
@@ -84,9 +81,9 @@ void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, u
   // Centred as the document's titles are.
   std::string title(list.title.substr(0, kScreenColumns));
   title.insert(0, (static_cast<size_t>(kScreenColumns) - title.size()) / 2, ' ');
-  DrawRow(screen, title.c_str(), attr::kTitle, topRow + 1);
-  DrawRow(screen, " ", attr::kText, topRow + 2);
-  const int textRows = bottomRow - topRow - 2;
+  DrawRow(screen, title.c_str(), attr::kTitle, TitleRow(topRow));
+  DrawRow(screen, " ", attr::kText, PositionRow(topRow));
+  const int textRows = TextRowsOf(topRow, bottomRow);
   const auto count = static_cast<int32_t>(list.entries.size());
   if (showPosition) {
     const int32_t first = list.top + 1;
@@ -94,7 +91,7 @@ void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, u
                      count, topRow, columns, {});
   }
   int entry = list.top;
-  for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row, ++entry) {
+  for (int row = FirstTextRow(topRow); row <= bottomRow; ++row, ++entry) {
     DrawRow(screen, " ", attr::kText, row);
     if (entry < 0 || entry >= count) continue;
     const std::string& text = list.entries[static_cast<size_t>(entry)];
@@ -120,7 +117,7 @@ void DrawBottomLine(TextScreen& screen, std::string_view text, uint8_t bottomRow
 
 int RowOfLine(const ViewState& view, uint8_t topRow, uint8_t bottomRow, const TextLine* wanted) {
   const TextLine* line = view.topLine;
-  for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row, line = line->Next()) {
+  for (int row = FirstTextRow(topRow); row <= bottomRow; ++row, line = line->Next()) {
     if (ClosesNode(line)) return -1;
     if (line == wanted) return row;
   }
@@ -128,10 +125,10 @@ int RowOfLine(const ViewState& view, uint8_t topRow, uint8_t bottomRow, const Te
 }
 
 const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomRow, int row) {
-  if (row < topRow + kFirstTextRowOffset || row > bottomRow) return nullptr;
+  if (row < FirstTextRow(topRow) || row > bottomRow) return nullptr;
   const TextLine* line = view.topLine;
   // The same walk as the page's: the tail and the end-marked line end what is shown.
-  for (int r = topRow + kFirstTextRowOffset;; ++r) {
+  for (int r = FirstTextRow(topRow);; ++r) {
     if (ClosesNode(line)) return nullptr;
     if (r == row) return line;
     line = line->Next();
@@ -140,7 +137,7 @@ const TextLine* LineOnRow(const ViewState& view, uint8_t topRow, uint8_t bottomR
 
 CellPosition SelectionCell(const Document& document, const ViewState& view, uint8_t topRow,
                            uint8_t bottomRow) {
-  const int firstRow = std::min<int>(topRow + kFirstTextRowOffset, bottomRow);
+  const int firstRow = std::min<int>(FirstTextRow(topRow), bottomRow);
   if (view.selectedLink >= 0 && view.selectedLink < document.linkCount) {
     const LinkEntry& link = document.links[view.selectedLink];
     if (const int row = RowOfLine(view, topRow, bottomRow, link.line); row >= 0) {
@@ -151,35 +148,16 @@ CellPosition SelectionCell(const Document& document, const ViewState& view, uint
   return {0, static_cast<uint16_t>(firstRow)};
 }
 
-namespace {
-
-// Made once from the key help table: the page is drawn and scrolled on every key while it is
-// shown.
-const std::vector<std::string>& KeyHelpPage() {
-  static const std::vector<std::string> lines = [] {
-    std::vector<std::string> made;
-    for (const KeyHelpRow& row : KeyHelpRows()) {
-      if ((row.lists & kKeyHelpPage) != 0) made.push_back(KeyHelpLine(row, kKeyHelpPageKeysWidth));
-    }
-    return made;
-  }();
-  return lines;
-}
-
-}  // namespace
-
-int KeyHelpPageLines() { return static_cast<int>(KeyHelpPage().size()); }
-
-void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow, int first) {
+void DrawKeyHelp(TextScreen& screen, std::span<const std::string> lines, uint8_t topRow,
+                 uint8_t bottomRow, int first) {
   PutStringAttrs(screen, kHeaderText, kHeaderAttributes, 0, topRow, attr::kText, kScreenColumns);
   std::string title(static_cast<size_t>(kScreenColumns - 4) / 2, ' ');
   title += kKeyHelpTitle;
-  DrawRow(screen, title.c_str(), attr::kTitle, topRow + 1);
-  DrawRow(screen, " ", attr::kText, topRow + 2);
+  DrawRow(screen, title.c_str(), attr::kTitle, TitleRow(topRow));
+  DrawRow(screen, " ", attr::kText, PositionRow(topRow));
   // The page's lines from first on, then blank rows.
-  const std::vector<std::string>& lines = KeyHelpPage();
   size_t next = static_cast<size_t>(std::max(first, 0));
-  for (int row = topRow + kFirstTextRowOffset; row <= bottomRow; ++row) {
+  for (int row = FirstTextRow(topRow); row <= bottomRow; ++row) {
     const std::string line = next < lines.size() ? lines[next++] : std::string();
     DrawRow(screen, line.empty() ? " " : line.c_str(), attr::kText, row);
   }

@@ -90,9 +90,8 @@ CellPosition SelectionCell(const Document& document, const ViewState& view, uint
 
 // The page that lists every key, in the window's rows, from its line first on (counted from
 // 0).
-void DrawKeyHelp(TextScreen& screen, uint8_t topRow, uint8_t bottomRow, int first = 0);
-// How many lines the key help page has.
-int KeyHelpPageLines();
+void DrawKeyHelp(TextScreen& screen, std::span<const std::string> lines, uint8_t topRow,
+                 uint8_t bottomRow, int first = 0);
 
 // Names listed over the page's rows firstRow to lastRow, one a row, in the bottom line's
 // colour; when they do not all fit, the last row says how many more there are.

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "document/attributes.h"
+#include "document/page_width.h"
 
 namespace drusel {
 
-inline constexpr int kScreenColumns = 80;
+// The screen is as wide as the page.
+inline constexpr int kScreenColumns = kPageColumns;
 inline constexpr int kMaxScreenRows = 256;
 
 struct Cell {

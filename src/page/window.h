@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "page/page_geometry.h"
+
 namespace drusel {
 
 struct Window {
@@ -16,7 +18,7 @@ struct Window {
   void SetRows(uint8_t top, uint8_t bottom) {
     topRow = top;
     bottomRow = bottom;
-    textRows = static_cast<int16_t>(bottomRow - topRow - 2);
+    textRows = static_cast<int16_t>(TextRowsOf(topRow, bottomRow));
   }
 };
 

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "author/mode_output.h"
+#include "browser/key_help_rows.h"
+#include "page/exit_status.h"
 #include "page/failure_texts.h"
 #include "page/failure_wording.h"
-#include "page/key_help.h"
+#include "page/printable_text.h"
 
 namespace drusel {
 
@@ -90,12 +92,10 @@ constexpr char kUsageTail[] =
     "  output cannot be written, and one whose reader stops reading (| head)\n"
     "  ends as any program does, by SIGPIPE (141 in the shell)\n";
 
-// The keys' rows of the key help table, under their headings.
-std::string KeyLines(uint8_t list) {
+// The keys' help lines of a list, made from the keymaps.
+std::string KeyLines(KeyHelpList list) {
   std::string lines;
-  for (const KeyHelpRow& row : KeyHelpRows()) {
-    if ((row.lists & list) != 0) lines += KeyHelpLine(row, kUsageKeysWidth) + "\n";
-  }
+  for (const std::string& line : KeyHelpLines(list, kUsageKeysWidth)) lines += line + "\n";
   return lines;
 }
 

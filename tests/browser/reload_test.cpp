@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -502,6 +503,25 @@ TEST(ReloadSession, AListPageIsMadeAnewFromTheNewDocument) {
   session.Wake(2);
   EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
   EXPECT_NE(session.Row(3).find("Two line 0"), std::string::npos) << session.Row(3);
+}
+
+// A list that a reload closes takes the prompt over it with it: the cursor is hidden again
+// and the next key is the node page's, not the prompt's.
+TEST(ReloadSession, AListThatClosesTakesThePromptOverItAlong) {
+  WatchedSession session(DocumentText({{"Main", 5, {{0, "Two"}}}, {"Two", 40}}),
+                         {.keys = true, .watch = true});
+  session.Press({key::kEnter, key::Typed('L'), key::Typed('/'), key::Typed('M')});
+  ASSERT_EQ(session.Row(24).substr(0, 12), "Find node: M");
+  Rewrite(session.Path(), DocumentText({{"Main", 5}, {"Two", 40}}));
+  session.Wake(2);
+  EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
+  const std::vector<std::string>& calls = session.Console().calls;
+  const auto shown = std::find(calls.rbegin(), calls.rend(), "ShowCursor");
+  const auto hidden = std::find(calls.rbegin(), calls.rend(), "HideCursor");
+  EXPECT_LT(hidden, shown) << "the cursor is hidden after it was last shown";
+  session.Press({key::Typed('j')});
+  EXPECT_NE(session.Row(3).find("Two line 1"), std::string::npos) << session.Row(3);
+  EXPECT_EQ(session.Row(24).find("Find node"), std::string::npos) << session.Row(24);
 }
 
 // The key help and a prompt stay open through a reload, so the keys typed next still go to

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/session.h"
@@ -166,6 +167,29 @@ TEST(DecodeRuns, FillsOneEntryPerColumnAndStopsAt80OrAtAnEndPair) {
 TEST(DecodeRuns, NullListFillsNothing) {
   uint8_t attributes[kScreenColumns] = {};
   EXPECT_EQ(DecodeRuns(attributes, nullptr), 0);
+}
+
+// A click acts on a header label over every column of its text (all of "ESC to quit") and
+// nowhere else: the blanks between the labels and the title text before them are no label.
+TEST(HeaderRow, EachLabelTakesTheColumnsOfItsText) {
+  const struct {
+    int first;
+    int last;
+    HeaderLabel label;
+  } labels[] = {
+      {40, 40, HeaderLabel::kBack},  {42, 42, HeaderLabel::kFollow},
+      {45, 45, HeaderLabel::kUp},    {47, 47, HeaderLabel::kDown},
+      {50, 54, HeaderLabel::kIndex}, {57, 64, HeaderLabel::kContents},
+      {67, 77, HeaderLabel::kQuit},
+  };
+  for (int column = -1; column <= 80; ++column) {
+    HeaderLabel expected = HeaderLabel::kNone;
+    for (const auto& label : labels) {
+      if (column >= label.first && column <= label.last) expected = label.label;
+    }
+    EXPECT_EQ(HeaderLabelAt(column), expected) << "column " << column;
+  }
+  EXPECT_EQ(std::string_view(kHeaderText).substr(67, 11), "ESC to quit");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "page/key_help.h"
+#include "browser/key_help_rows.h"
 #include "support/author_files.h"
 
 namespace drusel {
@@ -106,10 +106,12 @@ TEST(UsageTest, TheManPageDescribesEveryKeyOfTheKeyHelpTable) {
   std::istringstream in(plain);
   for (std::string word; in >> word;) words.insert(word);
   for (const KeyHelpRow& row : KeyHelpRows()) {
-    if (row.keys == nullptr) continue;
-    std::istringstream keys{std::string(row.keys)};
+    if (row.id == HelpRow::kNoHelp) continue;
+    std::istringstream keys{KeysOf(row.id, kHelpBrowsingKeys) + ", " +
+                            KeysOf(row.id, kHelpReaderKeys) + ", " + KeysOf(row.id, kKeyHelpPage)};
     for (std::string key; std::getline(keys, key, ',');) {
-      if (key.front() == ' ') key.erase(0, 1);
+      if (!key.empty() && key.front() == ' ') key.erase(0, 1);
+      if (key.empty()) continue;
       EXPECT_TRUE(words.count(key) == 1) << key << " is not in the man page's KEYS section";
     }
   }

@@ -1,0 +1,263 @@
+// The node page's search and prompts: / and ? with the page following the pattern as it is
+// typed, n and N, and g's node name.
+
+#include <memory>
+
+#include "browser/browse.h"
+#include "browser/history.h"
+#include "browser/name_completion.h"
+#include "browser/node_page.h"
+#include "document/node_title.h"
+#include "page/navigation.h"
+#include "page/reader_page.h"
+
+namespace drusel {
+
+namespace {
+
+constexpr const char* kSearchLabel = "/";
+constexpr const char* kBackwardSearchLabel = "?";
+constexpr const char* kGoToLabel = "Go to node: ";
+
+}  // namespace
+
+void NodePage::OpenPrompt(Prompt prompt) {
+  prompt_ = prompt;
+  PromptSpec spec;
+  spec.label = prompt == Prompt::kGoTo             ? kGoToLabel
+               : prompt == Prompt::kSearchBackward ? kBackwardSearchLabel
+                                                   : kSearchLabel;
+  spec.history = prompt == Prompt::kGoTo ? &host_.memory.goTo : &host_.memory.search;
+  if (prompt == Prompt::kGoTo) {
+    const Document& document = document_;
+    spec.completer = [&document](std::string_view prefix) {
+      return CompleteNodeName(document, prefix);
+    };
+    spec.names = [&document](const std::string& prefix) {
+      return NamesBeginningWith(document, prefix);
+    };
+  }
+  promptOpen_ = true;
+  origin_ = view_;
+  originMatch_ = match_;
+  originMatchView_ = matchView_;
+  preview_.reset();
+  PromptClient& client = *this;
+  host_.Open(std::make_unique<PromptMode>(host_, *this, client, std::move(spec)));
+}
+
+void NodePage::Edited(const std::string& text) {
+  if (Searching()) PreviewSearch(text);
+}
+
+// ESC puts the page and the search back where the prompt opened.
+void NodePage::Cancelled() {
+  if (!Searching()) return;
+  view_ = origin_;
+  match_ = originMatch_;
+  matchView_ = originMatchView_;
+}
+
+void NodePage::PromptClosed() {
+  promptOpen_ = false;
+  preview_.reset();
+}
+
+void NodePage::Entered(const std::string& text) {
+  if (prompt_ == Prompt::kGoTo) {
+    NodeNamed(text);
+  } else {
+    Searched(text);
+  }
+}
+
+// The prompt's search starts again from where it began, in the new document.
+void NodePage::PromptCarriedOver(const std::string& text) {
+  origin_ = view_;
+  if (Searching()) PreviewSearch(text);
+}
+
+// The place is kept as it was before the search's preview moved the page.
+void NodePage::BeforeReload() {
+  reloadPreview_.reset();
+  if (!Searching()) return;
+  reloadPreview_ = view_;
+  view_ = origin_;
+}
+
+void NodePage::ReloadFailed() {
+  if (reloadPreview_) view_ = *reloadPreview_;
+  reloadPreview_.reset();
+}
+
+// The matches point into the old document.
+bool NodePage::CarryOver(const Document& /*document*/) {
+  reloadPreview_.reset();
+  match_.reset();
+  matchShown_ = false;
+  originMatch_.reset();
+  return true;
+}
+
+// While the pattern is typed, the page shows its first match from where the prompt opened,
+// or that place again when there is none (yet).
+void NodePage::PreviewSearch(const std::string& text) {
+  view_ = origin_;
+  match_ = originMatch_;
+  matchView_ = originMatchView_;
+  matchShown_ = false;
+  preview_.reset();
+  if (text.empty()) return;
+  SearchPattern pattern(text);
+  if (!pattern.Valid()) return;
+  const SearchResult result = FindMatch(document_, pattern, SearchStart(origin_, PromptDirection()),
+                                        PromptDirection(), host_.Now() + kIncrementalTime);
+  if (!result.match) return;
+  const Match& match = *result.match;
+  if (match.nodeIndex != view_.nodeIndex) OpenNode(document_, view_, match.nodeIndex);
+  preview_ = std::move(pattern);
+  ShowMatch(match);
+  KeepSelectionOnPage();
+}
+
+void NodePage::Searched(const std::string& text) {
+  view_ = origin_;
+  match_ = originMatch_;
+  matchView_ = originMatchView_;
+  lastDirection_ = PromptDirection();
+  // Enter on an empty text repeats the last search, in this prompt's direction.
+  if (!text.empty()) {
+    SearchPattern pattern(text);
+    if (!pattern.Valid()) {
+      host_.Tell("Bad pattern: " + pattern.Error());
+      return;
+    }
+    lastSearch_ = std::move(pattern);
+    match_.reset();
+  }
+  SearchAgain(lastDirection_);
+}
+
+// Forward from the page's top line (its title when the node's first line is on top),
+// backward from the same place: the last match before it.
+SearchPoint NodePage::SearchStart(const ViewState& view, SearchDirection direction) const {
+  SearchPoint from{view.topLine, 0, view.topLine == view.firstLine, view.nodeIndex};
+  // Searching goes on from the match while its page is still shown.
+  if (match_ && matchView_.nodeIndex == view.nodeIndex && matchView_.topLine == view.topLine) {
+    from.line = match_->line;
+    from.inTitle = match_->inTitle;
+    from.column = direction == SearchDirection::kForward
+                      ? match_->column + std::max<int>(match_->length, 1)
+                      : match_->column;
+  }
+  return from;
+}
+
+void NodePage::SearchAgain(SearchDirection direction) {
+  if (!lastSearch_) {
+    host_.Tell("No text to search for: / asks for one");
+    return;
+  }
+  const SearchResult result = FindMatch(document_, *lastSearch_, SearchStart(view_, direction),
+                                        direction, host_.Now() + kSearchTimeLimit);
+  if (result.timedOut) {
+    host_.Tell("Search stopped after a second: the pattern is too slow");
+    return;
+  }
+  if (!result.match) {
+    host_.Tell("Not found: " + lastSearch_->Text());
+    return;
+  }
+  const Match match = *result.match;
+  if (match.nodeIndex != view_.nodeIndex) {
+    PushHistory(history_, view_);
+    Jumped();
+    OpenNode(document_, view_, match.nodeIndex);
+  }
+  ShowMatch(match);
+  TellMatch(match, result.wrapped, direction);
+}
+
+// Shows the match's node with the match on the page: its line at the top, but never past
+// the node's last page; a match in the title shows the node from its top. The selection
+// goes to the link at the match, or to the first after it on its line.
+void NodePage::ShowMatch(const Match& match) {
+  view_.topLine = view_.firstLine;
+  if (!match.inTitle) {
+    while (view_.topLine != match.line && CanScrollDown(view_, host_.window.textRows)) {
+      view_.topLine = view_.topLine->Next();
+    }
+  }
+  view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
+  if (!match.inTitle) {
+    for (int16_t i = FirstLinkFrom(document_, match.line);
+         i < document_.linkCount && document_.links[i].line == match.line; ++i) {
+      if (document_.links[i].endColumn > match.column &&
+          document_.links[i].nodeIndex == view_.nodeIndex) {
+        view_.selectedLink = i;
+        break;
+      }
+    }
+  }
+  match_ = match;
+  matchShown_ = true;
+  matchView_ = view_;
+}
+
+// "match 3 of 41" on the bottom row, and whether the search went round.
+void NodePage::TellMatch(const Match& match, bool wrapped, SearchDirection direction) {
+  const ModeHost::Clock::time_point now = host_.Now();
+  const MatchCount count =
+      CountMatches(document_, *lastSearch_, match, now + kCountTime, now + kSearchTimeLimit);
+  std::string text;
+  if (count.number > 0) {
+    text = "match " + std::to_string(count.number) + " of " + std::to_string(count.total) +
+           (count.complete ? "" : "+");
+  }
+  if (wrapped) {
+    if (!text.empty()) text += "; ";
+    text += direction == SearchDirection::kForward ? "search wrapped to the start"
+                                                   : "search wrapped to the end";
+  }
+  host_.Tell(text);
+}
+
+void NodePage::NodeNamed(const std::string& name) {
+  // An empty name goes nowhere, as ESC does.
+  if (name.empty()) return;
+  const std::optional<int16_t> index = NodeNamedOrTitled(document_, name);
+  if (!index) {
+    std::string message = "No node named: " + name;
+    if (const std::optional<std::string> nearest = NearestNodeName(document_, name)) {
+      message += " (did you mean " + *nearest + "?)";
+    }
+    host_.Tell(message);
+    return;
+  }
+  JumpToNode(*index);
+}
+
+// Every match on the page in the match colour, the one n and N go on from in its own.
+void NodePage::DrawMatches(TextScreen& screen) const {
+  const SearchPattern* pattern = preview_ ? &*preview_ : lastSearch_ ? &*lastSearch_ : nullptr;
+  if (!matchShown_ || !match_ || pattern == nullptr || !pattern->Valid()) return;
+  const uint8_t topRow = host_.window.topRow;
+  const uint8_t bottomRow = host_.window.bottomRow;
+  const auto paint = [&](std::string_view text, int row) {
+    ForEachMatchIn(*pattern, text, [&](int column, int length) {
+      PaintCells(screen, column, row, length, attr::kSearchMatch);
+    });
+  };
+  paint(TitleText(document_, view_.nodeIndex), TitleRow(topRow));
+  for (int row = FirstTextRow(topRow); row <= bottomRow; ++row) {
+    const TextLine* line = LineOnRow(view_, topRow, bottomRow, row);
+    if (line == nullptr) break;
+    paint(ShownText(line), row);
+  }
+  if (match_->nodeIndex != view_.nodeIndex) return;
+  const int row =
+      match_->inTitle ? TitleRow(topRow) : RowOfLine(view_, topRow, bottomRow, match_->line);
+  if (row >= 0) PaintCells(screen, match_->column, row, match_->length, attr::kCurrentMatch);
+}
+
+}  // namespace drusel
