@@ -53,6 +53,7 @@ enum class HelpRow : uint8_t {
   kMatches,
   kGoTo,
   kReload,
+  kEdit,
   kKeyHelp,
   // The key help page and --help's reader keys.
   kNodes,
@@ -68,6 +69,7 @@ enum class HelpRow : uint8_t {
   kUsageBack,
   kUsageGoTo,
   kUsageReload,
+  kUsageEdit,
   kUsageKeyHelp,
   kUsageMouse,
 };

@@ -1,16 +1,17 @@
 #pragma once
-// Which line of a document's file a line record was read from. A record is one piece of the
-// reading layer, and a file line longer than a piece is read as several, so the record's
-// number and its file line part once a long line has been read. The file is read again with
-// the same rules to count them.
+// Which line of a document's file a line record was read from. Directives (@remark, @toc,
+// @index, @node, @endnode) fill no record, and a file line longer than a piece fills several,
+// so a record's number and its file line part as the file goes on. The file is read again by
+// the same rules, as far as that record, to tell.
 
 #include <cstdint>
 
 namespace drusel {
 
-// The file line (from 1) that holds the start of the record numbered number (the store numbers
-// its records from 0, one for each piece); the line after the last when the file has fewer
-// pieces, and 1 when it cannot be read.
+// The file line (from 1) whose text fills the record numbered number (the store numbers its
+// records from 0); for a record no text fills (a node's empty first line) the next line that
+// fills one, and the line after the last when the file ends first. 1 when the file cannot be
+// read.
 int32_t FileLineOfRecord(const char* fileName, int32_t number);
 
 }  // namespace drusel

@@ -1,5 +1,4 @@
-// The file line of a line record: the same as its number until a long line has been read as
-// several pieces.
+// The file line of a line record: directives fill no record, a long line fills several.
 
 #include "document/file_lines.h"
 
@@ -31,12 +30,12 @@ TEST(FileLines, ARecordFindsTheFileLineItWasReadFrom) {
     testing::TempDocument file(text);
     Document document;
     LoadDocument(file.Path(), document);
-    EXPECT_EQ(FileLineOfRecord(file.Path(), 0), 1);
-    EXPECT_EQ(FileLineOfRecord(file.Path(), NumberOf(document, "first")), 3);
+    const int32_t first = head.starts_with("@remark") ? 4 : 3;
+    EXPECT_EQ(FileLineOfRecord(file.Path(), NumberOf(document, "first")), first);
     // The 700 characters are three pieces of one file line.
-    EXPECT_EQ(FileLineOfRecord(file.Path(), NumberOf(document, "after the long line")), 5);
-    EXPECT_EQ(FileLineOfRecord(file.Path(), NumberOf(document, "last")), 6);
-    EXPECT_EQ(FileLineOfRecord(file.Path(), 1000), 7);
+    EXPECT_EQ(FileLineOfRecord(file.Path(), NumberOf(document, "after the long line")), first + 2);
+    EXPECT_EQ(FileLineOfRecord(file.Path(), NumberOf(document, "last")), first + 3);
+    EXPECT_EQ(FileLineOfRecord(file.Path(), 1000), first + 4);
     EXPECT_EQ(FileLineOfRecord(file.Missing().c_str(), 5), 1);
   }
 }
