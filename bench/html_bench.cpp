@@ -42,7 +42,7 @@ struct Export {
 };
 
 bool IsWordIndexFile(const fs::path& path) {
-  return path.filename().string().starts_with(kWordIndexName.substr(0, 6));
+  return path.filename().string().starts_with(kWordIndexName.substr(0, 5));
 }
 
 // Exports into folder, best of rounds, with a load of the same document taken in turn.

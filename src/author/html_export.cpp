@@ -1,5 +1,6 @@
 #include "author/html_export.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -18,6 +19,7 @@
 #include "author/output_folder.h"
 #include "author/page_file_name.h"
 #include "author/page_pipeline.h"
+#include "author/stale_temporaries.h"
 #include "author/web_pages.h"
 #include "author/word_index.h"
 #include "document/failure.h"
@@ -95,6 +97,26 @@ std::string WrittenSoFar(const std::vector<FileGroup>& groups, size_t failed, si
          "; not written: " + JoinedList(notWritten);
 }
 
+// The stack of each thread the export starts: its deepest calls make one row or sort the
+// words, far below this, where the default would reserve 8 MiB of address space a thread.
+constexpr size_t kThreadStack = size_t{512} << 10;
+
+// Keeps the export's address space within a few times its memory: every thread it starts
+// gets a small stack, and all of them allocate from the one heap, where each would reserve
+// a heap of its own of 64 MiB the first time it allocates. The export is the process's
+// only work, so the setting lasts to its end.
+void BoundAddressSpace() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    pthread_attr_setstacksize(&attributes, kThreadStack);
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+  }
+#endif
+}
+
 std::string Quoted(const char* name) {
   std::string quoted(1, '"');
   quoted += PrintableText(name, CharsetFromLocale());
@@ -129,9 +151,11 @@ std::shared_future<std::shared_ptr<const WordIndex>> WordIndexBeside(const Docum
 
 int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
                std::string_view language, size_t pageWorkers) {
+  BoundAddressSpace();
   std::string why;
   std::optional<OutputFolder> folder = OutputFolder::Open(folderPath, &why);
   if (!folder) return ReportFailure(Failure{FailureKind::kFolderWrite, {}, why}, err);
+  RemoveStaleTemporaries(folderPath);
   std::optional<WebPages> made;
   try {
     made.emplace(document, language);
@@ -143,15 +167,17 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
   const auto words = WordIndexBeside(document, pages);
 
   // The files in the order they are written: the style sheet first, so that every page
-  // written finds it; the single page beside the node pages, from the same rows; index.html
-  // last, so that it never leads to pages that are not there.
-  enum Group : size_t { kStyle, kNodes, kSingle, kWords, kList, kIndex };
+  // written finds it; the single page beside the node pages, from the same rows; the word
+  // index and its word pages; the note to hosts; index.html last, so that it never leads to
+  // pages that are not there.
+  enum Group : size_t { kStyle, kNodes, kSingle, kWords, kList, kHosts, kIndex };
   auto named = [](std::string_view name) {
     return FileGroup{{std::string(name)}, [name](size_t, bool) { return std::string(name); }};
   };
   std::vector<FileGroup> groups = {named(kStyleSheetName), {},
                                    named(kSinglePageName), {},
-                                   named(kNodeListName),   named(kIndexPageName)};
+                                   named(kNodeListName),   named(kNoJekyllName),
+                                   named(kIndexPageName)};
   for (int16_t node : nodes) groups[kNodes].names.push_back(pages.PageName(node));
   groups[kNodes].describe = [&](size_t count, bool rest) {
     const size_t total = nodes.size();
@@ -264,6 +290,8 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
     if (!write(kNodeListName, [&](HtmlSink& out) { pages.WriteNodeList(out); })) {
       return cannotWrite(why);
     }
+    group = kHosts;
+    if (!write(kNoJekyllName, [](HtmlSink&) {})) return cannotWrite(why);
     group = kIndex;
     auto way = [&](HtmlSink& out) {
       if (pages.Start() >= 0) {

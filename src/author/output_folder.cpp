@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "author/stale_temporaries.h"
 #include "page/ending_signals.h"
 #include "page/printable_text.h"
 
@@ -190,7 +191,7 @@ std::optional<OutputFolder> OutputFolder::Open(const char* path, std::string* wh
 OutputFolder::OutputFolder(int descriptor, std::string printablePath)
     : descriptor_(descriptor),
       printablePath_(std::move(printablePath)),
-      temporaryPrefix_(".drusel-" + std::to_string(getpid()) + "-") {}
+      temporaryPrefix_(std::string(kExportTemporaryStart) + std::to_string(getpid()) + "-") {}
 
 OutputFolder::OutputFolder(OutputFolder&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
@@ -309,7 +310,8 @@ std::optional<OutputFolder::File> OutputFolder::Begin(std::string_view name, std
   int error = EEXIST;
   for (int tries = 0; tries < kTemporaryTries; ++tries) {
     // Made before the slot is taken, as a handler may wait for a taken slot.
-    std::string temporary = temporaryPrefix_ + std::to_string(temporaryCount_++) + ".tmp";
+    std::string temporary =
+        temporaryPrefix_ + std::to_string(temporaryCount_++) + std::string(kExportTemporaryEnd);
     int descriptor = -1;
     int slot = 0;
     {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "browser/editor_command.h"
 #include "browser/node_page.h"
 #include "browser/reload.h"
+#include "document/file_lines.h"
 #include "page/failure_wording.h"
+#include "page/printable_text.h"
 #include "page/reader_page.h"
 
 namespace drusel {
@@ -180,6 +183,28 @@ void BrowseSession::Reload() {
   }
   message_ = "Reloaded";
   messageUntil_ = std::chrono::steady_clock::now() + kReloadedShown;
+}
+
+// The editor has the terminal until it ends; the page then comes back whole, loaded again (a
+// failed reload says why, as r's does). The shell that reads the editor's setting ends with
+// 126 or 127 when it cannot run it, after a line of its own that the page covers again.
+void BrowseSession::Edit(int32_t record) {
+  if (file_.document == nullptr || file_.fileName == nullptr) {
+    message_ = "No file to edit";
+    return;
+  }
+  const int line = FileLineOfRecord(file_.fileName, record);
+  const ProgramRun run =
+      console.RunProgram(EditorCommandLine(options_.editor, line, file_.fileName));
+  if (!run.started) {
+    message_ = "No editor started: " + run.reason;
+    return;
+  }
+  if (run.status == 126 || run.status == 127) {
+    message_ = "No editor started: \"" + EchoedWord(options_.editor) + "\" cannot be run";
+    return;
+  }
+  Reload();
 }
 
 }  // namespace drusel

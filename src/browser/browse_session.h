@@ -94,6 +94,7 @@ class BrowseSession : private ModeHost {
   void CloseTop() override;
   void StartEscapeGuard() override { escapeGuardEnds_ = Now() + kEscapeGuard; }
   void Reload() override;
+  void Edit(int32_t record) override;
 
   ViewState& view_;
   History& history_;

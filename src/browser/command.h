@@ -47,6 +47,7 @@ enum class Command : uint8_t {
   kGoToNode,       // ask for a node's name and go there
   kKeyHelp,        // the page that lists the keys
   kReload,         // load the document again from its file
+  kEdit,           // open the document in the user's editor at the top line, then reload
   kNextNode,       // the node after this one in the document's order, from its top
   kPreviousNode,   // the node before it
   kFollowNumber,   // follow the n-th link the page shows (the digit of the key)

@@ -41,6 +41,7 @@ constexpr KeyHelpRow kRows[] = {
     {H::kMatches, "the next match in the search's direction, or against it", kPage},
     {H::kGoTo, "go to a node by name or title; Tab completes, Tab Tab lists", kPage},
     {H::kReload, "load the document again from its file", kPage},
+    {H::kEdit, "edit the document at the top line (VISUAL, EDITOR, vi)", kPage},
     {H::kKeyHelp, "this page", kPage},
     {H::kNodes, "the next or previous node in the document's order", kReader | kPage},
     {H::kNumbers, "follow the page's first to ninth link; # numbers them", kReader | kPage},
@@ -58,6 +59,7 @@ constexpr KeyHelpRow kRows[] = {
     {H::kUsageBack, "back, as Left; Alt-Right goes forward again", kReader},
     {H::kUsageGoTo, "go to a node by name or title (Tab completes it)", kReader},
     {H::kUsageReload, "load the document again from its file", kReader},
+    {H::kUsageEdit, "edit it at the top line (VISUAL, EDITOR, vi), then reload", kReader},
     {H::kUsageKeyHelp, "a page that lists every key", kReader},
     {H::kUsageMouse, "the wheel scrolls; a click on a link or header label acts", kReader},
     // The key help page's own keys, a prompt's and the mouse's, which no row of keys names.

@@ -63,6 +63,7 @@ constexpr KeyBinding kReaderKeys[] = {
     {kWholeCode, key::kF1, Command::kKeyHelp, "F1", H::kKeyHelp, H::kUsageKeyHelp},
     {kCharacter, '?', Command::kSearchBackward, "?", H::kSearchBackward, H::kUsageSearch},
     {kCharacter, 'r', Command::kReload, "r", H::kReload, H::kUsageReload},
+    {kCharacter, 'v', Command::kEdit, "v", H::kEdit, H::kUsageEdit},
     {kCharacter, ']', Command::kNextNode, "]", H::kNodes, H::kNodes},
     {kCharacter, '[', Command::kPreviousNode, "[", H::kNodes, H::kNodes},
     // The digits by their whole code: the keypad's digits with Num Lock on carry the cursor

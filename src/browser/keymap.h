@@ -55,6 +55,7 @@ enum class HelpRow : uint8_t {
   kMatches,
   kGoTo,
   kReload,
+  kEdit,
   kKeyHelp,
   // The key help page and --help's reader keys.
   kNodes,
@@ -74,6 +75,7 @@ enum class HelpRow : uint8_t {
   kUsageBack,
   kUsageGoTo,
   kUsageReload,
+  kUsageEdit,
   kUsageKeyHelp,
   kUsageMouse,
 };

@@ -86,6 +86,9 @@ class ModeHost {
   // An ESC that closed a page starts the guard that keeps the next ESC keys from quitting.
   virtual void StartEscapeGuard() = 0;
   virtual void Reload() = 0;
+  // Gives the terminal to the user's editor on the document, opened at the file line of the
+  // record numbered record, and reloads the document once the editor has ended.
+  virtual void Edit(int32_t record) = 0;
 
  protected:
   ~ModeHost() = default;

@@ -163,6 +163,9 @@ void NodePage::ExecuteReader(Command command, const Input& input) {
     case Command::kReload:
       host_.Reload();
       break;
+    case Command::kEdit:
+      host_.Edit(view_.topLine != nullptr ? view_.topLine->Number() : 0);
+      break;
     case Command::kNextNode:
     case Command::kPreviousNode:
       StepNode(command == Command::kNextNode ? 1 : -1);

@@ -374,6 +374,19 @@ void TerminalConsole::HandleSignals() {
 }
 
 void TerminalConsole::Suspend() {
+  GiveBack();
+  signals_->StopProcess();
+}
+
+ProgramRun TerminalConsole::RunProgram(const std::vector<std::string>& argv) {
+  if (closed_) return {false, 0, "the terminal is closed"};
+  GiveBack();
+  ProgramRun run = RunChildProgram(argv);
+  TakeAgain();
+  return run;
+}
+
+void TerminalConsole::GiveBack() {
   std::string bytes;
   if (mode_ == ScreenMode::kBand && output_.Taken()) {
     // The shell's job messages come below the band, not inside it.
@@ -383,7 +396,6 @@ void TerminalConsole::Suspend() {
   UpdateCrashRestore();
   if (!WriteAll(bytes)) TerminalGone();
   tcsetattr(inputFd_, TCSADRAIN, &saved_);
-  signals_->StopProcess();
 }
 
 void TerminalConsole::TakeAgain() {

@@ -109,9 +109,9 @@ TEST(PagePipelineTest, TheExportEndsWithTheWorkersFailure) {
   }
   EXPECT_EQ(status, exit_status::kOutOfMemory);
   EXPECT_EQ(err.Text(), "drusel: out of memory while writing " + out.string() +
-                            "/~~Main.html\ndrusel: the export stopped part-way; written: "
-                            "drusel.css; not written: the pages of all 3 nodes, ~all.html, the "
-                            "word index, ~nodes.html and index.html\n");
+                            "/n_~~Main.html\ndrusel: the export stopped part-way; written: "
+                            "drusel.css; not written: the pages of all 3 nodes, single_page.html, "
+                            "the word index, all_nodes.html, .nojekyll and index.html\n");
   std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(out)) {
     files.insert(entry.path().filename().string());

@@ -582,5 +582,39 @@ TEST(ReloadSession, WithoutTheWatchOrTheReadersKeysNothingAsksForAWake) {
   EXPECT_EQ(session.Row(3).find("Changed text"), std::string::npos);
 }
 
+// v gives the terminal to the editor on the document at the top line's file line, then loads
+// the document again; an editor that cannot be started is a message, never an end.
+TEST(ReloadSession, VEditsTheDocumentAtTheTopLineAndReloadsIt) {
+  WatchedSession session(DocumentText({{"Main", 40}}), {.keys = true, .editor = "my editor -x"});
+  FakeConsole& console = session.Console();
+  console.onProgram = [&](const std::vector<std::string>&) {
+    Rewrite(session.Path(), "@node Main\nEdited text\n@endnode\n");
+  };
+  // The top line is "Main line 3", the file's fifth line (under "@node Main").
+  session.Press({key::Typed('j'), key::Typed('j'), key::Typed('j'), key::Typed('v')});
+  ASSERT_EQ(console.programsRun.size(), 1u);
+  EXPECT_EQ(console.programsRun[0],
+            (std::vector<std::string>{"/bin/sh", "-c", "my editor -x \"$@\"", "drusel", "+5",
+                                      session.Path()}));
+  EXPECT_NE(session.Row(3).find("Edited text"), std::string::npos) << session.Row(3);
+  EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
+
+  console.onProgram = nullptr;
+  console.programResult = {false, 0, "No such file or directory"};
+  session.Press({key::Typed('v')});
+  EXPECT_TRUE(session.Row(24).starts_with("No editor started: No such file or directory  "))
+      << session.Row(24);
+  console.programResult = {true, 127, {}};
+  session.Press({key::Typed('v')});
+  EXPECT_TRUE(session.Row(24).starts_with("No editor started: \"my editor -x\" cannot be run  "))
+      << session.Row(24);
+  EXPECT_NE(session.Row(3).find("Edited text"), std::string::npos) << session.Row(3);
+
+  // Without the reader's keys v is any other key.
+  WatchedSession plain(DocumentText({{"Main", 5}}), {});
+  plain.Press({key::Typed('v')});
+  EXPECT_TRUE(plain.Console().programsRun.empty());
+}
+
 }  // namespace
 }  // namespace drusel::testing

@@ -244,7 +244,7 @@ class AuthorModesTest(unittest.TestCase):
         # The web page shows the same text.
         done = self.run_drusel("--html", "UTF8.DOC", "pages")
         self.assertEqual((done.returncode, done.stderr), (0, b""))
-        with open(os.path.join(self.folder, "pages", "~~Main.html"), encoding="utf-8") as f:
+        with open(os.path.join(self.folder, "pages", "n_~~Main.html"), encoding="utf-8") as f:
             page = f.read()
         self.assertIn("Caf\u00e9 - \u03b1\u2192?... ?", page)
         # Outside a UTF-8 locale the character itself is a "?"; its number says which it is.
