@@ -110,6 +110,7 @@ class NodePage final : public Mode, private PromptClient {
   void Searched(const std::string& text);
   void NodeNamed(const std::string& name);
   void SearchAgain(SearchDirection direction);
+  void Found(const SearchResult& result, SearchDirection direction);
   // A search's jump to another node: one history entry for a run of n and N.
   void SearchJump(int16_t node);
   SearchPoint SearchStart(const ViewState& view, SearchDirection direction) const;
@@ -147,6 +148,13 @@ class NodePage final : public Mode, private PromptClient {
   // The preview could not keep up with the typing (too slow, or stopped by the next key):
   // the prompt's row says that Enter searches.
   bool previewBehind_ = false;
+  // What the preview found for the text typed so far, and from where: Enter takes it.
+  struct PreviewFound {
+    std::string text;
+    SearchPoint from;
+    SearchResult result;
+  };
+  std::optional<PreviewFound> previewFound_;
   // The match whose number and count the bottom row is to tell, with the search's wrap.
   struct PendingCount {
     Match match;

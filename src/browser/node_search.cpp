@@ -15,6 +15,11 @@ namespace drusel {
 
 namespace {
 
+bool SamePoint(const SearchPoint& a, const SearchPoint& b) {
+  return a.line == b.line && a.column == b.column && a.inTitle == b.inTitle &&
+         a.nodeIndex == b.nodeIndex;
+}
+
 constexpr const char* kSearchLabel = "/";
 constexpr const char* kBackwardSearchLabel = "?";
 constexpr const char* kGoToLabel = "Go to node: ";
@@ -52,6 +57,7 @@ void NodePage::Edited(const std::string& text) {
 
 // ESC puts the page and the search back where the prompt opened.
 void NodePage::Cancelled() {
+  previewFound_.reset();
   if (!Searching()) return;
   view_ = origin_;
   match_ = originMatch_;
@@ -106,6 +112,7 @@ void NodePage::ReloadFailed() {
 bool NodePage::CarryOver(const Document& /*document*/) {
   searchRun_ = false;
   pendingCount_.reset();
+  previewFound_.reset();
   settled_ = view_;
   beforeJump_.reset();
   reloadPreview_.reset();
@@ -123,15 +130,17 @@ void NodePage::PreviewSearch(const std::string& text) {
   matchView_ = originMatchView_;
   matchShown_ = false;
   preview_.reset();
+  previewFound_.reset();
   previewBehind_ = false;
   if (text.empty()) return;
   SearchPattern pattern(text);
   if (!pattern.Valid()) return;
-  const SearchResult result =
-      FindMatch(document_, pattern, SearchStart(origin_, PromptDirection()), PromptDirection(),
-                host_.Now() + kIncrementalTime, KeyTyped());
+  const SearchPoint from = SearchStart(origin_, PromptDirection());
+  const SearchResult result = FindMatch(document_, pattern, from, PromptDirection(),
+                                        host_.Now() + kIncrementalTime, KeyTyped());
   previewBehind_ = result.timedOut || result.interrupted;
   if (!result.match) return;
+  previewFound_ = PreviewFound{text, from, result};
   const Match& match = *result.match;
   if (match.nodeIndex != view_.nodeIndex) OpenNode(document_, view_, match.nodeIndex);
   preview_ = std::move(pattern);
@@ -179,8 +188,22 @@ void NodePage::SearchAgain(SearchDirection direction) {
     host_.Tell("No text to search for: / asks for one");
     return;
   }
-  const SearchResult result = FindMatch(document_, *lastSearch_, SearchStart(view_, direction),
-                                        direction, host_.Now() + kSearchTimeLimit, KeyTyped());
+  const SearchPoint from = SearchStart(view_, direction);
+  // Enter on the text whose match the page already showed, found from the same place, takes
+  // that match instead of searching again.
+  std::optional<PreviewFound> found = std::move(previewFound_);
+  previewFound_.reset();
+  if (found && found->text == lastSearch_->Text() && SamePoint(found->from, from)) {
+    Found(found->result, direction);
+    return;
+  }
+  Found(FindMatch(document_, *lastSearch_, from, direction, host_.Now() + kSearchTimeLimit,
+                  KeyTyped()),
+        direction);
+}
+
+// A search's outcome on the page and the bottom row.
+void NodePage::Found(const SearchResult& result, SearchDirection direction) {
   if (result.interrupted) {
     // The key that stopped the search only stops it: the page stays where it was.
     host_.DropInput();
