@@ -1,15 +1,59 @@
 #pragma once
-// Documents for the benchmarks, written once per run to files under TMPDIR: ordinary lines
+// Documents for the benchmarks, written once per run to files in a folder of the run's own
+// under TMPDIR (or /tmp), which goes away with everything in it when the run ends: ordinary lines
 // as authors write them (lengths mixed from empty to nearly a row, a word in another colour
 // on about one line in seventeen, links spread evenly), as in the guide; and a document at
 // the format's table limits.
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 
 namespace drusel::bench {
+
+// A folder made with a name of its own under a parent, removed with what it holds when the
+// object goes away, so that two runs side by side never share a file and none is left.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(const std::string& parent) {
+    std::string pattern = parent + "/drusel-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  // Empty when it could not be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The run's folder under TMPDIR (or /tmp), made at its first use; the run ends when it
+// cannot be made.
+inline const std::string& BenchFolder() {
+  static const PrivateFolder folder([] {
+    const char* parent = std::getenv("TMPDIR");
+    return std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp");
+  }());
+  if (folder.Path().empty()) {
+    std::perror("cannot make the benchmarks' folder");
+    std::exit(1);
+  }
+  return folder.Path();
+}
+
+// The run's folder in memory (/dev/shm), empty when the machine has none.
+inline const std::string& MemoryFolder() {
+  static const PrivateFolder folder("/dev/shm");
+  return folder.Path();
+}
 
 struct BenchFile {
   std::string path;
@@ -17,8 +61,7 @@ struct BenchFile {
 };
 
 inline BenchFile WriteBenchFile(const std::string& name, const std::string& text) {
-  const char* folder = std::getenv("TMPDIR");
-  BenchFile file{std::string(folder != nullptr ? folder : "/tmp") + "/" + name, text.size()};
+  BenchFile file{BenchFolder() + "/" + name, text.size()};
   FILE* out = std::fopen(file.path.c_str(), "wb");
   if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
     std::fprintf(stderr, "cannot write %s\n", file.path.c_str());

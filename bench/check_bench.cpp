@@ -14,6 +14,7 @@
 #include <string>
 
 #include "author/check_document.h"
+#include "bench_documents.h"
 #include "null_console.h"
 #include "page/position.h"
 #include "page/window.h"
@@ -96,8 +97,7 @@ std::string MakeDocument(bool wide, unsigned seed) {
 }
 
 std::string WriteFile(const std::string& name, const std::string& text) {
-  const char* folder = std::getenv("TMPDIR");
-  std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/" + name;
+  std::string path = bench::BenchFolder() + "/" + name;
   FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());

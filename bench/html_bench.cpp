@@ -42,7 +42,7 @@ struct Export {
 };
 
 bool IsWordIndexFile(const fs::path& path) {
-  return path.filename().string().starts_with(kWordIndexName.substr(0, 6));
+  return path.filename().string().starts_with(kWordIndexName.substr(0, 5));
 }
 
 // Exports into folder, best of rounds, with a load of the same document taken in turn.
@@ -61,7 +61,7 @@ void HtmlRatios(benchmark::State& state, const fs::path& folder, const char* whe
       auto start = Clock::now();
       LoadDocument(file.path.c_str(), document, history, console, window);
       bestLoad = std::min(bestLoad, Seconds(start));
-      // The file lives under a fixed name in TMPDIR, where another run may rewrite it.
+      // A load that finds other tables than were written measures nothing.
       if (document.nodeCount != bench::kMaxNodes) {
         state.SkipWithError("the document changed under the benchmark");
         ReleaseDocument(document, history);
@@ -110,17 +110,15 @@ void HtmlRatios(benchmark::State& state, const fs::path& folder, const char* whe
 // The pages in memory, where the time is drusel's own (when the machine has /dev/shm), and
 // beside the document under TMPDIR, where the file system's time for 419 new files counts.
 void HtmlRatiosInMemory(benchmark::State& state) {
-  const fs::path shm = "/dev/shm";
-  if (!fs::is_directory(shm)) {
+  if (bench::MemoryFolder().empty()) {
     state.SkipWithError("no /dev/shm");
     return;
   }
-  HtmlRatios(state, shm / "drusel_html_bench", "in /dev/shm");
+  HtmlRatios(state, fs::path(bench::MemoryFolder()) / "pages", "in /dev/shm");
 }
 
 void HtmlRatiosOnDisk(benchmark::State& state) {
-  HtmlRatios(state, fs::path(bench::Largest().path).parent_path() / "drusel_html_bench",
-             "under TMPDIR");
+  HtmlRatios(state, fs::path(bench::BenchFolder()) / "pages", "under TMPDIR");
 }
 
 // The guide, examples/DRUSEL.DOC from the source tree where make bench runs: real prose, so
@@ -131,7 +129,11 @@ void HtmlWordIndexOfTheGuide(benchmark::State& state) {
     state.SkipWithError("no examples/DRUSEL.DOC here: run from the source tree");
     return;
   }
-  const fs::path folder = "/dev/shm/drusel_html_bench_guide";
+  if (bench::MemoryFolder().empty()) {
+    state.SkipWithError("no /dev/shm");
+    return;
+  }
+  const fs::path folder = fs::path(bench::MemoryFolder()) / "guide";
   for (auto _ : state) {
     fs::remove_all(folder);
     if (RunHtml(guide.c_str(), folder.c_str(), stderr) != 0) std::abort();

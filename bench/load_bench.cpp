@@ -5,7 +5,7 @@
 // file and looks at every byte once, and one that reads it and finds every line end with
 // memchr. The load benchmarks also report load time / the memchr pass's time (goal: at most
 // 1.5), load time / plain-pass time, and the memory the loaded document holds / the file's
-// size (goal: at most 1.2).
+// size (goal: at most 1.1).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -219,7 +219,7 @@ void LoadRatios(benchmark::State& state) {
   std::printf(
       "%s, %.1f MB, %d records, %d nodes, %d links: LoadDocument %.0f MB/s, memchr pass %.0f "
       "MB/s, plain pass %.0f MB/s; load/memchr %.2f (goal <= 1.5), load/plain %.2f, held/file "
-      "%.2f (goal <= 1.2)\n",
+      "%.2f (goal <= 1.1)\n",
       NameOf(state), megabytes, loaded.records, loaded.nodes, loaded.links, megabytes / bestLoad,
       megabytes / bestMemchr, megabytes / bestPlain, bestLoad / bestMemchr, bestLoad / bestPlain,
       heldRatio);

@@ -1,6 +1,6 @@
 // The whole program measured from outside, as a user meets it:
 // - peak resident memory of `drusel --dump` on 10 MB of ordinary lines against the same on an
-//   empty document: what the document adds, as a ratio of the file's size (goal: at most 1.2);
+//   empty document: what the document adds, as a ratio of the file's size (goal: at most 1.1);
 // - time from start to the first page in an 80x25 pseudo-terminal, on a document of 3.7 MB
 //   and 32,767 lines, against `less` showing its first screen of the same file in the same
 //   run (goal: at most 1.5 times as long);
@@ -30,29 +30,21 @@
 #include <vector>
 
 #include "bench_documents.h"
+#include "screen_timing.h"
 
 namespace drusel {
 namespace {
 
 using bench::BenchFile;
+using bench::Exec;
+using bench::FindProgram;
+using bench::kDruselPageEnd;
+using bench::kLessScreenEnd;
+using bench::SecondsToScreen;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMemoryRounds = 5;
 constexpr int kPageRounds = 15;
-constexpr auto kPageTimeout = std::chrono::seconds(10);
-// The last line each program shows on its first screen: the page's last text row (three
-// rows above it hold the header, the title and the separator) and less's last line.
-constexpr char kDruselPageEnd[] = "lastrowofthefirstpage";
-constexpr char kLessScreenEnd[] = "lastlineofthefirstscreen";
-
-// In a forked child: becomes argv[0], or ends with status 127.
-[[noreturn]] void Exec(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
 
 void WriteAll(int descriptor, const void* data, size_t size) {
   const auto* bytes = static_cast<const char*>(data);
@@ -190,74 +182,6 @@ const BenchFile& PageDocument() {
   return file;
 }
 
-// Starts argv on a new 80x25 pseudo-terminal and returns the seconds until marker has come
-// out of it, or a negative number when it never did. The program is then killed.
-double SecondsToScreen(const std::vector<std::string>& argv, const char* marker) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
-  const std::string slaveName = ptsname(master);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-
-  const Clock::time_point start = Clock::now();
-  pid_t child = fork();
-  if (child < 0) std::abort();
-  if (child == 0) {
-    setsid();
-    int slave = open(slaveName.c_str(), O_RDWR);
-    if (slave < 0) _exit(127);
-    ioctl(slave, TIOCSCTTY, 0);
-    ioctl(slave, TIOCSWINSZ, &size);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    setenv("TERM", "xterm", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("LESS");
-    unsetenv("LESSOPEN");
-    unsetenv("LESSCLOSE");
-    Exec(argv);
-  }
-
-  // The marker may arrive split over reads: keep a tail as long as the marker.
-  std::string seen;
-  const size_t keep = std::strlen(marker);
-  double seconds = -1;
-  char buffer[65536];
-  while (Clock::now() - start < kPageTimeout) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0) break;
-    seen.append(buffer, static_cast<size_t>(got));
-    if (seen.find(marker) != std::string::npos) {
-      seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      break;
-    }
-    if (seen.size() > keep) seen.erase(0, seen.size() - keep);
-  }
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(master);
-  return seconds;
-}
-
-// A program from the PATH, or empty.
-std::string FindProgram(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  size_t from = 0;
-  while (from <= folders.size()) {
-    size_t to = folders.find(':', from);
-    if (to == std::string::npos) to = folders.size();
-    std::string candidate = folders.substr(from, to - from) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    from = to + 1;
-  }
-  return {};
-}
-
 std::string FindLess() { return FindProgram("less"); }
 
 // The manual: 300 nodes, about 720 KB, written two ways from one text. Its first node, Main,
@@ -347,7 +271,7 @@ void ProgramMemory(benchmark::State& state) {
   state.counters["added/file"] = ratio;
   std::printf(
       "drusel --dump, peak resident: %.1f MB on %.1f MB of ordinary lines, %.1f MB on an empty "
-      "document; added/file %.2f (goal <= 1.2)\n",
+      "document; added/file %.2f (goal <= 1.1)\n",
       static_cast<double>(documentPeak) / 1e6, static_cast<double>(document.size) / 1e6,
       static_cast<double>(emptyPeak) / 1e6, ratio);
 }

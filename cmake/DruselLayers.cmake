@@ -34,7 +34,11 @@ drusel_layer(author DEPENDS page document)
 drusel_layer(browser DEPENDS page document terminal)
 drusel_layer(program DEPENDS browser author terminal page document)
 target_compile_definitions(${DRUSEL_LAYER_PREFIX}program PUBLIC DRUSEL_VERSION="${DRUSEL_VERSION}")
-# Where the guide is installed, named to the user who runs drusel with no DRUSEL.DOC at hand.
+# Where the guide is installed relative to the program, named to the user who runs drusel
+# with no DRUSEL.DOC at hand: found from the program's own folder, so that any prefix and a
+# tree moved elsewhere hold.
 include(GNUInstallDirs)
+file(RELATIVE_PATH DRUSEL_GUIDE_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DOCDIR}/DRUSEL.DOC)
 target_compile_definitions(${DRUSEL_LAYER_PREFIX}program PRIVATE
-                           DRUSEL_GUIDE_PATH="${CMAKE_INSTALL_FULL_DOCDIR}/DRUSEL.DOC")
+                           DRUSEL_GUIDE_FROM_PROGRAM="${DRUSEL_GUIDE_FROM_PROGRAM}")

@@ -173,7 +173,7 @@ void Run(std::string_view input) {
   TextScreen& screen = console.Screen();
   for (int i = 0; i < document.nodeCount; ++i) {
     ViewState view;
-    if (GoToNode(document, view, document.nodes[i].name) != 0) Require("a node's name not found");
+    if (GoToNode(document, view, document.nodes[i].name)) Require("a node's name not found");
     if (view.nodeIndex > i) Require("a later node found before an earlier one");
     view.topLine = view.firstLine;
     Require(checker.ViewProblem(view, history));
@@ -182,7 +182,7 @@ void Run(std::string_view input) {
   }
 
   ViewState view;
-  if (GoToNode(document, view, kDefaultStartNode) != 0) {
+  if (GoToNode(document, view, kDefaultStartNode)) {
     if (document.nodeCount == 0) return;
     GoToNode(document, view, document.nodes[0].name);
   }

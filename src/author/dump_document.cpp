@@ -5,6 +5,8 @@
 #include "author/mode_output.h"
 #include "document/failure.h"
 #include "page/exit_status.h"
+#include "page/failure_texts.h"
+#include "page/failure_wording.h"
 #include "page/navigation.h"
 #include "page/node_rows.h"
 #include "page/printable_text.h"
@@ -40,12 +42,11 @@ int RunDump(const char* documentName, const char* nodeName, std::FILE* out, std:
 
 int RunDump(const char* documentName, const char* nodeName, Charset charset, std::FILE* out,
             std::FILE* err) {
-  const std::string name = PrintableFileName(documentName);
   AuthorDocument loaded;
   try {
     loaded.Load(documentName);
   } catch (const Failure& failure) {
-    return ReportLoadFailure(failure, name, err);
+    return ReportLoadFailure(failure, documentName, err);
   }
   const Document& document = loaded.document;
 
@@ -53,8 +54,9 @@ int RunDump(const char* documentName, const char* nodeName, Charset charset, std
   if (nodeName != nullptr) {
     int16_t index = -1;
     if (FindNamedNode(document, nodeName, index) == nullptr) {
-      std::fprintf(err, "drusel: %s\n", NoNodeNamed(documentName, nodeName).c_str());
-      status = exit_status::kNoSuchNode;
+      const Failure missing{FailureKind::kNodeMissing, documentName, nodeName};
+      PrintFailure(missing, err);
+      status = ExitStatusOf(missing);
     } else {
       WriteModeOutput(out, DumpNode(document, index, charset));
     }

@@ -1,5 +1,6 @@
 #include "author/html_export.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -18,6 +19,7 @@
 #include "author/output_folder.h"
 #include "author/page_file_name.h"
 #include "author/page_pipeline.h"
+#include "author/stale_temporaries.h"
 #include "author/web_pages.h"
 #include "author/word_index.h"
 #include "document/failure.h"
@@ -94,6 +96,26 @@ std::string WrittenSoFar(const std::vector<FileGroup>& groups, size_t failed, si
          "; not written: " + JoinedList(notWritten);
 }
 
+// The stack of each thread the export starts: its deepest calls make one row or sort the
+// words, far below this, where the default would reserve 8 MiB of address space a thread.
+constexpr size_t kThreadStack = size_t{512} << 10;
+
+// Keeps the export's address space within a few times its memory: every thread it starts
+// gets a small stack, and all of them allocate from the one heap, where each would reserve
+// a heap of its own of 64 MiB the first time it allocates. The export is the process's
+// only work, so the setting lasts to its end.
+void BoundAddressSpace() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    pthread_attr_setstacksize(&attributes, kThreadStack);
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+  }
+#endif
+}
+
 std::string Quoted(const char* name) {
   std::string quoted(1, '"');
   quoted += PrintableText(name, CharsetFromLocale());
@@ -128,33 +150,33 @@ std::shared_future<std::shared_ptr<const WordIndex>> WordIndexBeside(const Docum
 
 int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
                std::string_view language, size_t pageWorkers) {
+  BoundAddressSpace();
   std::string why;
   std::optional<OutputFolder> folder = OutputFolder::Open(folderPath, &why);
-  if (!folder) {
-    std::fprintf(err, "drusel: %s\n", why.c_str());
-    return exit_status::kCannotWrite;
-  }
+  if (!folder) return ReportFailure(Failure{FailureKind::kFolderWrite, {}, why}, err);
+  RemoveStaleTemporaries(folderPath);
   std::optional<WebPages> made;
   try {
     made.emplace(document, language);
   } catch (const std::bad_alloc&) {
-    std::fputs("drusel: out of memory; no page is written\n", err);
-    return exit_status::kOutOfMemory;
+    return ReportFailure(Failure{FailureKind::kOutOfMemory, {}, "no page is written"}, err);
   }
   const WebPages& pages = *made;
   const std::vector<int16_t>& nodes = pages.Pages();
   const auto words = WordIndexBeside(document, pages);
 
   // The files in the order they are written: the style sheet first, so that every page
-  // written finds it; the single page beside the node pages, from the same rows; index.html
-  // last, so that it never leads to pages that are not there.
-  enum Group : size_t { kStyle, kNodes, kSingle, kWords, kList, kIndex };
+  // written finds it; the single page beside the node pages, from the same rows; the word
+  // index and its word pages; the note to hosts; index.html last, so that it never leads to
+  // pages that are not there.
+  enum Group : size_t { kStyle, kNodes, kSingle, kWords, kList, kHosts, kIndex };
   auto named = [](std::string_view name) {
     return FileGroup{{std::string(name)}, [name](size_t, bool) { return std::string(name); }};
   };
   std::vector<FileGroup> groups = {named(kStyleSheetName), {},
                                    named(kSinglePageName), {},
-                                   named(kNodeListName),   named(kIndexPageName)};
+                                   named(kNodeListName),   named(kNoJekyllName),
+                                   named(kIndexPageName)};
   for (int16_t node : nodes) groups[kNodes].names.push_back(pages.PageName(node));
   groups[kNodes].describe = [&](size_t count, bool rest) {
     const size_t total = nodes.size();
@@ -180,8 +202,8 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
   size_t file = 0;
   std::string_view writing = kStyleSheetName;
   // Says what stopped the export and what it wrote, and returns the status.
-  auto stop = [&](const std::string& what, int status) {
-    std::fprintf(err, "drusel: %s\n", what.c_str());
+  auto stop = [&](const Failure& failure) {
+    const int status = ReportFailure(failure, err);
     if (groups[kWords].names.empty()) {
       try {
         groups[kWords].names = words.get()->FileNames();
@@ -196,16 +218,19 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
     writing = name;
     return folder->Write(name, fill, &why);
   };
+  auto cannotWrite = [&](std::string what) {
+    return stop(Failure{FailureKind::kFolderWrite, {}, std::move(what)});
+  };
 
   try {
     if (!write(kStyleSheetName, [](HtmlSink& out) { out.text += StyleSheet(); })) {
-      return stop(why, exit_status::kCannotWrite);
+      return cannotWrite(why);
     }
 
     group = kNodes;
     writing = kSinglePageName;
     std::optional<OutputFolder::File> single = folder->Begin(kSinglePageName, &why);
-    if (!single) return stop(why, exit_status::kCannotWrite);
+    if (!single) return cannotWrite(why);
     pages.BeginSinglePage(single->Sink());
     // Each page as the workers make and write it, renamed into place here in document
     // order, or made here where there are none.
@@ -234,20 +259,20 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
       for (; file < nodes.size(); ++file) {
         const std::string& name = pages.PageName(nodes[file]);
         if (pipeline.Started()) {
-          if (!writePiped(name)) return stop(why, exit_status::kCannotWrite);
+          if (!writePiped(name)) return cannotWrite(why);
           continue;
         }
         auto fill = [&](HtmlSink& out) { pages.WriteNodePage(nodes[file], out, &single->Sink()); };
-        if (!write(name, fill)) return stop(why, exit_status::kCannotWrite);
+        if (!write(name, fill)) return cannotWrite(why);
       }
       group = kSingle;
       file = 0;
       writing = kSinglePageName;
       pages.EndSinglePage(single->Sink());
     } catch (const OutputFolder::WriteFailed& failed) {
-      return stop(single->Why(failed.error), exit_status::kCannotWrite);
+      return cannotWrite(single->Why(failed.error));
     }
-    if (!single->Commit(&why)) return stop(why, exit_status::kCannotWrite);
+    if (!single->Commit(&why)) return cannotWrite(why);
     single.reset();
 
     group = kWords;
@@ -256,14 +281,16 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
     groups[kWords].names = index->FileNames();
     for (; file < groups[kWords].names.size(); ++file) {
       auto fill = [&](HtmlSink& out) { index->WritePage(file, out); };
-      if (!write(groups[kWords].names[file], fill)) return stop(why, exit_status::kCannotWrite);
+      if (!write(groups[kWords].names[file], fill)) return cannotWrite(why);
     }
 
     group = kList;
     file = 0;
     if (!write(kNodeListName, [&](HtmlSink& out) { pages.WriteNodeList(out); })) {
-      return stop(why, exit_status::kCannotWrite);
+      return cannotWrite(why);
     }
+    group = kHosts;
+    if (!write(kNoJekyllName, [](HtmlSink&) {})) return cannotWrite(why);
     group = kIndex;
     auto way = [&](HtmlSink& out) {
       if (pages.Start() >= 0) {
@@ -272,10 +299,9 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
         pages.WriteNodeList(out);
       }
     };
-    if (!write(kIndexPageName, way)) return stop(why, exit_status::kCannotWrite);
+    if (!write(kIndexPageName, way)) return cannotWrite(why);
   } catch (const std::bad_alloc&) {
-    return stop("out of memory while writing " + folder->PathOf(writing),
-                exit_status::kOutOfMemory);
+    return stop(Failure{FailureKind::kOutOfMemory, folder->PathOf(writing)});
   }
   return exit_status::kDone;
 }
@@ -283,11 +309,7 @@ int ExportHtml(const Document& document, const char* folderPath, std::FILE* err,
 int RunHtml(const char* documentName, const char* folderPath, std::FILE* err,
             const char* language) {
   if (language != nullptr && !IsLanguageTag(language)) {
-    std::fprintf(err,
-                 "drusel: --lang %s: not a language tag (letters, digits and hyphens, as en or "
-                 "pt-BR)\n",
-                 PrintableFileName(language).c_str());
-    return exit_status::kUsageError;
+    return ReportFailure(Failure{FailureKind::kNoLanguageTag, language}, err);
   }
   const std::string name = PrintableFileName(documentName);
   AuthorDocument loaded;

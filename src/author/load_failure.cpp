@@ -3,18 +3,20 @@
 #include <string>
 
 #include "page/failure_texts.h"
+#include "page/failure_wording.h"
 
 namespace drusel {
 
-int ReportLoadFailure(const Failure& failure, std::string_view printableName, std::FILE* err) {
-  const std::string name(printableName);
-  const FailureText& text = FailureTextOf(failure.kind);
-  if (failure.kind == FailureKind::kOpen) {
-    std::fprintf(err, "drusel: cannot open %s\n", name.c_str());
-  } else {
-    std::fprintf(err, "drusel: %s: %s\n", name.c_str(), text.message);
-  }
-  return text.exitStatus;
+int ReportFailure(const Failure& failure, std::FILE* err) {
+  PrintFailure(failure, err);
+  return ExitStatusOf(failure);
+}
+
+int ReportLoadFailure(const Failure& failure, std::string_view documentName, std::FILE* err) {
+  // Only the open failure names its document; the others concern the same one.
+  Failure named = failure;
+  named.name = std::string(documentName);
+  return ReportFailure(named, err);
 }
 
 }  // namespace drusel

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "page/exit_status.h"
+#include "page/failure_texts.h"
+#include "page/failure_wording.h"
 
 namespace drusel {
 
@@ -49,13 +50,12 @@ int FinishModeOutput(std::FILE* out, int status, std::FILE* err) {
   failedStream = nullptr;
   failedError = 0;
   if (flushed && !std::ferror(out)) return status;
-  if (error == EPIPE || ReaderGone(fileno(out))) return exit_status::kReaderGone;
-  if (error != 0) {
-    std::fprintf(err, "drusel: cannot write the output: %s\n", std::strerror(error));
-  } else {
-    std::fputs("drusel: cannot write the output\n", err);
+  if (error == EPIPE || ReaderGone(fileno(out))) {
+    return ExitStatusOf(Failure{FailureKind::kReaderGone});
   }
-  return exit_status::kOutputFailed;
+  const Failure failed{FailureKind::kOutputWrite, {}, error != 0 ? std::strerror(error) : ""};
+  PrintFailure(failed, err);
+  return ExitStatusOf(failed);
 }
 
 }  // namespace drusel

@@ -16,9 +16,9 @@ void WriteModeOutput(std::FILE* out, std::string_view bytes);
 void IgnoreFileSizeSignal();
 
 // Flushes out. When every write went through, returns status. When one failed (a full disk,
-// an I/O error), says so on err and returns exit_status::kOutputFailed, except when out is a
-// pipe or socket whose reader has gone (`drusel --dump DOC | head -1`): that ends quietly,
-// with the status a broken pipe gives (exit_status::kReaderGone).
+// an I/O error), says so on err (FailureKind::kOutputWrite) and returns its exit status, except
+// when out is a pipe or socket whose reader has gone (`drusel --dump DOC | head -1`): that ends
+// quietly (FailureKind::kReaderGone), with the status a broken pipe gives.
 int FinishModeOutput(std::FILE* out, int status, std::FILE* err);
 
 }  // namespace drusel

@@ -1,7 +1,7 @@
 #include "author/output_folder.h"
 
 #include <fcntl.h>
-#include <sched.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "author/stale_temporaries.h"
+#include "page/ending_signals.h"
 #include "page/printable_text.h"
 
 namespace drusel {
@@ -20,26 +22,13 @@ namespace {
 
 constexpr int kTemporaryTries = 100;
 
-// The signals whose default action ends the process (with the real-time ones): each, while a
-// folder is open, removes the temporary file of the moment before it takes effect. SIGKILL
-// cannot be caught; SIGXFSZ is ignored instead, so that a file-size limit fails the write.
-constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
 // The temporary files that exist at this moment, for the handlers: a table of slots, each
 // free, taken by a thread that makes, renames or removes the file it names, naming a file
 // that exists, or emptied by a handler for good. Files are made, renamed and removed by the
 // thread that writes the export and by the threads that write its pages beside it, each in
 // its own slot; a thread takes a slot only with every signal held, so a handler never waits
-// for its own thread, and it waits for another thread's one system call at most.
+// for its own thread, and it waits for another thread's one system call at most: a slot is
+// taken only for the call that makes, renames or removes its file, with the name made before.
 enum SlotState : uint8_t { kFree, kTaken, kNamed, kEmptied };
 constexpr int kOpenFiles = OutputFolder::kMostOpenFiles;
 volatile sig_atomic_t gFolder = -1;
@@ -63,13 +52,14 @@ void LeaveSlot(int slot, SlotState to) { gSlots[slot].store(to, std::memory_orde
 // handler: the action from before is put back and the signal raised again, to be delivered
 // as soon as the handler returns (at once for a fault, which comes back on the same
 // instruction). Every slot is emptied for good, so that no other thread makes a file in the
-// moment before the process ends.
+// moment before the process ends. Only async-signal-safe calls: lock-free atomics, poll,
+// unlinkat, sigaction and raise. Every other signal waits while it runs.
 void OnEndingSignal(int signal) {
   for (int slot = 0; slot < kOpenFiles; ++slot) {
     for (;;) {
       uint8_t state = gSlots[slot].load(std::memory_order_acquire);
       if (state == kTaken) {
-        sched_yield();  // another thread's system call, which ends soon
+        poll(nullptr, 0, 1);  // another thread's system call, which ends soon
         continue;
       }
       if (!gSlots[slot].compare_exchange_strong(state, kEmptied, std::memory_order_acquire)) {
@@ -87,7 +77,8 @@ void Replace(int signal, void (*handler)(int)) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  // A second ending signal waits for the handler of the first, which removes the files.
+  sigfillset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   if (sigaction(signal, &action, &gPrevious[signal]) != 0) return;
   gReplaced[signal] = true;
@@ -102,9 +93,12 @@ void Replace(int signal, void (*handler)(int)) {
 void WatchSignals(int folder) {
   gFolder = folder;
   for (std::atomic<uint8_t>& slot : gSlots) slot.store(kFree);
-  for (int signal : kEndingSignals) Replace(signal, OnEndingSignal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Replace(signal, OnEndingSignal);
-  Replace(SIGXFSZ, SIG_IGN);
+  // Every signal that ends the process, the faults and SIGPIPE included, removes the files
+  // first; SIGKILL cannot be caught. SIGXFSZ is ignored instead, so that a file-size limit
+  // fails the write.
+  ForEachEndingSignal([](int signal, EndingKind kind) {
+    Replace(signal, kind == EndingKind::kFileSizeLimit ? SIG_IGN : OnEndingSignal);
+  });
   gWatching = true;
 }
 
@@ -197,7 +191,7 @@ std::optional<OutputFolder> OutputFolder::Open(const char* path, std::string* wh
 OutputFolder::OutputFolder(int descriptor, std::string printablePath)
     : descriptor_(descriptor),
       printablePath_(std::move(printablePath)),
-      temporaryPrefix_(".drusel-" + std::to_string(getpid()) + "-") {}
+      temporaryPrefix_(std::string(kExportTemporaryStart) + std::to_string(getpid()) + "-") {}
 
 OutputFolder::OutputFolder(OutputFolder&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
@@ -313,39 +307,48 @@ bool OutputFolder::File::Commit(std::string* why) {
 
 std::optional<OutputFolder::File> OutputFolder::Begin(std::string_view name, std::string* why) {
   // A name that nothing in the folder bears; O_EXCL never opens a file that is there.
-  std::string temporary;
-  int descriptor = -1;
-  int error = 0;
-  int slot = 0;
-  {
-    SignalsHeld held;
-    bool ending = false;  // a signal has ended the export, in a process that lives on
-    for (; slot < kOpenFiles && !TakeSlot(slot, kFree); ++slot) {
-      if (gSlots[slot].load(std::memory_order_relaxed) == kEmptied) ending = true;
-    }
-    if (slot == kOpenFiles) {
-      *why = Why("cannot write", name, ending ? EINTR : EMFILE);
-      return std::nullopt;
-    }
-    for (int tries = 0; descriptor < 0 && tries < kTemporaryTries; ++tries) {
-      temporary = temporaryPrefix_ + std::to_string(temporaryCount_++) + ".tmp";
-      descriptor = openat(descriptor_, temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-      if (descriptor < 0 && errno != EEXIST) break;
-    }
-    error = errno;
-    if (descriptor >= 0) {
+  int error = EEXIST;
+  for (int tries = 0; tries < kTemporaryTries; ++tries) {
+    // Made before the slot is taken, as a handler may wait for a taken slot.
+    std::string temporary =
+        temporaryPrefix_ + std::to_string(temporaryCount_++) + std::string(kExportTemporaryEnd);
+    int descriptor = -1;
+    int slot = 0;
+    {
+      SignalsHeld held;
+      bool ending = false;  // a signal has ended the export, in a process that lives on
+      for (; slot < kOpenFiles && !TakeSlot(slot, kFree); ++slot) {
+        if (gSlots[slot].load(std::memory_order_relaxed) == kEmptied) ending = true;
+      }
+      if (slot == kOpenFiles) {
+        error = ending ? EINTR : EMFILE;
+        break;
+      }
       std::memcpy(gTemporaryName[slot], temporary.c_str(),
                   std::min(temporary.size() + 1, sizeof gTemporaryName[slot]));
       gTemporaryName[slot][sizeof gTemporaryName[slot] - 1] = '\0';
+      descriptor = openat(descriptor_, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      error = errno;
+      LeaveSlot(slot, descriptor >= 0 ? kNamed : kFree);
     }
-    LeaveSlot(slot, descriptor >= 0 ? kNamed : kFree);
+    if (descriptor >= 0) {
+      try {
+        return File(*this, std::string(name), std::move(temporary), descriptor, slot);
+      } catch (...) {  // memory that ran out: the file goes again
+        close(descriptor);
+        SignalsHeld held;
+        if (TakeSlot(slot, kNamed)) {
+          unlinkat(descriptor_, gTemporaryName[slot], 0);
+          LeaveSlot(slot, kFree);
+        }
+        throw;
+      }
+    }
+    if (error != EEXIST) break;
   }
-  if (descriptor < 0) {
-    *why = Why("cannot write", name, error);
-    return std::nullopt;
-  }
-  return File(*this, std::string(name), std::move(temporary), descriptor, slot);
+  *why = Why("cannot write", name, error);
+  return std::nullopt;
 }
 
 bool OutputFolder::Write(std::string_view name, std::string_view bytes, std::string* why) {

@@ -9,6 +9,9 @@ namespace {
 
 constexpr char kMark = '~';
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+// In front of a name that would otherwise begin with the mark or clash: a '_' comes from no
+// byte of a name.
+constexpr std::string_view kPrefix = "n_";
 
 // What the rule yields for these is kept off: "index" is the way in, the others are device
 // names on systems that treat a file of that name, with any extension, as a device.
@@ -25,15 +28,10 @@ bool IsReserved(std::string_view encoded) {
   return false;
 }
 
-}  // namespace
-
-std::string PageFileName(std::string_view name) {
-  std::string out;
-  out.reserve(name.size() * 3 + 6);
+void AppendEncoded(std::string& out, std::string_view name) {
   for (char c : name) {
     const auto byte = static_cast<uint8_t>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
-        byte == '_') {
+    if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-') {
       out += c;
     } else if (byte >= 'A' && byte <= 'Z') {
       out += kMark;
@@ -45,17 +43,38 @@ std::string PageFileName(std::string_view name) {
       out += kHexDigits[byte & 0x0F];
     }
   }
-  // None of these begins with two hex digits or a mark, so behind one more mark they can
-  // clash with no other name's file, in either case.
-  if (IsReserved(out)) out.insert(out.begin(), kMark);
+}
+
+void AppendPart(std::string& out, size_t part) {
+  if (part > 1) {
+    out += '_';
+    out += std::to_string(part);
+  }
+  out += ".html";
+}
+
+}  // namespace
+
+std::string PageFileName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() * 3 + 8);
+  AppendEncoded(out, name);
+  if (IsReserved(out) || out[0] == kMark) out.insert(0, kPrefix);
   out += ".html";
   return out;
 }
 
-std::string WordIndexPageName(char initial) {
-  std::string name = "~words-";
+std::string WordIndexPageName(char initial, size_t part) {
+  std::string name = "word_index_";
   name += initial;
-  name += ".html";
+  AppendPart(name, part);
+  return name;
+}
+
+std::string WordPageName(std::string_view word, size_t part) {
+  std::string name = "places_of_";
+  AppendEncoded(name, word);
+  AppendPart(name, part);
   return name;
 }
 

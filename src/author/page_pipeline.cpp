@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -71,7 +72,12 @@ bool PagePipeline::Queue::HalfTaken() const {
   return bytes <= kBytesAhead / 2 && pages <= kPagesAhead / 2;
 }
 
+std::atomic<bool> PagePipeline::queuesCannotGrowForTest{false};
+
 void PagePipeline::Push(Queue& queue, Piece piece) {
+#ifdef DRUSEL_TEST_HOOKS
+  if (queuesCannotGrowForTest.load()) throw std::bad_alloc();
+#endif
   std::unique_lock<std::mutex> lock(queue.mutex);
   if (!stopping_ && queue.Full()) {
     queue.workerWaits = true;
@@ -87,13 +93,27 @@ void PagePipeline::Push(Queue& queue, Piece piece) {
   if (wake) queue.changed.notify_all();
 }
 
+// Takes no memory: the failure's message and exception are moved into place.
+void PagePipeline::Fail(Queue& queue, std::string why, std::exception_ptr failure) noexcept {
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  queue.failed = true;
+  queue.why = std::move(why);
+  queue.failure = std::move(failure);
+  const bool wake = queue.writerWaits;
+  lock.unlock();
+  if (wake) queue.changed.notify_all();
+}
+
 PagePipeline::Piece PagePipeline::Next(size_t page) {
   Queue& queue = *queues_[page % queues_.size()];
   std::unique_lock<std::mutex> lock(queue.mutex);
   if (queue.pieces.empty()) {
     queue.writerWaits = true;
-    queue.changed.wait(lock, [&] { return !queue.pieces.empty(); });
+    queue.changed.wait(lock, [&] { return !queue.pieces.empty() || queue.failed; });
     queue.writerWaits = false;
+  }
+  if (queue.pieces.empty()) {
+    return Piece{Piece::Kind::kFailed, {}, {}, std::move(queue.why), std::move(queue.failure)};
   }
   Piece piece = std::move(queue.pieces.front());
   queue.pieces.pop_front();
@@ -107,14 +127,13 @@ PagePipeline::Piece PagePipeline::Next(size_t page) {
 
 // Worker i makes pages i, i + n, i + 2n ... of the n workers: each page into its temporary
 // file, then the page, written, to be renamed; the first that cannot be written ends its work
-// with the reason.
+// with the reason, and so does anything else that stops it (memory that runs out), both handed
+// to the writer beside the queue, which may be unable to grow.
 void PagePipeline::Work(size_t worker) {
   Queue& queue = *queues_[worker];
   const std::vector<int16_t>& nodes = pages_.Pages();
   const size_t workers = queues_.size();
-  auto failed = [&](std::string why) {
-    Push(queue, Piece{Piece::Kind::kFailed, {}, {}, std::move(why), nullptr});
-  };
+  auto failed = [&](std::string why) { Fail(queue, std::move(why), nullptr); };
   try {
     for (size_t page = worker; page < nodes.size(); page += workers) {
       std::string why;
@@ -132,10 +151,7 @@ void PagePipeline::Work(size_t worker) {
     }
   } catch (const Stopped&) {
   } catch (...) {
-    try {
-      Push(queue, Piece{Piece::Kind::kFailed, {}, {}, {}, std::current_exception()});
-    } catch (...) {
-    }
+    Fail(queue, {}, std::current_exception());
   }
 }
 

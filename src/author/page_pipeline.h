@@ -61,7 +61,14 @@ class PagePipeline {
 
   // The next piece of the page pages.Pages()[page], whose pieces are taken in order, one
   // page after the other: its section, then kEnd with the page to be committed, or kFailed.
+  // A worker's failure always comes, after the pieces it made before it, and its worker
+  // makes nothing more.
   Piece Next(size_t page);
+
+  // Tests only, in a build with the test hooks (DRUSEL_TEST_HOOKS; elsewhere it does
+  // nothing): while set, no queue grows: every piece a worker hands on fails as memory that
+  // has run out, as a piece that cannot be stored would.
+  static std::atomic<bool> queuesCannotGrowForTest;
 
  private:
   struct Queue {
@@ -72,6 +79,11 @@ class PagePipeline {
     size_t pages = 0;  // the pieces that end a page
     bool workerWaits = false;
     bool writerWaits = false;
+    // The worker's failure, which ends its pieces: kept beside them, not among them, so that
+    // handing it on takes no memory, which may be what ran out.
+    bool failed = false;
+    std::string why;
+    std::exception_ptr failure;
     bool Full() const;
     bool HalfTaken() const;
   };
@@ -80,6 +92,7 @@ class PagePipeline {
 
   void Work(size_t worker);
   void Push(Queue& queue, Piece piece);
+  static void Fail(Queue& queue, std::string why, std::exception_ptr failure) noexcept;
   void Stop();
 
   const WebPages& pages_;

@@ -21,75 +21,8 @@ namespace drusel {
 
 namespace {
 
-// A wrapped line goes on under its own first character, two columns further in; lines that
-// begin with more blanks than this are wrapped as if they began with this many, so that a
-// narrow screen keeps room for their text.
-constexpr int kDeepestIndent = 20;
-constexpr int kWrapIndent = 2;
-
-// The contrast WCAG asks of text and its background.
-constexpr double kReadableContrast = 4.5;
-
-constexpr int kPageBackground = BackgroundColour(attr::kText);
-
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-void AppendHex(std::string& out, uint32_t rgb) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(rgb));
-  out += hex;
-}
-
-void AppendColour(std::string& out, const char* property, uint32_t rgb) {
-  out += property;
-  out += ": ";
-  AppendHex(out, rgb);
-  out += ';';
-}
-
-uint32_t Rgb(int colour) { return kPcPalette[static_cast<size_t>(colour)].rgb; }
-
-// The linear light of each value of a colour channel, worked out once: the style sheet asks
-// for the contrast of some thousands of colours.
-struct LinearChannels {
-  std::array<double, 256> linear{};
-  LinearChannels() {
-    for (size_t value = 0; value < linear.size(); ++value) {
-      const double c = static_cast<double>(value) / 255.0;
-      linear[value] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    }
-  }
-};
-
-double Luminance(uint32_t rgb) {
-  static const LinearChannels kChannels;
-  auto channel = [](uint32_t value) { return kChannels.linear[value & 0xFF]; };
-  return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
-}
-
-uint32_t Blend(uint32_t from, uint32_t to, int step, int steps) {
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int a = static_cast<int>((from >> shift) & 0xFF);
-    const int b = static_cast<int>((to >> shift) & 0xFF);
-    out |= static_cast<uint32_t>(a + (b - a) * step / steps) << shift;
-  }
-  return out;
-}
-
-// The colour nearest to foreground, on the way to white or to black, that reads on
-// background; foreground itself when it already does.
-uint32_t ReadableOn(uint32_t foreground, uint32_t background) {
-  constexpr int kSteps = 32;
-  for (int step = 0; step <= kSteps; ++step) {
-    for (uint32_t end : {0xFFFFFFu, 0x000000u}) {
-      const uint32_t colour = Blend(foreground, end, step, kSteps);
-      if (ContrastRatio(colour, background) >= kReadableContrast) return colour;
-    }
-  }
-  return Luminance(background) > 0.18 ? 0x000000 : 0xFFFFFF;
-}
 
 // The stem of a page's file name, its anchor on the single page.
 std::string_view Stem(std::string_view pageName) {
@@ -121,12 +54,6 @@ bool IsLanguageTag(std::string_view text) {
     if (++subtag > 8) return false;
   }
   return true;
-}
-
-double ContrastRatio(uint32_t a, uint32_t b) {
-  const double la = Luminance(a);
-  const double lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 WebPages::WebPages(const Document& document, std::string_view language)
@@ -208,7 +135,8 @@ int16_t WebPages::Neighbour(int16_t node, int step) const {
   return pages_[static_cast<size_t>(at)];
 }
 
-void WebPages::AppendPageStart(std::string& out, std::string_view title, int16_t node) const {
+void WebPages::AppendPageStart(std::string& out, std::string_view title, int16_t node,
+                               bool singlePage) const {
   out += "<!DOCTYPE html>\n<html lang=\"";
   out += language_;
   out +=
@@ -230,7 +158,12 @@ void WebPages::AppendPageStart(std::string& out, std::string_view title, int16_t
     out += "<link rel=\"";
     out += rel;
     out += "\" href=\"";
-    out += PageName(target);
+    if (singlePage) {
+      out += '#';
+      out += Stem(PageName(target));
+    } else {
+      out += PageName(target);
+    }
     out += "\">\n";
   };
   if (node >= 0) {
@@ -240,49 +173,110 @@ void WebPages::AppendPageStart(std::string& out, std::string_view title, int16_t
   relation("start", start_);
   relation("contents", contents_);
   relation("index", index_);
-  out += "</head>\n<body>\n";
-  AppendNav(out, node, "Reading order");
-  out += "<main>\n";
+  out += "</head>\n<body>\n<a class=\"skip\" href=\"#main_text\">Skip to the text</a>\n";
+  AppendNav(out, node, "Reading order", true, singlePage);
+  out += "<main id=\"main_text\">\n";
 }
 
 // The row of links to the pages around this one, as the header row leads to the pages its
-// keys open: the previous and the next node in document order, the start, the contents and
-// the index node, and the export's own pages.
-void WebPages::AppendNav(std::string& out, int16_t node, const char* label) const {
+// keys open: the previous and the next node in document order, by their titles and always
+// in their places (a page without one says so there), the start, the contents and the index
+// node, and the export's own pages. With keys, the links carry their access keys. On the
+// single page, the links to nodes lead to their sections.
+void WebPages::AppendNav(std::string& out, int16_t node, const char* label, bool keys,
+                         bool singlePage) const {
   out += "<nav aria-label=\"";
   out += label;
   out += "\">";
   bool first = true;
-  auto link = [&](std::string_view href, const char* rel, const char* text, bool current) {
+  auto link = [&](std::string_view href, std::string_view fragment, const char* rel,
+                  const char* key, bool current) {
     if (!first) out += ' ';
     first = false;
     out += "<a href=\"";
     out += href;
+    out += fragment;
     out += '"';
     if (rel != nullptr) {
       out += " rel=\"";
       out += rel;
       out += '"';
     }
+    if (keys && key != nullptr) {
+      out += " accesskey=\"";
+      out += key;
+      out += '"';
+    }
     if (current) out += " aria-current=\"page\"";
     out += '>';
+  };
+  auto nodeLink = [&](int16_t target, const char* rel, const char* key, const char* text) {
+    if (target < 0) return;
+    if (singlePage) {
+      link("#", Stem(PageName(target)), rel, key, false);
+    } else {
+      link(PageName(target), {}, rel, key, target == node);
+    }
     out += text;
     out += "</a>";
   };
-  auto nodeLink = [&](int16_t target, const char* rel, const char* text) {
-    if (target >= 0) link(PageName(target), rel, text, target == node);
-  };
   if (node >= 0) {
-    nodeLink(Neighbour(node, -1), "prev", "Previous");
-    nodeLink(Neighbour(node, +1), "next", "Next");
+    out += "<span class=\"ways\">";
+    for (const auto& way : {std::pair{-1, "Previous"}, std::pair{+1, "Next"}}) {
+      const int16_t target = Neighbour(node, way.first);
+      if (target >= 0) {
+        link(PageName(target), {}, way.first < 0 ? "prev" : "next", way.first < 0 ? "p" : "n",
+             false);
+      } else {
+        if (!first) out += ' ';
+        first = false;
+        out += "<span class=\"absent\">";
+      }
+      out += way.second;
+      out += ": ";
+      if (target >= 0) {
+        AppendHtmlText(out, PlainTitle(target));
+        out += "</a>";
+      } else {
+        out += way.first < 0 ? "none, this is the first node" : "none, this is the last node";
+        out += "</span>";
+      }
+    }
+    out += "</span>";
   }
-  nodeLink(start_, nullptr, "Start");
-  nodeLink(contents_, nullptr, "Contents");
-  nodeLink(index_, nullptr, "Index");
-  link(kNodeListName, nullptr, "All nodes", false);
-  link(kWordIndexName, nullptr, "Words", false);
-  link(kSinglePageName, nullptr, "Single page", false);
+  nodeLink(start_, nullptr, "s", "Start");
+  nodeLink(contents_, nullptr, "c", "Contents");
+  nodeLink(index_, nullptr, "i", "Index");
+  link(kNodeListName, {}, nullptr, nullptr, false);
+  out += "All nodes</a>";
+  link(kWordIndexName, {}, nullptr, nullptr, false);
+  out += "Words</a>";
+  // From a node's page, its own section of the single page.
+  const std::string fragment = node >= 0 ? "#" + std::string(Stem(PageName(node))) : "";
+  link(kSinglePageName, fragment, nullptr, nullptr, false);
+  out += "Single page</a>";
   out += "</nav>\n";
+}
+
+// What the access keys of the first row of links on this page do, in words.
+void WebPages::AppendKeyHelp(std::string& out, int16_t node) const {
+  std::string keys;
+  auto key = [&](bool there, const char* text) {
+    if (!there) return;
+    if (!keys.empty()) keys += ", ";
+    keys += text;
+  };
+  key(node >= 0 && Neighbour(node, +1) >= 0, "n next");
+  key(node >= 0 && Neighbour(node, -1) >= 0, "p previous");
+  key(start_ >= 0, "s start");
+  key(contents_ >= 0, "c contents");
+  key(index_ >= 0, "i index");
+  if (keys.empty()) return;
+  out +=
+      "<p class=\"keys\">Access keys (with Alt, Alt+Shift or Control+Option, as the browser "
+      "has it): ";
+  out += keys;
+  out += ".</p>\n";
 }
 
 void WebPages::AppendNodeLink(std::string& out, int16_t node) const {
@@ -295,7 +289,7 @@ void WebPages::AppendNodeLink(std::string& out, int16_t node) const {
   out += "</a>";
 }
 
-void WebPages::AppendPageEnd(std::string& out, int16_t node) const {
+void WebPages::AppendPageEnd(std::string& out, int16_t node, bool singlePage) const {
   out += "</main>\n<footer>\n";
   if (node >= 0 && !linkedFrom_[static_cast<size_t>(node)].empty()) {
     out += "<p>Linked from: ";
@@ -307,16 +301,18 @@ void WebPages::AppendPageEnd(std::string& out, int16_t node) const {
     }
     out += "</p>\n";
   }
-  AppendNav(out, node, "Reading order, again");
+  AppendNav(out, node, "Reading order, again", false, singlePage);
+  AppendKeyHelp(out, node);
   out += "</footer>\n</body>\n</html>\n";
 }
 
 // One row as the page shows it, its first length cells: a span for each run of characters
 // in a colour other than the one around them, and each link's characters inside an <a> to
-// its target's page, in the link's colour, or inside a span marked broken when no node
-// bears the target.
-void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cells,
-                         int length) const {
+// its target's page (on the single page: its section), in the link's colour; a link whose
+// target no node bears is marked broken and leads to the words that say why, below the
+// text, and its number is added to broken.
+void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cells, int length,
+                         bool single, std::vector<int>* broken) const {
   // The link of each column, -1 outside every link; most lines have none.
   int linkOf[kScreenColumns];
   const int firstLink =
@@ -342,7 +338,7 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
   };
   auto closeLink = [&] {
     if (openLink < 0) return;
-    out += linkTargets_[static_cast<size_t>(openLink)] >= 0 ? "</a>" : "</span>";
+    out += "</a>";
     openLink = -1;
     linkAttribute = attr::kText;
   };
@@ -357,7 +353,12 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
         const int16_t target = linkTargets_[static_cast<size_t>(link)];
         if (target >= 0) {
           out += "<a href=\"";
-          out += PageName(target);
+          if (single) {
+            out += '#';
+            out += Stem(PageName(target));
+          } else {
+            out += PageName(target);
+          }
           out += '"';
           if (attribute != attr::kText) {
             out += " class=\"";
@@ -366,11 +367,14 @@ void WebPages::AppendRow(std::string& out, const TextLine* line, const Cell* cel
           }
           out += '>';
         } else {
-          out += "<span class=\"broken ";
+          out += "<a class=\"broken ";
           AppendColourClass(out, attribute);
+          out += "\" href=\"#";
+          AppendBrokenId(out, link);
           out += "\" title=\"No node is named &quot;";
           AppendHtmlText(out, document_.links[link].target);
           out += "&quot;\">";
+          if (broken != nullptr) broken->push_back(link);
         }
         openLink = link;
         linkAttribute = attribute;
@@ -435,10 +439,14 @@ void AppendLineStart(std::string& out, long number, int blanks) {
 // span of its own in the <pre>, with the class of its indent when it begins with blanks: on
 // the node's page (into page) with the id of its line number, counted as --dump counts the
 // lines it prints (the title is line 1); on the single page (into single) in a section with
-// the id of the page's name, without the .html. Each row is made once for both and handed
-// on as it is made.
+// the id of the page's name, without the .html. Each row is made once for both, and once
+// more for the single page where it holds links, and handed on as it is made. Below the
+// text, the broken links with what is wrong with each.
 void WebPages::AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const {
   std::string row;
+  std::string singleRow;
+  std::vector<BrokenLink> broken;
+  std::vector<int> brokenOnLine;
   long number = 1;
   ForEachNodeRow(document_, node, [&](const TextLine* line, const Cell* cells) {
     int length = kScreenColumns;
@@ -447,7 +455,7 @@ void WebPages::AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const 
     while (blanks < length && Cp437IsBlank(cells[blanks].character)) ++blanks;
     row.clear();
     if (line == nullptr) {
-      AppendRow(row, nullptr, cells + blanks, length - blanks);
+      AppendRow(row, nullptr, cells + blanks, length - blanks, false, nullptr);
       if (page != nullptr) {
         page->text += "<h1 id=\"L1\">";
         page->text += row;
@@ -463,7 +471,14 @@ void WebPages::AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const 
       return;
     }
     ++number;
-    AppendRow(row, line, cells, length);
+    brokenOnLine.clear();
+    AppendRow(row, line, cells, length, false, &brokenOnLine);
+    for (int link : brokenOnLine) broken.push_back({link, number});
+    const bool hasLinks = firstLinkOnLine_[static_cast<size_t>(line->Number())] >= 0;
+    if (single != nullptr && hasLinks) {
+      singleRow.clear();
+      AppendRow(singleRow, line, cells, length, true, nullptr);
+    }
     if (page != nullptr) {
       AppendLineStart(page->text, number, blanks);
       page->text += row;
@@ -472,13 +487,42 @@ void WebPages::AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const 
     }
     if (single != nullptr) {
       AppendLineStart(single->text, 0, blanks);
-      single->text += row;
+      single->text += hasLinks ? singleRow : row;
       single->text += "</span>\n";
       single->Boundary();
     }
   });
-  if (page != nullptr) page->text += "</pre>\n";
-  if (single != nullptr) single->text += "</pre>\n</section>\n";
+  if (page != nullptr) {
+    page->text += "</pre>\n";
+    AppendBrokenReasons(page->text, broken);
+  }
+  if (single != nullptr) {
+    single->text += "</pre>\n";
+    AppendBrokenReasons(single->text, broken);
+    single->text += "</section>\n";
+  }
+}
+
+void WebPages::AppendBrokenId(std::string& out, int link) const {
+  out += "broken_";
+  out += std::to_string(link + 1);
+}
+
+// Each broken link of a node, by its line, with the words its title holds too, where every
+// reader reaches them: its mark in the text leads here.
+void WebPages::AppendBrokenReasons(std::string& out, const std::vector<BrokenLink>& broken) const {
+  if (broken.empty()) return;
+  out += "<ul class=\"reasons\" aria-label=\"Broken links\">\n";
+  for (const BrokenLink& link : broken) {
+    out += "<li id=\"";
+    AppendBrokenId(out, link.link);
+    out += "\">Broken link on line ";
+    out += std::to_string(link.line);
+    out += ": No node is named &quot;";
+    AppendHtmlText(out, document_.links[link.link].target);
+    out += "&quot;.</li>\n";
+  }
+  out += "</ul>\n";
 }
 
 void WebPages::WriteNodePage(int16_t node, HtmlSink& out, HtmlSink* single) const {
@@ -511,15 +555,26 @@ void WebPages::WriteNodeList(HtmlSink& out) const {
 }
 
 void WebPages::BeginSinglePage(HtmlSink& out) const {
-  AppendPageStart(out.text, "Single page", -1);
+  AppendPageStart(out.text, "Single page", -1, true);
   out.text += "<h1 class=\"";
   AppendColourClass(out.text, attr::kTitle);
   out.text += "\">";
   AppendHtmlText(out.text, documentTitle_.empty() ? "Single page" : documentTitle_);
-  out.text += "</h1>\n";
+  out.text += "</h1>\n<h2 class=\"contents\">Contents</h2>\n<ul class=\"contents\">\n";
+  for (int16_t node : pages_) {
+    out.text += "<li><a class=\"";
+    AppendColourClass(out.text, attr::kLink);
+    out.text += "\" href=\"#";
+    out.text += Stem(PageName(node));
+    out.text += "\">";
+    AppendHtmlText(out.text, PlainTitle(node));
+    out.text += "</a></li>\n";
+    out.Boundary();
+  }
+  out.text += "</ul>\n";
 }
 
-void WebPages::EndSinglePage(HtmlSink& out) const { AppendPageEnd(out.text, -1); }
+void WebPages::EndSinglePage(HtmlSink& out) const { AppendPageEnd(out.text, -1, true); }
 
 void WebPages::WriteSinglePage(HtmlSink& out) const {
   BeginSinglePage(out);
@@ -544,108 +599,6 @@ std::string WebPages::SinglePage() const {
   StringSink sink;
   WriteSinglePage(sink);
   return sink.whole;
-}
-
-std::string StyleSheet() {
-  const uint32_t text = Rgb(ForegroundColour(attr::kText));
-  const uint32_t page = Rgb(kPageBackground);
-  const uint32_t selectedText = Rgb(ForegroundColour(attr::kSelectedLink));
-  const uint32_t selectedBack = Rgb(BackgroundColour(attr::kSelectedLink));
-  const uint32_t focus = 0xFFFF55;  // yellow: stands out on blue and on every link colour
-  std::string out =
-      "/* The pages of a drusel document: the 80-column page in the PC's colours. Where 80\n"
-      "   columns do not fit, each line wraps and goes on indented under itself. */\n"
-      "html, body {";
-  AppendColour(out, " background", page);
-  out += " }\nbody {";
-  AppendColour(out, " color", text);
-  out +=
-      " margin: 0 auto; padding: 1rem; max-width: 80ch;\n"
-      "  font-family: \"DejaVu Sans Mono\", \"Cascadia Mono\", Consolas, monospace;"
-      " font-size: 1rem; line-height: 1.25; }\n"
-      "@media (max-width: 30rem) { body { padding: 0.5rem; } }\n"
-      "nav { display: flex; flex-wrap: wrap; gap: 0 2ch; margin: 0 0 1.25em; }\n"
-      "footer nav { margin: 1.25em 0 0; }\n"
-      "footer p { margin: 1.25em 0 0; }\n"
-      "h1, h2, pre { margin: 0; font: inherit; white-space: pre-wrap;"
-      " overflow-wrap: anywhere; }\n"
-      "h1, h2 { text-align: center; margin-bottom: 1.25em; }\n"
-      "section + section { margin-top: 2.5em; }\n"
-      "pre > span { display: inline-block; width: 100%; box-sizing: border-box;"
-      " vertical-align: top;\n";
-  out += "  padding-left: " + std::to_string(kWrapIndent) + "ch; text-indent: -" +
-         std::to_string(kWrapIndent) + "ch; }\n";
-  for (int blanks = 1; blanks <= kDeepestIndent; ++blanks) {
-    const std::string indent = std::to_string(blanks + kWrapIndent);
-    out += ".i" + std::to_string(blanks) + " { padding-left: " + indent + "ch; text-indent: -" +
-           indent + "ch; }\n";
-  }
-  out +=
-      "ul { list-style: none; padding-left: 2ch; }\n"
-      "dl { margin: 0; }\n"
-      "dd { margin: 0 0 0.5em 2ch; }\n"
-      "a { color: inherit; text-decoration: underline; text-underline-offset: 0.2em; }\n"
-      "a:hover, a:focus, a:hover span, a:focus span {";
-  AppendColour(out, " color", selectedText);
-  AppendColour(out, " background-color", selectedBack);
-  out += " }\na:focus-visible, :target {";
-  out += " outline: 0.15rem solid ";
-  AppendHex(out, focus);
-  out +=
-      "; outline-offset: 0.1rem; }\n"
-      ".broken { text-decoration: underline wavy; cursor: help; }\n";
-  for (size_t i = 0; i < kPcPalette.size(); ++i) {
-    out += '.';
-    out += kPcPalette[i].name;
-    out += " {";
-    AppendColour(out, " color", kPcPalette[i].rgb);
-    out += " }\n";
-  }
-  for (size_t i = 0; i < kPcPalette.size() / 2; ++i) {
-    out += ".on-";
-    out += kPcPalette[i].name;
-    out += " {";
-    AppendColour(out, " background-color", kPcPalette[i].rgb);
-    out += " }\n";
-  }
-
-  // For a reader who asks for more contrast, every colour that reads poorly on its
-  // background moves towards white or black until it reads. A colour that moves on the
-  // page's blue gets its own pair on every other background too, since the class alone
-  // would carry the moved colour there.
-  out += "@media (prefers-contrast: more) {\n";
-  for (size_t fg = 0; fg < kPcPalette.size(); ++fg) {
-    const uint32_t colour = kPcPalette[fg].rgb;
-    const bool moves = ContrastRatio(colour, page) < kReadableContrast;
-    if (moves) {
-      out += "  .";
-      out += kPcPalette[fg].name;
-      out += " {";
-      AppendColour(out, " color", ReadableOn(colour, page));
-      out += " }\n";
-    }
-    for (size_t bg = 0; bg < kPcPalette.size() / 2; ++bg) {
-      if (static_cast<int>(bg) == kPageBackground) continue;
-      const uint32_t back = kPcPalette[bg].rgb;
-      if (!moves && ContrastRatio(colour, back) >= kReadableContrast) continue;
-      out += "  .";
-      out += kPcPalette[fg].name;
-      out += ".on-";
-      out += kPcPalette[bg].name;
-      out += " {";
-      AppendColour(out, " color", ReadableOn(colour, back));
-      out += " }\n";
-    }
-  }
-  out +=
-      "}\n"
-      "@media print {\n"
-      "  html, body, body * { color: #000000 !important; background: #FFFFFF !important; }\n"
-      "  body { max-width: none; padding: 0; }\n"
-      "  nav { display: none; }\n"
-      "  a, a span { text-decoration: underline; }\n"
-      "}\n";
-  return out;
 }
 
 }  // namespace drusel

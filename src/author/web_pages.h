@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "author/html_sink.h"
+#include "author/style_sheet.h"
 #include "document/document.h"
 #include "page/text_screen.h"
 
@@ -59,9 +60,11 @@ class WebPages {
   void WriteNodePage(int16_t node, HtmlSink& out, HtmlSink* single = nullptr) const;
   // The list of every node with a page, Main first (the export's kNodeListName).
   void WriteNodeList(HtmlSink& out) const;
-  // Every node's page in document order on one page (the export's kSinglePageName), each in
-  // a section whose id is its page's name without ".html", with the same links as the
-  // pages. Whole, or its beginning, then the sections that WriteNodePage adds, then its end.
+  // Every node's page in document order on one page (the export's kSinglePageName): the
+  // contents, then each node in a section whose id is its page's name without ".html",
+  // every link to a node leading to its section. The page's own ids ("main_text",
+  // "broken_3") hold a '_' past the second character, which no page name does. Whole, or
+  // its beginning, then the sections that WriteNodePage adds, then its end.
   void WriteSinglePage(HtmlSink& out) const;
   void BeginSinglePage(HtmlSink& out) const;
   void EndSinglePage(HtmlSink& out) const;
@@ -75,9 +78,11 @@ class WebPages {
   // "title - document title", or only one of the two when the other is empty or the same,
   // and the links to the pages around node in reading order; -1 for a page of no node) and
   // the top row of links. And what every page ends with, from the closing of </main>: the
-  // nodes that link to node, the row of links again, the end of the document.
-  void AppendPageStart(std::string& out, std::string_view title, int16_t node) const;
-  void AppendPageEnd(std::string& out, int16_t node) const;
+  // nodes that link to node, the row of links again, the end of the document. On the single
+  // page (singlePage), the links to nodes lead to their sections on it.
+  void AppendPageStart(std::string& out, std::string_view title, int16_t node,
+                       bool singlePage = false) const;
+  void AppendPageEnd(std::string& out, int16_t node, bool singlePage = false) const;
 
   // A link to a node's page, its title as text in the link colour.
   void AppendNodeLink(std::string& out, int16_t node) const;
@@ -87,9 +92,18 @@ class WebPages {
     int32_t first = 0;
     int32_t end = 0;
   };
-  void AppendNav(std::string& out, int16_t node, const char* label) const;
+  struct BrokenLink {
+    int link;   // in document.links
+    long line;  // counted as on the page
+  };
+  void AppendNav(std::string& out, int16_t node, const char* label, bool keys,
+                 bool singlePage) const;
+  void AppendKeyHelp(std::string& out, int16_t node) const;
   void AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const;
-  void AppendRow(std::string& out, const TextLine* line, const Cell* cells, int length) const;
+  void AppendRow(std::string& out, const TextLine* line, const Cell* cells, int length, bool single,
+                 std::vector<int>* broken) const;
+  void AppendBrokenId(std::string& out, int link) const;
+  void AppendBrokenReasons(std::string& out, const std::vector<BrokenLink>& broken) const;
   int16_t Neighbour(int16_t node, int step) const;
 
   const Document& document_;
@@ -106,14 +120,5 @@ class WebPages {
   int16_t contents_ = -1;
   int16_t index_ = -1;
 };
-
-// The style sheet every page names: the page's colours and monospace font, the layout that
-// keeps 80 columns where they fit and wraps lines where they do not, and one class for each
-// of the 16 PC colours as foreground ("light-cyan") and as background ("on-red"), with
-// readable pairs for a reader who asks for more contrast, and dark on white in print.
-std::string StyleSheet();
-
-// The contrast of two colours (0xRRGGBB) as WCAG measures it, from 1 to 21.
-double ContrastRatio(uint32_t a, uint32_t b);
 
 }  // namespace drusel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <future>
 #include <system_error>
@@ -75,19 +76,6 @@ bool Before(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-char InitialOf(std::string_view word) {
-  const char b = kLetters.base[static_cast<uint8_t>(word[0])];
-  return b >= 'a' && b <= 'z' ? b : '0';
-}
-
-void AppendInitialName(std::string& out, char initial) {
-  if (initial == '0') {
-    out += "0-9";
-  } else {
-    out += initial;
-  }
-}
-
 // Keeps the pieces of a file it is handed while the whole stays within a bound; the piece
 // that passes it stops the maker.
 class KeepingSink final : public HtmlSink {
@@ -124,9 +112,10 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
   for (int16_t node : nodes) lines += pages.EndLineNumber(node) - pages.FirstLineNumber(node);
   if (mostParts == 0) mostParts = std::min<size_t>(std::thread::hardware_concurrency(), kMostParts);
   const int64_t partsForLines = lines / std::max<int64_t>(linesForAPart, 1);
+  constexpr size_t kPartsNumbered = size_t{1} << (32 - kPartShift);
   const size_t parts =
-      std::clamp<size_t>(std::min<size_t>(mostParts, static_cast<size_t>(partsForLines)), 1,
-                         std::max<size_t>(nodes.size(), 1));
+      std::clamp<size_t>(std::min({mostParts, static_cast<size_t>(partsForLines), kPartsNumbered}),
+                         1, std::max<size_t>(nodes.size(), 1));
   std::vector<size_t> bounds = {0};
   int64_t counted = 0;
   for (size_t k = 0; k < nodes.size() && bounds.size() < parts; ++k) {
@@ -137,6 +126,7 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
   }
   while (bounds.size() <= parts) bounds.push_back(nodes.size());
   std::vector<Table> tables(parts);
+  for (size_t part = 0; part < parts; ++part) tables[part].part = static_cast<uint32_t>(part);
   std::vector<std::future<void>> reads;
   for (size_t part = 1; part < parts; ++part) {
     auto read = [&, part] { tables[part].Read(document, pages, bounds[part], bounds[part + 1]); };
@@ -148,19 +138,30 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
   }
   tables[0].Read(document, pages, bounds[0], bounds[1]);
   for (std::future<void>& read : reads) read.get();
-  for (size_t part = 1; part < parts; ++part) tables[0].Merge(tables[part]);
+  for (size_t part = 1; part < parts; ++part) Merge(tables, part);
   table_ = std::move(tables[0]);
+  // The other parts keep only their places, which the chains run through.
+  for (size_t part = 1; part < parts; ++part)
+    laterPlaces_.push_back(std::move(tables[part].places));
   const std::vector<Entry>& entries = table_.entries;
 
-  sorted_.resize(entries.size());
-  for (uint32_t i = 0; i < sorted_.size(); ++i) sorted_[i] = i;
-  std::sort(sorted_.begin(), sorted_.end(), [this, &entries](uint32_t a, uint32_t b) {
+  // The words of more than half the nodes are left out; the others are sorted.
+  const bool leavesCommon = nodes.size() >= kFewestNodesForCommon;
+  std::vector<uint32_t> common;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const bool isCommon = leavesCommon && size_t{entries[i].nodes} * 2 > nodes.size();
+    (isCommon ? common : sorted_).push_back(i);
+  }
+  auto alphabetical = [this, &entries](uint32_t a, uint32_t b) {
     return Before(WordOf(entries[a]), WordOf(entries[b]));
-  });
+  };
+  std::sort(sorted_.begin(), sorted_.end(), alphabetical);
+  std::sort(common.begin(), common.end(), alphabetical);
+  for (uint32_t i : common) common_.emplace_back(WordOf(entries[i]));
   for (size_t i = 0; i < sorted_.size(); ++i) {
     const char initial = InitialOf(WordOf(entries[sorted_[i]]));
     if (groups_.empty() || groups_.back().initial != initial) {
-      groups_.push_back({initial, i, i});
+      groups_.push_back({initial, 1, i, i});
     }
     groups_.back().end = i + 1;
   }
@@ -176,8 +177,71 @@ WordIndex::WordIndex(const Document& document, const WebPages& pages, size_t one
     onePage_ = false;
   }
   fileNames_.emplace_back(kWordIndexName);
+  files_.push_back({File::Kind::kIndex, 0, 0, 0, 0});
   if (!onePage_) {
-    for (const Group& group : groups_) fileNames_.push_back(WordIndexPageName(group.initial));
+    LayOutGroups(onePageBytes);
+    for (size_t g = 0; g < groups_.size(); ++g) {
+      fileNames_.push_back(WordIndexPageName(groups_[g].initial, groups_[g].part));
+      files_.push_back({File::Kind::kGroup, g, 0, 0, 0});
+    }
+  }
+  LayOutWordPages();
+}
+
+// Parts an initial's words into pages that each stay within the bound with their head and
+// foot: a part ends before the entry that would pass it, and holds at least one entry. An
+// initial of several pages has a row of links to them on each, so the room is laid out
+// again, less that row, until the rows fit.
+void WordIndex::LayOutGroups(size_t pageBytes) {
+  StringSink frame;
+  const Group none{'a', 1, 0, 0};
+  WriteIndex(frame, false, &none);
+  constexpr size_t kPartLink = 64;  // a link to one page of an initial, and more
+  std::vector<size_t> sizes(sorted_.size());
+  for (size_t i = 0; i < sorted_.size(); ++i) sizes[i] = EntryBytes(i);
+  const std::vector<Group> initials = groups_;
+  size_t row = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const size_t taken = frame.whole.size() + row;
+    const size_t room = pageBytes > taken ? pageBytes - taken : 0;
+    std::vector<Group> parted;
+    size_t mostParts = 1;
+    for (const Group& group : initials) {
+      Group part{group.initial, 1, group.begin, group.begin};
+      size_t bytes = 0;
+      for (size_t i = group.begin; i < group.end; ++i) {
+        if (part.end > part.begin && bytes + sizes[i] > room) {
+          parted.push_back(part);
+          part = {group.initial, part.part + 1, i, i};
+          bytes = 0;
+        }
+        bytes += sizes[i];
+        part.end = i + 1;
+      }
+      parted.push_back(part);
+      mostParts = std::max(mostParts, part.part);
+    }
+    groups_ = std::move(parted);
+    const size_t needed = mostParts > 1 ? (mostParts + 1) * kPartLink : 0;
+    if (needed <= row) break;
+    row = needed;
+  }
+}
+
+// A page, or pages of kPlacesPerPage places, for each word that has more places than its
+// entry shows, and where each page's places begin.
+void WordIndex::LayOutWordPages() {
+  for (size_t i = 0; i < sorted_.size(); ++i) {
+    const Entry& entry = table_.entries[sorted_[i]];
+    if (entry.places <= kPlacesShown) continue;
+    const size_t parts = (entry.places + kPlacesPerPage - 1) / kPlacesPerPage;
+    uint32_t at = entry.first;
+    for (size_t part = 1; part <= parts; ++part) {
+      files_.push_back({File::Kind::kWord, i, part, parts, at});
+      fileNames_.push_back(WordPageName(WordOf(entry), part));
+      if (part == parts) break;
+      for (size_t k = 0; k < kPlacesPerPage; ++k) at = PlaceAt(at).next;
+    }
   }
 }
 
@@ -214,23 +278,22 @@ void WordIndex::Table::Read(const Document& document, const WebPages& pages, siz
   }
 }
 
-void WordIndex::Table::Merge(const Table& later) {
+// Takes the words of a part into the first: each of its chains is hung at the end of the
+// same word's chain there, its places staying where they are.
+void WordIndex::Merge(std::vector<Table>& tables, size_t part) {
+  Table& into = tables[0];
+  const Table& later = tables[part];
   for (const Entry& theirs : later.entries) {
-    Entry& entry = entries[FindOrAdd(later.WordOf(theirs), theirs.key)];
-    const uint32_t kept = std::min<uint32_t>(theirs.places, kPlacesShown);
-    uint32_t at = theirs.first;
-    for (uint32_t k = 0; k < kept; ++k, at = later.places[at].next) {
-      if (++entry.places > kPlacesShown) continue;
-      places.push_back({later.places[at].node, later.places[at].line, 0});
-      const auto added = static_cast<uint32_t>(places.size() - 1);
-      if (entry.places == 1) {
-        entry.first = added;
-      } else {
-        places[entry.last].next = added;
-      }
-      entry.last = added;
+    Entry& entry = into.entries[into.FindOrAdd(later.WordOf(theirs), theirs.key)];
+    if (entry.places == 0) {
+      entry.first = theirs.first;
+    } else {
+      tables[entry.last >> kPartShift].places[entry.last & kInPart].next = theirs.first;
     }
-    entry.places += theirs.places - kept;
+    entry.last = theirs.last;
+    // The parts hold whole pages, so no node is counted in two of them.
+    entry.places += theirs.places;
+    entry.nodes += theirs.nodes;
     entry.lastNode = theirs.lastNode;
     entry.lastLine = theirs.lastLine;
   }
@@ -307,121 +370,23 @@ void WordIndex::Table::AddPlace(std::string_view word, const Key& key, int16_t n
   Entry& entry = entries[FindOrAdd(word, key)];
   // A word twice on one line is one place.
   if (entry.places > 0 && entry.lastNode == node && entry.lastLine == line) return;
+  if (entry.places == 0 || entry.lastNode != node) ++entry.nodes;
   entry.lastNode = node;
   entry.lastLine = line;
-  if (++entry.places > kPlacesShown) return;  // only counted
+  ++entry.places;
   places.push_back({node, line, 0});
-  const auto at = static_cast<uint32_t>(places.size() - 1);
+  const auto at = static_cast<uint32_t>((part << kPartShift) | (places.size() - 1));
   if (entry.places == 1) {
     entry.first = at;
   } else {
-    places[entry.last].next = at;
+    places[entry.last & kInPart].next = at;
   }
   entry.last = at;
 }
 
-// Each word of the group with its places: the first place on each node's page with the
-// node's title, the next ones on the same page with their line number alone.
-void WordIndex::AppendWords(HtmlSink& out, const Group& group) const {
-  std::string& text = out.text;
-  text += "<h2 id=\"";
-  AppendInitialName(text, group.initial);
-  text += "\">";
-  AppendInitialName(text, group.initial);
-  text += "</h2>\n<dl>\n";
-  for (size_t i = group.begin; i < group.end; ++i) {
-    const Entry& entry = table_.entries[sorted_[i]];
-    text += "<dt>";
-    AppendHtmlText(text, WordOf(entry));
-    text += "</dt><dd>";
-    const size_t shown = std::min<size_t>(entry.places, kPlacesShown);
-    int16_t lastNode = -1;
-    uint32_t at = entry.first;
-    for (size_t k = 0; k < shown; ++k) {
-      const Place& place = table_.places[at];
-      if (k > 0) text += ", ";
-      text += "<a href=\"";
-      text += pages_.PageName(place.node);
-      text += "#L";
-      text += std::to_string(place.line);
-      text += "\">";
-      if (place.node != lastNode) {
-        text += titles_[static_cast<size_t>(place.node)];
-        text += ' ';
-        lastNode = place.node;
-      }
-      text += std::to_string(place.line);
-      text += "</a>";
-      at = place.next;
-    }
-    if (entry.places > kPlacesShown) {
-      text += " and ";
-      text += std::to_string(entry.places - kPlacesShown);
-      text += " more";
-    }
-    text += "</dd>\n";
-    out.Boundary();
-  }
-  text += "</dl>\n";
-}
-
-// The row of initials that begin a word: links to their headings on the one page, or to
-// their own pages.
-void WordIndex::AppendInitials(std::string& out, bool onePage) const {
-  if (groups_.empty()) return;
-  out += "<p>";
-  for (size_t i = 0; i < groups_.size(); ++i) {
-    if (i > 0) out += ' ';
-    out += "<a href=\"";
-    if (onePage) {
-      out += '#';
-      AppendInitialName(out, groups_[i].initial);
-    } else {
-      out += WordIndexPageName(groups_[i].initial);
-    }
-    out += "\">";
-    AppendInitialName(out, groups_[i].initial);
-    out += "</a>";
-  }
-  out += "</p>\n";
-}
-
-void WordIndex::WriteIndex(HtmlSink& out, bool onePage, const Group* only) const {
-  std::string title = "Words";
-  if (only != nullptr) {
-    title += ": ";
-    AppendInitialName(title, only->initial);
-  }
-  pages_.AppendPageStart(out.text, title, -1);
-  out.text += "<h1 class=\"";
-  AppendColourClass(out.text, attr::kTitle);
-  out.text += "\">";
-  out.text += title;
-  out.text += "</h1>\n";
-  if (groups_.empty()) out.text += "<p>The document has no word of three letters or more.</p>\n";
-  AppendInitials(out.text, onePage);
-  if (onePage) {
-    for (const Group& group : groups_) AppendWords(out, group);
-  } else if (only != nullptr) {
-    AppendWords(out, *only);
-  }
-  pages_.AppendPageEnd(out.text, -1);
-  out.Finish();
-}
-
-void WordIndex::WritePage(size_t file, HtmlSink& out) const {
-  if (onePage_) {
-    // Handed on piece by piece as it was made, so that the sink holds one piece at a time.
-    for (const std::string& piece : onePagePieces_) {
-      out.text += piece;
-      out.Boundary();
-    }
-    out.Finish();
-  } else if (file == 0) {
-    WriteIndex(out, false, nullptr);
-  } else {
-    WriteIndex(out, false, &groups_[file - 1]);
-  }
+char WordIndex::InitialOf(std::string_view word) {
+  const char b = kLetters.base[static_cast<uint8_t>(word[0])];
+  return b >= 'a' && b <= 'z' ? b : '0';
 }
 
 }  // namespace drusel

@@ -65,7 +65,7 @@ void Up(const Document& document, ViewState& view) {
 void Follow(const Document& document, ViewState& view, History& history) {
   PushHistory(history, view);
   if (view.selectedLink < 0 || view.selectedLink >= document.linkCount) return;
-  if (GoToNode(document, view, document.links[view.selectedLink].target) == 0) {
+  if (!GoToNode(document, view, document.links[view.selectedLink].target)) {
     view.topLine = view.firstLine;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "browser/node_page.h"
 #include "browser/reload.h"
+#include "page/failure_wording.h"
 #include "page/reader_page.h"
 
 namespace drusel {
@@ -146,12 +147,12 @@ void BrowseSession::Reload() {
   if (file_.document == nullptr) return;
   for (const std::unique_ptr<Mode>& mode : modes_) mode->BeforeReload();
   if (file_.watch != nullptr) file_.watch->Loading();
-  const std::string failed = ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
-                                            ReadingPlace{view_, history_, forward_}, TextRows());
+  const MaybeFailure failed = ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
+                                             ReadingPlace{view_, history_, forward_}, TextRows());
   messageUntil_.reset();
-  if (!failed.empty()) {
+  if (failed) {
     for (const std::unique_ptr<Mode>& mode : modes_) mode->ReloadFailed();
-    message_ = failed;
+    message_ = ReloadNote(*failed);
     return;
   }
   for (size_t i = 0; i < modes_.size(); ++i) {

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace drusel {
@@ -23,6 +26,13 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// A path's folder and its last part ("." for a name without a slash).
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 }  // namespace
 
 bool FileWatch::Look::operator==(const Look& other) const {
@@ -33,19 +43,40 @@ bool FileWatch::Look::operator==(const Look& other) const {
 }
 
 FileWatch::FileWatch(std::string fileName, bool notify) : fileName_(std::move(fileName)) {
-  const size_t slash = fileName_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : fileName_.substr(0, slash);
-  baseName_ = slash == std::string::npos ? fileName_ : fileName_.substr(slash + 1);
+  const auto [folder, baseName] = SplitPath(fileName_);
+  baseName_ = baseName;
   if (notify) {
     descriptor_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (descriptor_ >= 0 && inotify_add_watch(descriptor_, folder.c_str(), kFileEvents) < 0) {
-      StopNotifying();
-    }
+    if (descriptor_ >= 0)
+      folderWatch_ = inotify_add_watch(descriptor_, folder.c_str(), kFileEvents);
+    if (folderWatch_ < 0) StopNotifying();
   }
+  WatchTarget();
   loaded_ = LookNow();
   nextLook_ = Clock::now() + kLookEvery;
+}
+
+void FileWatch::WatchTarget() {
+  if (descriptor_ < 0) return;
+  // The name is a symbolic link: the file it leads to (through every link) is written in its
+  // own folder, whose events name the target. Its folder is watched beside the link's, and
+  // again whenever the link may have changed.
+  struct stat status;
+  char target[PATH_MAX];
+  std::string folder;
+  std::string baseName;
+  if (lstat(fileName_.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
+      realpath(fileName_.c_str(), target) != nullptr) {
+    std::tie(folder, baseName) = SplitPath(target);
+  }
+  const int watch =
+      folder.empty() ? -1 : inotify_add_watch(descriptor_, folder.c_str(), kFileEvents);
+  // The link's own folder keeps its watch, also when the target's is the same folder.
+  if (targetWatch_ >= 0 && targetWatch_ != folderWatch_ && targetWatch_ != watch) {
+    inotify_rm_watch(descriptor_, targetWatch_);
+  }
+  targetWatch_ = watch;
+  targetBaseName_ = watch >= 0 ? baseName : std::string();
 }
 
 FileWatch::~FileWatch() { StopNotifying(); }
@@ -53,6 +84,8 @@ FileWatch::~FileWatch() { StopNotifying(); }
 void FileWatch::StopNotifying() {
   if (descriptor_ >= 0) close(descriptor_);
   descriptor_ = -1;
+  folderWatch_ = -1;
+  targetWatch_ = -1;
 }
 
 Wake FileWatch::NextWake() const {
@@ -95,9 +128,13 @@ void FileWatch::ReadEvents(Clock::time_point now) {
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      const bool ours = event->len > 0 && baseName_ == event->name;
+      const bool named = event->len > 0;
+      const bool ours = named && ((event->wd == folderWatch_ && baseName_ == event->name) ||
+                                  (event->wd == targetWatch_ && targetBaseName_ == event->name));
       if (ours || (event->mask & IN_Q_OVERFLOW) != 0) quietFrom_ = now + kQuiet;
-      if ((event->mask & kFolderGone) != 0) {
+      // A watch given up for a link's old target tells that it is gone: that is no loss.
+      const bool watched = event->wd == folderWatch_ || event->wd == targetWatch_;
+      if (watched && (event->mask & kFolderGone) != 0) {
         // What stands at the name is looked at now and once a second from then on.
         StopNotifying();
         quietFrom_ = now;
@@ -120,6 +157,9 @@ bool FileWatch::Changed(Clock::time_point now) {
   return !(LookNow() == loaded_);
 }
 
-void FileWatch::Loading() { loaded_ = LookNow(); }
+void FileWatch::Loading() {
+  WatchTarget();
+  loaded_ = LookNow();
+}
 
 }  // namespace drusel

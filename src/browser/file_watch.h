@@ -3,7 +3,10 @@
 // folder, so that an editor that writes a new file and renames it over the old one is seen as
 // well as one that writes in place, and a look at the file once a second where inotify is not
 // to be had. What counts is the file itself (which file the name stands for, its size, its
-// times, whether it is there at all), so an event that changed nothing loads nothing.
+// times, whether it is there at all), so an event that changed nothing loads nothing. A name
+// that is a symbolic link is followed: the target's folder is watched too, and the target is
+// found again whenever the document is loaded, so a link changed to lead elsewhere is
+// followed as well.
 
 #include <sys/types.h>
 
@@ -56,10 +59,16 @@ class FileWatch {
   Look LookNow() const;
   void ReadEvents(Clock::time_point now);
   void StopNotifying();
+  // Watches the folder of the file that the name leads to, when the name is a link.
+  void WatchTarget();
 
   std::string fileName_;
   std::string baseName_;
   int descriptor_ = -1;
+  // The watch of the name's folder, and of its target's when the name is a link (else -1).
+  int folderWatch_ = -1;
+  int targetWatch_ = -1;
+  std::string targetBaseName_;
   Look loaded_;
   // An event on the file came; it is looked at once things are quiet.
   std::optional<Clock::time_point> quietFrom_;

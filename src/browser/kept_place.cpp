@@ -17,7 +17,7 @@ KeptView Capture(const Document& document, const ViewState& view) {
 std::optional<ViewState> Restore(const Document& document, const KeptView& kept) {
   if (kept.node.empty() || kept.node.size() >= kNodeNameSize) return std::nullopt;
   ViewState view;
-  if (GoToNode(document, view, kept.node.c_str()) != 0) return std::nullopt;
+  if (GoToNode(document, view, kept.node.c_str())) return std::nullopt;
   view.topLine = view.firstLine;
   // The top line stays on the node's text: at most its last line.
   for (int32_t i = 0;

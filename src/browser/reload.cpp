@@ -7,15 +7,11 @@
 #include "document/load_document.h"
 #include "document/node_lookup.h"
 #include "document/store.h"
-#include "page/failure_texts.h"
 #include "page/navigation.h"
-#include "page/printable_text.h"
 
 namespace drusel {
 
 namespace {
-
-constexpr const char* kNotReloaded = "Not reloaded: ";
 
 // The selected link as the node's count-th link to its target; false when the selection is
 // none of the node's links.
@@ -40,11 +36,6 @@ int16_t FindLinkInNode(const Document& document, int16_t nodeIndex, const char* 
     if (count-- == 0) return i;
   }
   return -1;
-}
-
-std::string FailureReason(const Failure& failure) {
-  if (failure.kind == FailureKind::kOpen && !failure.reason.empty()) return failure.reason;
-  return FailureTextOf(failure.kind).reloadReason;
 }
 
 }  // namespace
@@ -74,22 +65,23 @@ bool CarryView(const Document& from, const ViewState& view, const Document& to, 
   return true;
 }
 
-std::string ReloadDocument(const char* fileName, const char* startNodeName, Document& document,
-                           const ReadingPlace& place, int textRows) {
+MaybeFailure ReloadDocument(const char* fileName, const char* startNodeName, Document& document,
+                            const ReadingPlace& place, int textRows) {
   Document fresh;
   fresh.memory = document.memory;
   fresh.memoryCeiling = document.memoryCeiling;
   try {
     LoadDocument(fileName, fresh);
   } catch (const Failure& failure) {
-    return kNotReloaded + FailureReason(failure);
+    return failure;
   }
 
   ViewState view;
   if (!CarryView(document, place.view, fresh, textRows, view)) {
-    if (GoToNamedNode(fresh, view, startNodeName) != 0) {
+    if (MaybeFailure missing = GoToNamedNode(fresh, view, startNodeName)) {
       ReleaseDocument(fresh);
-      return kNotReloaded + ("no node named " + PrintableFileName(startNodeName));
+      missing->name = fileName;
+      return missing;
     }
     view.topLine = view.firstLine;
   }
@@ -111,7 +103,7 @@ std::string ReloadDocument(const char* fileName, const char* startNodeName, Docu
   document = std::move(fresh);
   place.view = view;
   place.history = history;
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace drusel

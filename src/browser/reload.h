@@ -9,6 +9,7 @@
 
 #include "browser/forward_history.h"
 #include "document/document.h"
+#include "document/failure.h"
 #include "page/position.h"
 
 namespace drusel {
@@ -31,10 +32,10 @@ struct ReadingPlace {
 
 // Loads fileName into a new document with document's memory source and ceiling and no
 // progress shown, carries place over to it and puts it in document's place. When the shown
-// node is gone, the new document opens at startNodeName from its first line. Returns the
-// reason it did not (the file cannot be opened or read, a load failure, no node to show), in
-// words for the bottom row; empty when it did. On failure nothing has changed.
-std::string ReloadDocument(const char* fileName, const char* startNodeName, Document& document,
-                           const ReadingPlace& place, int textRows);
+// node is gone, the new document opens at startNodeName from its first line. Returns why it
+// did not (the load's failure, or kNodeMissing: no node to show), for the bottom row's
+// ReloadNote(); nothing when it did. On failure nothing has changed.
+MaybeFailure ReloadDocument(const char* fileName, const char* startNodeName, Document& document,
+                            const ReadingPlace& place, int textRows);
 
 }  // namespace drusel

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "document/document.h"
+#include "document/store.h"
 #include "document/text_reader.h"
 
 namespace drusel {
@@ -66,7 +67,16 @@ class LineWriter final : public TextRegion {
   // TextRegion: the bytes the reader reads into are the document's text.
   size_t Room(size_t end) const override { return document_.textCapacity - top_ - end; }
   void MakeRoom(size_t end, size_t room) override;
-  void Filled(size_t end) override { used_ = end; }
+  void Filled(size_t end) override {
+    used_ = end;
+    Memory(document_).RegionFilled(document_.text, end);
+  }
+  // Once the file is read: the region's room between the bytes read and its far end goes back.
+  void Finish() {
+    if (document_.text != nullptr) {
+      Memory(document_).RegionUnused(document_.text, used_, document_.textCapacity - top_);
+    }
+  }
   void Expect(size_t bytes) override { expected_ = bytes; }
   size_t Compact(size_t begin, size_t end) override;
 

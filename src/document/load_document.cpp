@@ -116,6 +116,7 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, DocumentLoader& 
     }
   }
   ParseEndOfFile(loader);
+  loader.lines.Finish();
   document.tail = document.current;
   document.readAsUtf8 = reader.DeclaredUtf8();
 }
@@ -127,9 +128,9 @@ LoadResult LoadDocument(const char* documentName, Document& document, LoadProgre
   DocumentLoader loader(document, findings);
   try {
     CreateTablesAndHistory(loader);
-    std::string reason;
-    FileDescriptor file(OpenDocumentFile(documentName, &reason));
-    if (file.Get() < 0) throw OpenFailure(documentName, std::move(reason));
+    Failure cannotOpen = OpenFailure(documentName);
+    FileDescriptor file(OpenDocumentFile(documentName, &cannotOpen));
+    if (file.Get() < 0) throw cannotOpen;
     TextReader reader(file.Get(), loader.lines);
     ReadPieces(reader, OpenFailure(documentName), loader, progress);
   } catch (...) {

@@ -26,6 +26,11 @@ class MemorySource {
   virtual void GiveRegion(void* region, size_t /*size*/) { Give(region); }
   // Whether GrowRegion grows without holding both blocks at once.
   virtual bool GrowsRegionsInPlace() const { return false; }
+  // The first end bytes of the region now hold what was read (fewer than before, when the
+  // bytes were compacted).
+  virtual void RegionFilled(const void* /*region*/, size_t /*end*/) {}
+  // Once the file is read: the region's bytes [from, to) hold nothing and never will.
+  virtual void RegionUnused(void* /*region*/, size_t /*from*/, size_t /*to*/) {}
 };
 
 // The most memory one document may hold: a load that would pass it fails as memory that
@@ -33,8 +38,8 @@ class MemorySource {
 inline constexpr size_t kDocumentMemoryCeiling = size_t{1} << 30;
 
 // The process heap (malloc and free) for the tables, records in blocks of 256 KiB, and the
-// file's region as pages of its own that the system moves rather than copies when it grows,
-// and that stay untouched until they are read into: huge pages where the system gives them.
+// file's region as pages of its own that the system moves rather than copies when it grows;
+// the pages of a large region are made ready on a thread of its own while the file is read.
 MemorySource& HeapMemory();
 
 }  // namespace drusel

@@ -71,24 +71,22 @@ void MarkLineEnds(const char* bytes, size_t length, std::vector<uint64_t>& bits)
 
 }  // namespace
 
-int OpenDocumentFile(const char* name, std::string* reason) {
-  int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
-    if (reason != nullptr) *reason = std::strerror(errno);
+int OpenDocumentFile(const char* name, Failure* failure) {
+  auto failed = [&](const char* reason) {
+    if (failure != nullptr) *failure = Failure{FailureKind::kOpen, name, reason};
     return -1;
-  }
+  };
+  int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return failed(std::strerror(errno));
   struct stat status;
   if (fstat(descriptor, &status) != 0) {
-    if (reason != nullptr) *reason = std::strerror(errno);
+    const int error = errno;
     close(descriptor);
-    return -1;
+    return failed(std::strerror(error));
   }
   if (!S_ISREG(status.st_mode)) {
-    if (reason != nullptr) {
-      *reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
-    }
     close(descriptor);
-    return -1;
+    return failed(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
   }
   return descriptor;
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/failure.h"
 #include "document/utf8_conversion.h"
 
 namespace drusel {
@@ -27,9 +28,9 @@ namespace drusel {
 inline constexpr size_t kPieceLimit = 298;
 
 // Opens a document for reading without blocking; -1 when it cannot be opened or is not a
-// regular file (a folder, a FIFO or a device would hang or fail the load), with the reason
-// in *reason when it is given.
-int OpenDocumentFile(const char* name, std::string* reason = nullptr);
+// regular file (a folder, a FIFO or a device would hang or fail the load), with the open
+// failure (FailureKind::kOpen, the name and the system's reason) in *failure when it is given.
+int OpenDocumentFile(const char* name, Failure* failure = nullptr);
 
 // Where a reader can keep what it reads instead of its own buffer: one region that grows and
 // never drops what was read, so every piece stays where it was read.

@@ -190,45 +190,12 @@ bool DeclaresUtf8(std::string_view bytes) {
   return false;
 }
 
-namespace {
-
-// The length of the well-formed character that begins at bytes: 1 to 4; 0 when the first
-// byte begins none (or what follows it breaks the character); -1 when the bytes end inside
-// a character that is well formed so far.
-int CharacterLength(const unsigned char* bytes, size_t available) {
-  if (bytes[0] < 0x80) return 1;
-  const Utf8Lead lead = Utf8LeadOf(bytes[0]);
-  if (lead.continuations == 0) return 0;  // a continuation byte with no lead, C0, C1 or F5 to FF
-  const int length = lead.continuations + 1;
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<size_t>(i) >= available) return -1;
-    const bool fits =
-        i == 1 ? bytes[i] >= lead.low && bytes[i] <= lead.high : IsUtf8Continuation(bytes[i]);
-    if (!fits) return 0;
-  }
-  return length;
-}
-
-char32_t DecodeCharacter(const unsigned char* bytes, int length) {
-  if (length == 1) return bytes[0];
-  char32_t codePoint = bytes[0] & Utf8LeadOf(bytes[0]).bits;
-  for (int i = 1; i < length; ++i) codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
-  return codePoint;
-}
-
-}  // namespace
-
-char* Utf8Converter::Put(const unsigned char* bytes, int length, char* out, char* start,
-                         std::vector<Utf8Event>* events) const {
-  const uint64_t offset = written_ + static_cast<uint64_t>(out - start);
-  if (length == 0) {
-    if (events != nullptr) events->push_back({Utf8Event::Kind::kInvalidByte, bytes[0], offset});
-    *out = kUnknownCharacter;
-    return out + 1;
-  }
-  const char32_t codePoint = DecodeCharacter(bytes, length);
+char* Utf8Converter::PutCharacter(char* out, const char* start,
+                                  std::vector<Utf8Event>* events) const {
+  const char32_t codePoint = decoder_.CodePoint();
   const Cp437Conversion conversion = ConvertToCp437(codePoint);
   if (events != nullptr && conversion.kind != Cp437Conversion::Kind::kSame) {
+    const uint64_t offset = written_ + static_cast<uint64_t>(out - start);
     events->push_back({conversion.kind == Cp437Conversion::Kind::kStandIn
                            ? Utf8Event::Kind::kStandIn
                            : Utf8Event::Kind::kUnknown,
@@ -238,50 +205,49 @@ char* Utf8Converter::Put(const unsigned char* bytes, int length, char* out, char
   return out + conversion.text.size();
 }
 
+char* Utf8Converter::PutInvalid(char* out, const char* start,
+                                std::vector<Utf8Event>* events) const {
+  for (int i = 0; i < decoder_.Length(); ++i) {
+    if (events != nullptr) {
+      const uint64_t offset = written_ + static_cast<uint64_t>(out - start);
+      events->push_back({Utf8Event::Kind::kInvalidByte, decoder_.Byte(i), offset});
+    }
+    *out++ = kUnknownCharacter;
+  }
+  return out;
+}
+
 size_t Utf8Converter::Convert(std::string_view bytes, char* out, bool last,
                               std::vector<Utf8Event>* events) {
   char* const start = out;
   const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = next + bytes.size();
-  // A character begun in the last chunk: its bytes are joined with the first few of this one
-  // in a small window.
-  while (waitingCount_ > 0) {
-    unsigned char window[4];
-    size_t count = waitingCount_;
-    std::memcpy(window, waiting_, count);
-    for (const unsigned char* from = next; count < 4 && from < end;) window[count++] = *from++;
-    const int length = CharacterLength(window, count);
-    if (length < 0 && !last) {
-      // Still cut short: this chunk is too short to end it.
-      std::memcpy(waiting_, window, count);
-      waitingCount_ = count;
-      next = end;
-      break;
-    }
-    if (length <= 0) {
-      // The bad byte becomes '?' and the bytes after it are read again.
-      out = Put(window, 0, out, start, events);
-      std::memmove(waiting_, waiting_ + 1, --waitingCount_);
-      continue;
-    }
-    out = Put(window, length, out, start, events);
-    next += static_cast<size_t>(length) - waitingCount_;
-    waitingCount_ = 0;
-  }
   while (next < end) {
     // ASCII stands as it is: most documents are mostly ASCII.
-    if (*next < 0x80) {
+    if (*next < 0x80 && !decoder_.InCharacter()) {
       *out++ = static_cast<char>(*next++);
       continue;
     }
-    const int length = CharacterLength(next, static_cast<size_t>(end - next));
-    if (length < 0 && !last) {
-      waitingCount_ = static_cast<size_t>(end - next);
-      std::memcpy(waiting_, next, waitingCount_);
-      break;
+    switch (decoder_.Take(*next)) {
+      case Utf8Decoder::Step::kMore:
+        break;
+      case Utf8Decoder::Step::kCharacter:
+        out = PutCharacter(out, start, events);
+        break;
+      case Utf8Decoder::Step::kInvalid:
+        out = PutInvalid(out, start, events);
+        break;
+      case Utf8Decoder::Step::kCutShort:
+        out = PutInvalid(out, start, events);
+        continue;  // the byte that cut it begins the next character
     }
-    out = Put(next, length < 0 ? 0 : length, out, start, events);
-    next += length > 0 ? length : 1;
+    ++next;
+  }
+  // A character that goes on in the next chunk waits for it; its bytes are invalid now when
+  // this is the last chunk or they can no longer form one.
+  if (decoder_.InCharacter() && (last || !decoder_.WellFormedSoFar())) {
+    decoder_.Abandon();
+    out = PutInvalid(out, start, events);
   }
   const size_t written = static_cast<size_t>(out - start);
   written_ += written;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/utf8.h"
+
 namespace drusel {
 
 inline constexpr char kUnknownCharacter = '?';
@@ -80,13 +82,13 @@ class Utf8Converter {
   uint64_t Written() const { return written_; }
 
  private:
-  // Converts the character of length bytes at bytes (0: the first byte is invalid).
-  char* Put(const unsigned char* bytes, int length, char* out, char* start,
-            std::vector<Utf8Event>* events) const;
+  // Writes the conversion of the character the decoder has read, or one '?' for each of the
+  // bytes that formed none; start is where this chunk's conversion began.
+  char* PutCharacter(char* out, const char* start, std::vector<Utf8Event>* events) const;
+  char* PutInvalid(char* out, const char* start, std::vector<Utf8Event>* events) const;
 
-  // The bytes of a character still waiting for the next chunk (at most three).
-  unsigned char waiting_[4] = {};
-  size_t waitingCount_ = 0;
+  // Holds the bytes of a character that waits for the next chunk (at most three).
+  Utf8Decoder decoder_;
   uint64_t written_ = 0;
 };
 

@@ -2,15 +2,13 @@
 
 #include <cstring>
 
-#include "document/utf8.h"
-
 namespace drusel {
 
 void Utf8Reading::Feed(std::string_view bytes, int32_t line) {
   const char* next = bytes.data();
   const char* const end = next + bytes.size();
   while (next < end && !broken_) {
-    if (remaining_ == 0) {
+    if (!decoder_.InCharacter()) {
       // Outside a sequence ASCII bytes decide nothing: pass over them eight at a time, as most
       // documents are ASCII throughout.
       for (uint64_t word; end - next >= 8; next += 8) {
@@ -26,26 +24,15 @@ void Utf8Reading::Feed(std::string_view bytes, int32_t line) {
 
 void Utf8Reading::Take(uint8_t byte, int32_t line) {
   if (broken_) return;
-  if (remaining_ > 0) {
-    if (byte < low_ || byte > high_) {
-      broken_ = true;
-      return;
-    }
-    --remaining_;
-    low_ = kUtf8ContinuationLow;
-    high_ = kUtf8ContinuationHigh;
-    return;
+  if (!decoder_.InCharacter()) {
+    if (byte < 0x80) return;
+    if (firstLine_ == 0) firstLine_ = line;
   }
-  if (byte < 0x80) return;
-  if (firstLine_ == 0) firstLine_ = line;
-  const Utf8Lead lead = Utf8LeadOf(byte);
-  if (lead.continuations == 0) {
-    broken_ = true;  // a continuation byte with no lead, C0, C1 or F5 to FF
-    return;
+  const Utf8Decoder::Step step = decoder_.Take(byte);
+  // A byte that begins no character, a sequence that is not well formed or one cut short.
+  if (step == Utf8Decoder::Step::kInvalid || step == Utf8Decoder::Step::kCutShort) {
+    broken_ = true;
   }
-  remaining_ = lead.continuations;
-  low_ = lead.low;
-  high_ = lead.high;
 }
 
 }  // namespace drusel

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "document/utf8.h"
+
 namespace drusel {
 
 // Fed the bytes of a document in file order, with the file line of each piece: it holds
@@ -17,16 +19,13 @@ class Utf8Reading {
   void Feed(std::string_view bytes, int32_t line);
   // The file line of the first character beyond ASCII when the whole document reads as
   // UTF-8; 0 when it does not.
-  int32_t FirstLine() const { return broken_ || remaining_ > 0 ? 0 : firstLine_; }
+  int32_t FirstLine() const { return broken_ || decoder_.InCharacter() ? 0 : firstLine_; }
 
  private:
   void Take(uint8_t byte, int32_t line);
 
   int32_t firstLine_ = 0;
-  // Continuation bytes still to come, and the range the next one must lie in.
-  int remaining_ = 0;
-  uint8_t low_ = 0x80;
-  uint8_t high_ = 0xBF;
+  Utf8Decoder decoder_;
   bool broken_ = false;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // Every exit status a run of drusel ends with, by what ended it. Several reasons share a
-// number: the name says why the run ended, the number is what the caller sees. The page
-// layer holds them because the browser's terminal, the author's modes and the program all
-// end runs, and the page layer is the lowest that all three build on; the document code,
-// which only says what failed, cannot name them.
+// number: the name says why the run ended, the number is what the caller sees. The table of
+// failure texts (page/failure_texts.h) gives each failure kind its status, and ExitStatusOf()
+// picks it: the author's modes and the program end runs with them, the browser's terminal
+// only says why a run ended. The document code, which only says what failed, cannot name them.
 
 #include <csignal>
 

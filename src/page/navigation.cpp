@@ -4,18 +4,24 @@
 
 namespace drusel {
 
-int GoToNode(const Document& document, ViewState& view, const char* name) {
+namespace {
+
+Failure NodeMissing(const char* name) { return Failure{FailureKind::kNodeMissing, {}, name}; }
+
+}  // namespace
+
+MaybeFailure GoToNode(const Document& document, ViewState& view, const char* name) {
   int16_t index = 0;
-  if (FindNode(document, name, index) == nullptr) return 1;
+  if (FindNode(document, name, index) == nullptr) return NodeMissing(name);
   OpenNode(document, view, index);
-  return 0;
+  return std::nullopt;
 }
 
-int GoToNamedNode(const Document& document, ViewState& view, const char* name) {
+MaybeFailure GoToNamedNode(const Document& document, ViewState& view, const char* name) {
   int16_t index = 0;
-  if (FindNamedNode(document, name, index) == nullptr) return 1;
+  if (FindNamedNode(document, name, index) == nullptr) return NodeMissing(name);
   OpenNode(document, view, index);
-  return 0;
+  return std::nullopt;
 }
 
 void OpenNode(const Document& document, ViewState& view, int16_t index) {

@@ -65,9 +65,20 @@ std::string PrintableFileName(std::string_view name, Charset charset) {
   return out;
 }
 
+std::string EchoedWord(std::string_view word) {
+  size_t cut = 0;
+  size_t characters = 0;
+  while (cut < word.size()) {
+    if (!IsUtf8Continuation(static_cast<uint8_t>(word[cut])) && characters++ == kEchoedCharacters) {
+      break;
+    }
+    ++cut;
+  }
+  return PrintableFileName(word.substr(0, cut)) + (cut < word.size() ? "..." : "");
+}
+
 std::string NoNodeNamed(std::string_view documentName, std::string_view nodeName) {
-  return PrintableFileName(documentName) + ": no node is named \"" + PrintableFileName(nodeName) +
-         "\"";
+  return PrintableFileName(documentName) + ": no node is named \"" + EchoedWord(nodeName) + "\"";
 }
 
 }  // namespace drusel

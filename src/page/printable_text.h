@@ -24,7 +24,15 @@ std::string PrintableText(std::string_view text, Charset charset);
 std::string PrintableFileName(std::string_view name);
 std::string PrintableFileName(std::string_view name, Charset charset);
 
-// "DOC: no node is named "NODE"", both names as PrintableFileName() prints them.
+// A word the user gave that a message echoes (a DRUSEL_OPTIONS word, a --lang value, a node
+// name), as PrintableFileName() prints it and cut to its first kEchoedCharacters characters
+// and "..." when longer, so that a word of any length gives a line that can be read. The cut
+// counts a UTF-8 lead byte or a byte of its own as a character, so it never splits one.
+inline constexpr size_t kEchoedCharacters = 40;
+std::string EchoedWord(std::string_view word);
+
+// "DOC: no node is named "NODE"", both names as PrintableFileName() prints them, the node's
+// cut as EchoedWord() cuts it.
 std::string NoNodeNamed(std::string_view documentName, std::string_view nodeName);
 
 }  // namespace drusel

@@ -1,28 +1,26 @@
 #include "program/aborted_run.h"
 
 #include <new>
-#include <string>
 
-#include "page/exit_status.h"
+#include "page/failure_texts.h"
+#include "page/failure_wording.h"
 #include "page/printable_text.h"
 
 namespace drusel {
 
 int ReportAbortedRun(const std::exception_ptr& error, std::FILE* err) {
-  std::string what = "an unknown failure";
-  int status = exit_status::kAbortedOtherwise;
+  Failure failure{FailureKind::kAborted, {}, "an unknown failure"};
   try {
     std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
-    what = "out of memory";
-    status = exit_status::kOutOfMemory;
+    failure = Failure{FailureKind::kOutOfMemory};
   } catch (const std::exception& exception) {
     // The text may carry a name (a path in a file system error).
-    what = PrintableFileName(exception.what());
+    failure.reason = PrintableFileName(exception.what());
   } catch (...) {
   }
-  std::fprintf(err, "drusel: %s\n", what.c_str());
-  return status;
+  PrintFailure(failure, err);
+  return ExitStatusOf(failure);
 }
 
 }  // namespace drusel

@@ -6,8 +6,6 @@
 
 namespace drusel {
 
-const char kInstalledGuide[] = DRUSEL_GUIDE_PATH;
-
 namespace {
 constexpr int kMinimumWindowRows = 4;  // header, title, separator and one text row
 }
@@ -45,7 +43,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 std::optional<HtmlArguments> ParseHtmlArguments(int argc, const char* const* argv) {
   constexpr std::string_view kLang = "--lang";
-  if (argc == 4) return HtmlArguments{argv[2], argv[3], nullptr};
+  // --lang is the form's option wherever it could stand, never a document's name (write
+  // ./--lang for that): drusel --html --lang de is the form with an argument missing.
+  const bool langFirst =
+      argc >= 3 && (argv[2] == kLang || std::strncmp(argv[2], "--lang=", kLang.size() + 1) == 0);
+  if (argc == 4 && !langFirst) return HtmlArguments{argv[2], argv[3], nullptr};
   if (argc == 6 && argv[2] == kLang) return HtmlArguments{argv[4], argv[5], argv[3]};
   if (argc == 5 && std::strncmp(argv[2], "--lang=", kLang.size() + 1) == 0) {
     return HtmlArguments{argv[3], argv[4], argv[2] + kLang.size() + 1};
@@ -67,16 +69,18 @@ CommandLine ParseNodeCommandLine(int argc, const char* const* argv) {
 }
 
 std::optional<WindowRows> ChooseRows(const CommandLine& commandLine, uint8_t lastRow,
-                                     std::string* reason) {
+                                     Failure* refusal) {
   const WindowRows asked{commandLine.topRow.value_or(0), commandLine.bottomRow.value_or(lastRow)};
   WindowRows rows = asked;
   if (rows.bottomRow > lastRow) rows.bottomRow = lastRow;
   if (rows.bottomRow < rows.topRow + kMinimumWindowRows - 1) {
-    if (reason != nullptr) {
-      *reason = "the window needs at least " + std::to_string(kMinimumWindowRows) +
-                " rows, from a top row to a bottom row within rows 0 to " +
-                std::to_string(lastRow) + " of this terminal (asked for rows " +
-                std::to_string(asked.topRow) + " to " + std::to_string(asked.bottomRow) + ")";
+    if (refusal != nullptr) {
+      *refusal = Failure{FailureKind::kBandRefused};
+      refusal->reason = "the window needs at least " + std::to_string(kMinimumWindowRows) +
+                        " rows, from a top row to a bottom row within rows 0 to " +
+                        std::to_string(lastRow) + " of this terminal (asked for rows " +
+                        std::to_string(asked.topRow) + " to " + std::to_string(asked.bottomRow) +
+                        ")";
     }
     return std::nullopt;
   }

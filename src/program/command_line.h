@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "document/failure.h"
 
 namespace drusel {
 
@@ -27,9 +28,6 @@ struct CommandLine {
 // The option that opens a node on the whole screen: -n NODE [DOCUMENT], or --node.
 inline constexpr const char* kNodeOption = "-n";
 inline constexpr const char* kLongNodeOption = "--node";
-
-// Where the guide is installed, for the user who ran drusel without a document.
-extern const char kInstalledGuide[];
 
 // argc and argv as the program receives them; arguments after the fourth are ignored.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
@@ -56,8 +54,9 @@ struct WindowRows {
 };
 
 // The rows of the window on a screen whose last row is lastRow: a bottom row past the screen
-// is clamped to it. Returns the reason when the window has fewer than four rows.
+// is clamped to it. Nothing when the window has fewer than four rows, and *refusal says why
+// (FailureKind::kBandRefused).
 std::optional<WindowRows> ChooseRows(const CommandLine& commandLine, uint8_t lastRow,
-                                     std::string* reason);
+                                     Failure* refusal);
 
 }  // namespace drusel

@@ -176,13 +176,15 @@ std::vector<PlaceRecord> ReadPlacesAt(int folderFd) {
   return text ? ParsePlaces(*text) : std::vector<PlaceRecord>{};
 }
 
-std::string Failed(std::string_view what, const std::string& path, int error) {
-  return "the place was not kept: " + std::string(what) + " " + PrintableFileName(path) + " (" +
-         std::strerror(error) + ")";
+Failure Failed(std::string_view what, const std::string& path, int error) {
+  return Failure{FailureKind::kPlaceNotKept,
+                 {},
+                 "the place was not kept: " + std::string(what) + " " + PrintableFileName(path) +
+                     " (" + std::strerror(error) + ")"};
 }
 
 // Makes the folder and the folders above it that are missing, each with mode 0700.
-std::optional<std::string> MakeFolder(const std::string& folder) {
+MaybeFailure MakeFolder(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string prefix = folder.substr(0, slash);
     if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -193,16 +195,28 @@ std::optional<std::string> MakeFolder(const std::string& folder) {
   return std::nullopt;
 }
 
-// Waits a little for a run that is writing the file now; false when the lock cannot be had.
-bool Lock(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-      return false;
+// Takes the lock, waiting a little for a run that is writing the file now. Nothing once it is
+// held; else the line that says the place is kept without it (a folder or a link in its
+// place, a run that holds it too long), since the run's own place is still written.
+// lock is the lock file as opened, openError the reason when it could not be.
+MaybeFailure TakeLock(const FileDescriptor& lock, int openError, const std::string& folder) {
+  int error = openError;
+  if (lock.Get() >= 0) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    for (;;) {
+      if (flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) return std::nullopt;
+      error = errno;
+      if (error != EWOULDBLOCK && error != EINTR) break;
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(kLockRetry);
     }
-    std::this_thread::sleep_for(kLockRetry);
   }
-  return true;
+  const std::string why = error == EWOULDBLOCK ? "another run holds it" : std::strerror(error);
+  return Failure{FailureKind::kPlaceNotKept,
+                 {},
+                 "the place was kept without its lock, " +
+                     PrintableFileName(folder + "/" + kLockFileName) + " (" + why +
+                     "): a run that ended at the same time may have lost its place"};
 }
 
 // Removes the temporary files that runs which died while writing left behind.
@@ -255,8 +269,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // Writes text to a new temporary file in the folder and renames it over the file.
-std::optional<std::string> WriteReplacing(int folderFd, const std::string& folder,
-                                          std::string_view text) {
+MaybeFailure WriteReplacing(int folderFd, const std::string& folder, std::string_view text) {
   // A signal that ends the process waits until the temporary file is renamed or removed, so
   // that no run leaves one behind; its action (the process's end) follows at once.
   const EndingSignalsHeld held;
@@ -355,8 +368,8 @@ std::vector<PlaceRecord> ReadPlaces(const std::string& folder) {
   return ReadPlacesAt(fd);
 }
 
-std::optional<std::string> SavePlace(const std::string& folder, const PlaceRecord& record) {
-  if (std::optional<std::string> failed = MakeFolder(folder)) return failed;
+MaybeFailure SavePlace(const std::string& folder, const PlaceRecord& record) {
+  if (MaybeFailure failed = MakeFolder(folder)) return failed;
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Failed("cannot open the folder", folder, errno);
   FileDescriptor folderFd(fd);
@@ -365,9 +378,10 @@ std::optional<std::string> SavePlace(const std::string& folder, const PlaceRecor
   if (status.st_uid != geteuid()) return Failed("will not write in", folder, EPERM);
 
   // The lock is held from reading the file to renaming the new one, so that two runs that
-  // end together both keep their places. A lock that cannot be had leaves only that.
+  // end together both keep their places. A lock that cannot be had leaves only that, and
+  // is told once the place is written.
   FileDescriptor lock(openat(fd, kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (lock.Get() >= 0) Lock(lock.Get());
+  const MaybeFailure withoutLock = TakeLock(lock, errno, folder);
 
   std::vector<PlaceRecord> records = {record};
   for (PlaceRecord& kept : ReadPlacesAt(fd)) {
@@ -375,7 +389,8 @@ std::optional<std::string> SavePlace(const std::string& folder, const PlaceRecor
     if (kept.document.path != record.document.path) records.push_back(std::move(kept));
   }
   RemoveStaleTemporaries(fd);
-  return WriteReplacing(fd, folder, FormatPlaces(records));
+  if (MaybeFailure failed = WriteReplacing(fd, folder, FormatPlaces(records))) return failed;
+  return withoutLock;
 }
 
 void PlaceKeeper::Opening(const char* documentName, bool look) {
@@ -391,9 +406,13 @@ void PlaceKeeper::Opening(const char* documentName, bool look) {
   }
 }
 
-std::optional<std::string> PlaceKeeper::Save() const {
+MaybeFailure PlaceKeeper::Save() const {
   if (!ended_) return std::nullopt;
-  if (!folder_) return "the place was not kept: neither XDG_STATE_HOME nor HOME names a folder";
+  if (!folder_) {
+    return Failure{FailureKind::kPlaceNotKept,
+                   {},
+                   "the place was not kept: neither XDG_STATE_HOME nor HOME names a folder"};
+  }
   // A document that is gone by now has no place to keep.
   const std::optional<DocumentKey> key = KeyOfDocument(documentName_.c_str());
   if (!key) return std::nullopt;

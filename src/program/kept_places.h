@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "browser/kept_place.h"
+#include "document/failure.h"
 
 namespace drusel {
 
@@ -62,8 +63,9 @@ std::vector<PlaceRecord> ReadPlaces(const std::string& folder);
 
 // Makes the folder when it is missing and writes the file with record first, in place of
 // that document's earlier record, the oldest past 100 dropped. Nothing on success, else
-// what failed, for one line on standard error.
-std::optional<std::string> SavePlace(const std::string& folder, const PlaceRecord& record);
+// what failed (FailureKind::kPlaceNotKept), for one line on standard error; a place written
+// without the lock (which cannot be had) says that, in one line too.
+MaybeFailure SavePlace(const std::string& folder, const PlaceRecord& record);
 
 // A run's keeping of its place: what the start looks up, what the end writes.
 class PlaceKeeper {
@@ -81,7 +83,7 @@ class PlaceKeeper {
   // Writes the place where the run ended, when it ended in one, under the document's key as
   // it is now (a reload may have read a newer file); nothing on success or when there is
   // nothing to write, else the line for standard error.
-  std::optional<std::string> Save() const;
+  MaybeFailure Save() const;
 
  private:
   std::optional<std::string> folder_;

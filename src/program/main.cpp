@@ -7,13 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 
 #include "author/check_document.h"
 #include "author/dump_document.h"
 #include "author/html_export.h"
 #include "author/mode_output.h"
+#include "author/node_list.h"
 #include "page/exit_status.h"
+#include "page/failure_texts.h"
+#include "page/failure_wording.h"
 #include "page/printable_text.h"
 #include "program/aborted_run.h"
 #include "program/command_line.h"
@@ -26,21 +28,19 @@ namespace {
 
 using namespace drusel;
 
-// The kept place's line for standard error, when keeping it failed.
+// The kept place's line for standard error, when keeping it failed or went without its lock.
 void SavePlace(const std::optional<PlaceKeeper>& places) {
   if (!places) return;
-  if (std::optional<std::string> failed = places->Save()) {
-    std::fprintf(stderr, "drusel: %s\n", failed->c_str());
-  }
+  if (const MaybeFailure failed = places->Save()) PrintFailure(*failed, stderr);
 }
 
 int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions& options,
                          bool nodeForm) {
   const CommandLine commandLine =
       nodeForm ? ParseNodeCommandLine(argc, argv) : ParseCommandLine(argc, argv);
-  if (std::optional<std::string> why = TerminalConsole::Unavailable()) {
-    std::fprintf(stderr, "drusel: %s\n", why->c_str());
-    return exit_status::kNoTerminal;
+  if (const MaybeFailure refused = TerminalConsole::Unavailable()) {
+    PrintFailure(*refused, stderr);
+    return ExitStatusOf(*refused);
   }
   try {
     TerminalConsole console(commandLine.wholeScreen ? ScreenMode::kWholeScreen : ScreenMode::kBand);
@@ -57,24 +57,21 @@ int RunBrowserOnTerminal(int argc, const char* const* argv, const ReaderOptions&
     } catch (const ConsoleClosed& closed) {
       console.Close();
       SavePlace(places);
-      return closed.exitCode;
+      return ExitStatusOf(closed.why);
     }
-    console.Close(result.failureLine);
+    const std::string row = result.failure ? FailureRow(*result.failure) : std::string();
+    console.Close(row);
     if (result.failureCutShort) {
-      std::fprintf(stderr, "%s\n", PrintableText(result.failureLine, CharsetFromLocale()).c_str());
+      std::fprintf(stderr, "%s\n", PrintableText(row, CharsetFromLocale()).c_str());
     }
-    if (!result.refusal.empty()) std::fprintf(stderr, "drusel: %s\n", result.refusal.c_str());
-    for (const std::string& note : result.openFailureNotes) {
+    for (const std::string& note : EndNotes(result, commandLine)) {
       std::fprintf(stderr, "drusel: %s\n", note.c_str());
-    }
-    if (!result.missingNode.empty()) {
-      std::fprintf(stderr, "drusel: %s\n", result.missingNode.c_str());
     }
     SavePlace(places);
     return result.exitCode;
-  } catch (const std::system_error& error) {
-    std::fprintf(stderr, "drusel: cannot use the terminal: %s\n", error.what());
-    return exit_status::kNoTerminal;
+  } catch (const Failure& failure) {
+    PrintFailure(failure, stderr);
+    return ExitStatusOf(failure);
   }
 }
 
@@ -101,7 +98,8 @@ std::optional<int> RunMode(int argc, const char* const* argv, bool& nodeForm) {
   const bool html = mode == "--html";
   const bool check = mode == "--check";
   const bool dump = mode == "--dump";
-  if (!help && !version && !html && !check && !dump) {
+  const bool nodes = mode == "--nodes";
+  if (!help && !version && !html && !check && !dump && !nodes) {
     // An option drusel does not know is a mistyped one, unless a document bears the name.
     if (!NamesFile(argv[1])) return ReportUnknownOption(argv[1], stderr);
     return std::nullopt;
@@ -121,6 +119,10 @@ std::optional<int> RunMode(int argc, const char* const* argv, bool& nodeForm) {
     if (!arguments) return ReportUsageError(kHtmlForm, stderr);
     return RunHtml(arguments->documentName, arguments->folderPath, stderr, arguments->language);
   }
+  if (nodes) {
+    if (argc != 3) return ReportUsageError(kNodesForm, stderr);
+    return RunNodeList(argv[2], stdout, stderr);
+  }
   if (argc < 3 || (check && argc > 3) || (dump && argc > 4)) {
     return ReportUsageError(check ? kCheckForm : kDumpForm, stderr);
   }
@@ -139,9 +141,9 @@ int main(int argc, char** argv) {
     // The browser's options, read before the terminal is touched; the author's modes above
     // ignore them.
     const ParsedOptions parsed = ParseOptions(std::getenv(kOptionsVariable));
-    if (parsed.unknownWord) {
-      std::fprintf(stderr, "drusel: %s\n", UnknownOptionMessage(*parsed.unknownWord).c_str());
-      return exit_status::kUnknownOption;
+    if (parsed.unknown) {
+      PrintFailure(*parsed.unknown, stderr);
+      return ExitStatusOf(*parsed.unknown);
     }
     return RunBrowserOnTerminal(argc, argv, parsed.options, nodeForm);
   } catch (...) {

@@ -2,9 +2,6 @@
 
 #include <string_view>
 
-#include "document/utf8.h"
-#include "page/printable_text.h"
-
 namespace drusel {
 
 namespace {
@@ -34,29 +31,12 @@ ParsedOptions ParseOptions(const char* text) {
     } else if (word == "resume") {
       parsed.options.resume = true;
     } else {
-      parsed.unknownWord = std::string(word);
+      parsed.unknown = Failure{FailureKind::kUnknownOption, std::string(word)};
       parsed.options = {};
       return parsed;
     }
   }
   return parsed;
-}
-
-std::string UnknownOptionMessage(const std::string& word) {
-  // A word of any length is echoed by its first characters, each a UTF-8 lead byte or a
-  // byte of its own, so that the cut never splits a character.
-  size_t cut = 0;
-  size_t characters = 0;
-  while (cut < word.size()) {
-    if (!IsUtf8Continuation(static_cast<uint8_t>(word[cut])) && characters++ == kEchoedCharacters) {
-      break;
-    }
-    ++cut;
-  }
-  const std::string shown =
-      PrintableFileName(std::string_view(word).substr(0, cut)) + (cut < word.size() ? "..." : "");
-  return std::string(kOptionsVariable) + ": unknown word \"" + shown +
-         "\" (known words: keys, mouse, watch, resume)";
 }
 
 }  // namespace drusel

@@ -3,10 +3,8 @@
 // blanks, read once at the start and passed down like the window. Without the variable, or
 // with it empty, nothing is on and the browser is the plain one.
 
-#include <optional>
-#include <string>
-
 #include "browser/reader_options.h"
+#include "document/failure.h"
 
 namespace drusel {
 
@@ -14,16 +12,12 @@ inline constexpr const char* kOptionsVariable = "DRUSEL_OPTIONS";
 
 struct ParsedOptions {
   ReaderOptions options;
-  // The first word that is not known, when there is one; the options are then not used.
-  std::optional<std::string> unknownWord;
+  // The first word that is not known (FailureKind::kUnknownOption, the word as its name), when
+  // there is one; the options are then not used.
+  MaybeFailure unknown;
 };
 
 // Reads the words of text (null counts as empty). Blanks are spaces and tabs.
 ParsedOptions ParseOptions(const char* text);
-
-// The one line that refuses an unknown word: it names the word (made printable, and cut to
-// its first kEchoedCharacters characters and "..." when longer) and the words that are known.
-inline constexpr size_t kEchoedCharacters = 40;
-std::string UnknownOptionMessage(const std::string& word);
 
 }  // namespace drusel

@@ -3,8 +3,9 @@
 #include "document/failure.h"
 #include "page/exit_status.h"
 #include "page/failure_texts.h"
-#include "page/printable_text.h"
+#include "page/failure_wording.h"
 #include "page/window.h"
+#include "program/installed_guide.h"
 #include "program/screen_load.h"
 #include "program/view_document.h"
 
@@ -14,28 +15,6 @@ namespace {
 
 constexpr int kWholeScreenMode = 3;
 
-// The top row as a failure leaves it: the message, and the name from its column on.
-std::string FailureLine(const Failure& failure) {
-  std::string line = FailureTextOf(failure.kind).message;
-  if (!failure.name.empty()) {
-    if (line.size() < kNameColumn) line.resize(kNameColumn, ' ');
-    line += failure.name;
-  }
-  return line;
-}
-
-// The screen keeps "Unable to open"; standard error gets the reason, and the way to the
-// guide and the forms when the default document was looked for.
-std::vector<std::string> OpenFailureNotes(const CommandLine& commandLine,
-                                          const std::string& reason) {
-  std::vector<std::string> notes = {PrintableFileName(commandLine.documentName) + ": " + reason};
-  if (!commandLine.documentNamed) {
-    notes.push_back(std::string("the installed guide is ") + kInstalledGuide +
-                    "; drusel --help lists the forms of the command line");
-  }
-  return notes;
-}
-
 }  // namespace
 
 RunResult RunBrowser(Console& console, const CommandLine& commandLine, const ReaderOptions& options,
@@ -44,29 +23,28 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine, const Rea
   const uint8_t lastRow = console.GetLastRow();
   console.HideCursor();
 
-  std::optional<WindowRows> rows = ChooseRows(commandLine, lastRow, &result.refusal);
+  Failure refusal{FailureKind::kBandRefused};
+  std::optional<WindowRows> rows = ChooseRows(commandLine, lastRow, &refusal);
   if (!rows) {
-    result.exitCode = exit_status::kBandRefused;
+    result.exitCode = ExitStatusOf(refusal);
+    result.failure = std::move(refusal);
     return result;
   }
   Window window;
   window.SetRows(rows->topRow, rows->bottomRow);
   window.followsScreen = commandLine.wholeScreen;
 
-  int viewed = 0;
+  MaybeFailure viewed;
   try {
     viewed = ViewDocument(console, window, commandLine.documentName, commandLine.startNodeName,
                           options, places, !commandLine.nodeNamed);
   } catch (const Failure& failure) {
-    result.exitCode = FailureTextOf(failure.kind).exitStatus;
-    result.failureLine = FailureLine(failure);
-    if (commandLine.wholeScreen && !failure.reason.empty()) {
-      result.openFailureNotes = OpenFailureNotes(commandLine, failure.reason);
-    }
+    result.exitCode = ExitStatusOf(failure);
+    result.failure = failure;
     try {
       ShowFailure(failure, console, window);
     } catch (const ConsoleClosed& closed) {
-      result.exitCode = closed.exitCode;
+      result.exitCode = ExitStatusOf(closed.why);
       result.failureCutShort = true;
     }
     return result;
@@ -75,11 +53,35 @@ RunResult RunBrowser(Console& console, const CommandLine& commandLine, const Rea
   console.SetCursorPos(0, console.GetLastRow());
   console.ShowCursor();
   if (commandLine.wholeScreen) console.SetVideoMode(kWholeScreenMode);
-  result.exitCode = viewed != 0 ? exit_status::kNoStartNode : exit_status::kQuit;
-  if (viewed != 0 && commandLine.wholeScreen) {
-    result.missingNode = NoNodeNamed(commandLine.documentName, commandLine.startNodeName);
-  }
+  result.exitCode = viewed ? ExitStatusOf(*viewed) : exit_status::kQuit;
+  result.failure = std::move(viewed);
   return result;
+}
+
+std::vector<std::string> EndNotes(const RunResult& result, const CommandLine& commandLine) {
+  std::vector<std::string> notes;
+  if (!result.failure) return notes;
+  const Failure& failure = *result.failure;
+  switch (failure.kind) {
+    case FailureKind::kBandRefused:
+      notes.push_back(FailureNote(failure));
+      break;
+    case FailureKind::kOpen:
+      // The screen kept "Unable to open"; standard error gets the reason, and the way to the
+      // guide and the forms when the default document was looked for.
+      if (!commandLine.wholeScreen || failure.reason.empty()) break;
+      notes.push_back(ScreenEndNote(failure));
+      if (!commandLine.documentNamed) {
+        notes.push_back(InstalledGuideNote(InstalledGuide()));
+      }
+      break;
+    case FailureKind::kNodeMissing:
+      if (commandLine.wholeScreen) notes.push_back(ScreenEndNote(failure));
+      break;
+    default:
+      break;
+  }
+  return notes;
 }
 
 }  // namespace drusel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/reader_options.h"
+#include "document/failure.h"
 #include "program/command_line.h"
 #include "program/kept_places.h"
 #include "terminal/console.h"
@@ -13,21 +14,21 @@ namespace drusel {
 
 struct RunResult {
   int exitCode = 0;
-  // The hard failure's line as the top row shows it (empty after a normal end), so that the
-  // caller can leave it readable once the terminal is given back.
-  std::string failureLine;
+  // Why the run did not end as the user asked (nothing after a normal end): the load's failure,
+  // whose row the window's top row shows (FailureRow), the window refused before anything was
+  // drawn (kBandRefused), the start node that does not exist (kNodeMissing).
+  MaybeFailure failure;
   // The run was ended (Ctrl-C, a signal) while the failure waited for its key: the terminal is
-  // given back already, without the line, so the caller prints it on standard error.
+  // given back already, without the row, so the caller prints it on standard error; the exit
+  // code is the ending's.
   bool failureCutShort = false;
-  // The window was refused before anything was drawn; the reason for standard error.
-  std::string refusal;
-  // In the whole-screen forms, when the document cannot be opened: the lines for standard
-  // error that say why (and, when no document was named, where the guide is).
-  std::vector<std::string> openFailureNotes;
-  // In the whole-screen forms, the start node that does not exist, named with its document
-  // for standard error: the screen given back shows nothing of the run.
-  std::string missingNode;
 };
+
+// The lines for standard error, without "drusel: ", once the terminal is given back: the
+// refusal of the window; in the whole-screen forms, where the screen given back shows nothing
+// of the run, the reason the document cannot be opened (and, when no document was named,
+// where the guide is), and the start node that does not exist, named with its document.
+std::vector<std::string> EndNotes(const RunResult& result, const CommandLine& commandLine);
 
 // Runs the browser as the command line asks: reads the screen's last row, hides the cursor,
 // views the document, then puts the cursor at column 0 of the last row, shows it, and resets

@@ -1,6 +1,7 @@
 #include "program/screen_load.h"
 
 #include <charconv>
+#include <chrono>
 
 #include "page/failure_texts.h"
 #include "page/text_screen.h"
@@ -12,27 +13,54 @@ namespace {
 constexpr uint16_t kProgressColumn = 12;
 constexpr uint16_t kProgressWidth = 67;
 constexpr char kProgressLabel[] = "Lines read: ";
+using Clock = std::chrono::steady_clock;
 
+// Every report is written into the screen's cells; the console shows them as it can.
 class ScreenProgress final : public LoadProgress {
  public:
-  ScreenProgress(Console& console, const Window& window) : console_(console), window_(window) {}
+  ScreenProgress(Console& console, const Window& window)
+      : console_(console),
+        window_(window),
+        pace_(progressPace),
+        nextPresent_(Clock::now() + pace_.shownAfter) {}
 
   void LinesRead(int32_t number) override {
     char text[16];
     auto result = std::to_chars(text, text + sizeof text - 1, number);
     *result.ptr = '\0';
-    PutMessage(console_.Screen(), kProgressLabel, attr::kProgress, 0, window_.topRow);
-    PutStringPadded(console_.Screen(), text, attr::kProgress, kProgressColumn, window_.topRow,
-                    kProgressWidth);
+    TextScreen& screen = console_.Screen();
+    if (rowWhole_) {
+      // The number only grows, so its digits cover the last one's and the padding stands.
+      PutStringPadded(screen, text, attr::kProgress, kProgressColumn, window_.topRow,
+                      static_cast<uint16_t>(result.ptr - text));
+    } else {
+      PutMessage(screen, kProgressLabel, attr::kProgress, 0, window_.topRow);
+      PutStringPadded(screen, text, attr::kProgress, kProgressColumn, window_.topRow,
+                      kProgressWidth);
+      rowWhole_ = true;
+    }
+    if (++reports_ < pace_.reportsPerClockRead) return;
+    reports_ = 0;
+    const Clock::time_point now = Clock::now();
+    if (now < nextPresent_) return;
+    nextPresent_ = now + pace_.every;
+    // Handling a signal (a changed size) may redraw the grid: the row is written whole again.
+    rowWhole_ = false;
     console_.Present();
   }
 
  private:
   Console& console_;
   const Window& window_;
+  const ProgressPace pace_;
+  Clock::time_point nextPresent_;
+  int reports_ = 0;
+  bool rowWhole_ = false;
 };
 
 }  // namespace
+
+ProgressPace progressPace;
 
 LoadResult LoadDocument(const char* documentName, Document& document, History& history,
                         Console& console, const Window& window, FindingSink* findings) {

@@ -5,8 +5,8 @@
 
 #include "author/mode_output.h"
 #include "browser/key_help_rows.h"
-#include "page/exit_status.h"
-#include "page/printable_text.h"
+#include "page/failure_texts.h"
+#include "page/failure_wording.h"
 
 namespace drusel {
 
@@ -21,6 +21,7 @@ constexpr char kUsageHead[] =
     "       drusel --check DOCUMENT\n"
     "       drusel --dump DOCUMENT [NODE]\n"
     "       drusel --html [--lang CODE] DOCUMENT DIR\n"
+    "       drusel --nodes DOCUMENT\n"
     "       drusel --help | -h | --version\n"
     "\n"
     "Shows a hypertext document in the terminal, one node at a time.\n"
@@ -62,6 +63,8 @@ constexpr char kUsageTail[] =
     "                      of every node and a style sheet; --lang gives the\n"
     "                      pages' language (a language tag such as de or pt-BR,\n"
     "                      en when not given)\n"
+    "  --nodes DOCUMENT    prints the name of every node, one a line, in the\n"
+    "                      document's order (for shell completion)\n"
     "  --help, -h          prints this text\n"
     "  --version           prints the version\n"
     "  A document written in UTF-8 says so with the line @remark coding: utf-8\n"
@@ -77,11 +80,15 @@ constexpr char kUsageTail[] =
     "  --check    0 no problem; 1 one or more; 2 the document cannot be opened\n"
     "  --dump     0 printed; 1 no node has that name; 2 the document cannot be\n"
     "             opened\n"
-    "  --html     0 written; 2 the document cannot be opened or DIR cannot be\n"
-    "             made or written; 1 and 3 as when browsing\n"
-    "  --check, --dump and --html end with 2 also when their arguments do not\n"
-    "  fit the mode (a usage error); every mode ends with 2 when its output\n"
-    "  cannot be written\n";
+    "  --html     0 written; 2 the document cannot be opened, --lang gives no\n"
+    "             language tag, or DIR cannot be made or written; 1 and 3 as\n"
+    "             when browsing\n"
+    "  --nodes    0 printed; 2 the document cannot be opened; 1 and 3 as when\n"
+    "             browsing\n"
+    "  --check, --dump, --html and --nodes end with 2 also when their arguments\n"
+    "  do not fit the mode (a usage error); every mode ends with 2 when its\n"
+    "  output cannot be written, and one whose reader stops reading (| head)\n"
+    "  ends as any program does, by SIGPIPE (141 in the shell)\n";
 
 // The keys' help lines of a list, made from the keymaps.
 std::string KeyLines(KeyHelpList list) {
@@ -109,16 +116,15 @@ void PrintUsage(std::FILE* out) {
 }
 
 int ReportUsageError(const char* form, std::FILE* err) {
-  std::fprintf(err, "drusel: usage: drusel %s (drusel --help tells more)\n", form);
-  return exit_status::kUsageError;
+  const Failure usage{FailureKind::kUsage, form};
+  PrintFailure(usage, err);
+  return ExitStatusOf(usage);
 }
 
 int ReportUnknownOption(const char* argument, std::FILE* err) {
-  std::fprintf(err,
-               "drusel: usage: drusel [DOCUMENT] (\"%s\" is no option and names no file; "
-               "drusel --help tells more)\n",
-               PrintableFileName(argument).c_str());
-  return exit_status::kUsageError;
+  const Failure unknown{FailureKind::kNoSuchOption, argument};
+  PrintFailure(unknown, err);
+  return ExitStatusOf(unknown);
 }
 
 void PrintVersion(std::FILE* out) { std::fputs("drusel " DRUSEL_VERSION "\n", out); }

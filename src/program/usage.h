@@ -13,6 +13,7 @@ void PrintUsage(std::FILE* out);
 inline constexpr char kCheckForm[] = "--check DOCUMENT";
 inline constexpr char kDumpForm[] = "--dump DOCUMENT [NODE]";
 inline constexpr char kHtmlForm[] = "--html [--lang CODE] DOCUMENT DIR";
+inline constexpr char kNodesForm[] = "--nodes DOCUMENT";
 // The browser's form that opens a node on the whole screen.
 inline constexpr char kNodeForm[] = "-n NODE [DOCUMENT]";
 

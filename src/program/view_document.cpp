@@ -11,9 +11,9 @@
 
 namespace drusel {
 
-int ViewDocument(Console& console, Window& window, const char* documentName,
-                 const char* startNodeName, const ReaderOptions& options, PlaceKeeper* places,
-                 bool resumeKept) {
+MaybeFailure ViewDocument(Console& console, Window& window, const char* documentName,
+                          const char* startNodeName, const ReaderOptions& options,
+                          PlaceKeeper* places, bool resumeKept) {
   if (places != nullptr) places->Opening(documentName, resumeKept);
   Document document;
   History history;
@@ -32,7 +32,10 @@ int ViewDocument(Console& console, Window& window, const char* documentName,
                         DocumentFile{&document, documentName, startNodeName, watch.get()});
   const KeptPlace* kept = places != nullptr ? places->Found() : nullptr;
   if (kept == nullptr || !RestorePlace(document, *kept, view, history, session.Forward())) {
-    if (GoToNamedNode(document, view, startNodeName) != 0) return 1;
+    if (MaybeFailure missing = GoToNamedNode(document, view, startNodeName)) {
+      missing->name = documentName;
+      return missing;
+    }
     view.topLine = view.firstLine;
     view.selectedLink = FirstLinkFrom(document, view.firstLine);
   }
@@ -45,7 +48,7 @@ int ViewDocument(Console& console, Window& window, const char* documentName,
     throw;
   }
   if (places != nullptr) places->Ended(CapturePlace(document, view, history, session.Forward()));
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace drusel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "document/failure.h"
 #include "page/text_screen.h"
 #include "terminal/key_codes.h"
 
@@ -52,10 +53,17 @@ struct Wake {
   bool Any() const { return descriptor >= 0 || at.has_value(); }
 };
 
-// Thrown by a console when the run has to end at once: a signal that ends the program, or a
-// terminal that went away. The shell gives the terminal back and exits with exitCode.
+// Thrown by a console when the run has to end at once, with why: a signal that ends the
+// program (FailureKind::kEndedBySignal and its number), or a terminal that went away
+// (FailureKind::kTerminalGone). The program gives the terminal back and picks the exit status
+// from it (ExitStatusOf).
 struct ConsoleClosed {
-  int exitCode;
+  Failure why;
+
+  static ConsoleClosed BySignal(int signal) {
+    return ConsoleClosed{Failure{FailureKind::kEndedBySignal, {}, {}, signal}};
+  }
+  static ConsoleClosed TerminalGone() { return ConsoleClosed{Failure{FailureKind::kTerminalGone}}; }
 };
 
 class Console {

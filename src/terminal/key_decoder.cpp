@@ -315,31 +315,33 @@ void KeyDecoder::Take(uint8_t byte) {
 }
 
 void KeyDecoder::TakeUtf8Tail(uint8_t byte) {
-  if (!IsUtf8Continuation(byte)) {
-    // Cut short: the character is broken, and the byte is read afresh.
-    if (codePage_) Emit(key::kUntypable);
-    state_ = State::kGround;
-    TakeGround(byte);
-    return;
+  switch (utf8_.Take(byte)) {
+    case Utf8Decoder::Step::kMore:
+      return;
+    case Utf8Decoder::Step::kCharacter:
+      state_ = State::kGround;
+      if (codePage_) EmitCharacter(utf8_.CodePoint());
+      return;
+    case Utf8Decoder::Step::kInvalid:
+      state_ = State::kGround;
+      if (codePage_) Emit(key::kUntypable);
+      return;
+    case Utf8Decoder::Step::kCutShort:
+      // The character is broken, and the byte is read afresh.
+      if (codePage_) Emit(key::kUntypable);
+      state_ = State::kGround;
+      TakeGround(byte);
+      return;
   }
-  if (codePage_) utf8Bytes_[utf8Length_++] = static_cast<char>(byte);
-  if (--utf8Remaining_ > 0) return;
-  state_ = State::kGround;
-  if (codePage_) EmitCharacter();
 }
 
-// The character read into utf8Bytes_: the code page 437 character it is, beyond ASCII, or
-// kUntypable.
-void KeyDecoder::EmitCharacter() {
-  uint32_t codePoint = 0;
-  const std::string_view bytes(utf8Bytes_, static_cast<size_t>(utf8Length_));
-  if (Utf8Character(bytes, codePoint) == bytes.size()) {
-    const Cp437Conversion conversion = ConvertToCp437(codePoint);
-    if (conversion.kind == Cp437Conversion::Kind::kSame &&
-        static_cast<uint8_t>(conversion.text[0]) >= 0x80) {
-      Emit(key::CodePageCharacter(static_cast<uint8_t>(conversion.text[0])));
-      return;
-    }
+// A character read whole: the code page 437 character it is, beyond ASCII, or kUntypable.
+void KeyDecoder::EmitCharacter(char32_t codePoint) {
+  const Cp437Conversion conversion = ConvertToCp437(codePoint);
+  if (conversion.kind == Cp437Conversion::Kind::kSame &&
+      static_cast<uint8_t>(conversion.text[0]) >= 0x80) {
+    Emit(key::CodePageCharacter(static_cast<uint8_t>(conversion.text[0])));
+    return;
   }
   Emit(key::kUntypable);
 }
@@ -356,21 +358,15 @@ void KeyDecoder::TakeGround(uint8_t byte) {
   }
   // Anything beyond ASCII is one other key: a UTF-8 character is taken with its continuation
   // bytes; a byte that cannot start one (a stray continuation, 8-bit C1 such as 0x9B) is
-  // taken alone.
-  // Only the number of continuation bytes counts here: whatever follows is taken as long as
-  // it is a continuation byte, well formed or not.
-  utf8Remaining_ = Utf8LeadOf(byte).continuations;
-  if (codePage_) {
-    if (utf8Remaining_ == 0) {
-      Emit(key::kUntypable);
-      return;
-    }
-    utf8Bytes_[0] = static_cast<char>(byte);
-    utf8Length_ = 1;
-  } else {
+  // taken alone. As many continuation bytes as the lead says are taken, well formed or not:
+  // a sequence that is not comes as one key::kUntypable.
+  const bool begun = utf8_.Take(byte) == Utf8Decoder::Step::kMore;
+  if (!codePage_) {
     Emit(key::kOther);
+  } else if (!begun) {
+    Emit(key::kUntypable);
   }
-  if (utf8Remaining_ > 0) state_ = State::kUtf8Tail;
+  if (begun) state_ = State::kUtf8Tail;
 }
 
 void KeyDecoder::TakeEscape(uint8_t byte) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "document/utf8.h"
 #include "terminal/console.h"
 
 namespace drusel {
@@ -74,7 +75,7 @@ class KeyDecoder {
   void FinishMouseReport(uint8_t finalByte);
   void TakeX10Mouse(uint8_t byte);
   void TakeUtf8Tail(uint8_t byte);
-  void EmitCharacter();
+  void EmitCharacter(char32_t codePoint);
 
   std::deque<Input> inputs_;
   State state_ = State::kGround;
@@ -86,11 +87,9 @@ class KeyDecoder {
   int parameterLength_ = 0;
   bool overflow_ = false;
   bool intermediate_ = false;
-  int utf8Remaining_ = 0;
   bool codePage_ = false;
-  // The bytes of the UTF-8 character being read, when codePage_ is on.
-  char utf8Bytes_[4] = {};
-  int utf8Length_ = 0;
+  // The UTF-8 character being read (in kUtf8Tail).
+  Utf8Decoder utf8_;
   bool olderReports_ = false;
   // The button and cell bytes of a report of the older form (CSI M and three bytes).
   uint8_t x10Bytes_[3] = {};

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+
+#include "page/ending_signals.h"
 
 namespace drusel {
 
@@ -31,35 +34,34 @@ termios gCrashSettings;
 volatile sig_atomic_t gCrashRestored = 0;
 std::terminate_handler gPreviousTerminate = nullptr;
 
-// The signals whose default action would end the process without giving the terminal back
-// (with the real-time signals, see IsEndingSignal). The program ends for them as for Ctrl-C:
-// the terminal given back, exit status 128 + the signal. The faults, which end a process too,
-// cannot wait for the key loop: they are the crash signals below.
-constexpr int kFixedEndingSignals[] = {
-    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kControlSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+// What the terminal does with each kind of ending signal (page/ending_signals.h).
+enum class Taken { kEnd, kCrash, kIgnore };
 
-bool IsEndingSignal(int signal) {
-  // The real-time signals all end the process by default.
-  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
-  return std::find(std::begin(kFixedEndingSignals), std::end(kFixedEndingSignals), signal) !=
-         std::end(kFixedEndingSignals);
+// A request to end (and a file-size limit) ends the program as Ctrl-C does: the terminal
+// given back, exit status 128 + the signal. A fault cannot wait for the key loop: it is a
+// crash. SIGPIPE is ignored, so that a write to a terminal that went away fails.
+Taken TakenAs(EndingKind kind) {
+  switch (kind) {
+    case EndingKind::kRequest:
+    case EndingKind::kFileSizeLimit:
+      return Taken::kEnd;
+    case EndingKind::kFault:
+      return Taken::kCrash;
+    case EndingKind::kBrokenPipe:
+      return Taken::kIgnore;
+  }
+  return Taken::kEnd;
 }
+
+// The signals beside the ending ones that the terminal takes.
+constexpr int kControlSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 sigset_t EndingSignalSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kFixedEndingSignals) sigaddset(&set, signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  ForEachEndingSignal([&set](int signal, EndingKind kind) {
+    if (TakenAs(kind) == Taken::kEnd) sigaddset(&set, signal);
+  });
   return set;
 }
 
@@ -95,10 +97,15 @@ void OnResize(int) {
 void RestoreAfterCrash() {
   if (gCrashRestored) return;
   gCrashRestored = 1;
-  if (gCrashFd >= 0 && gCrashLength > 0) {
-    [[maybe_unused]] ssize_t n = write(gCrashFd, gCrashBytes, gCrashLength);
+  const sig_atomic_t length = gCrashLength;
+  const sig_atomic_t terminalFd = gCrashTerminalFd;
+  // The bytes and the settings are read only after the values that say they are whole (see
+  // SetCrashRestore).
+  std::atomic_signal_fence(std::memory_order_acquire);
+  if (gCrashFd >= 0 && length > 0) {
+    [[maybe_unused]] ssize_t n = write(gCrashFd, gCrashBytes, static_cast<size_t>(length));
   }
-  if (gCrashTerminalFd >= 0) tcsetattr(gCrashTerminalFd, TCSANOW, &gCrashSettings);
+  if (terminalFd >= 0) tcsetattr(terminalFd, TCSANOW, &gCrashSettings);
 }
 
 void OnCrash(int signal) {
@@ -115,27 +122,21 @@ void OnTerminate() {
   std::abort();
 }
 
-void (*HandlerFor(int signal))(int) {
-  if (IsEndingSignal(signal)) return OnEnding;
-  for (int s : kCrashSignals) {
-    if (s == signal) return OnCrash;
-  }
+void (*ControlHandlerFor(int signal))(int) {
   switch (signal) {
     case SIGTSTP:
       return OnSuspend;
     case SIGCONT:
       return OnContinue;
-    case SIGWINCH:
-      return OnResize;
     default:
-      return SIG_IGN;  // SIGPIPE
+      return OnResize;  // SIGWINCH
   }
 }
 
-void Install(int signal, struct sigaction* previous) {
+void Install(int signal, void (*handler)(int), struct sigaction* previous) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = HandlerFor(signal);
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(signal, &action, previous);
@@ -168,19 +169,26 @@ SignalWatch::SignalWatch() {
   gCrashFd = -1;
   gCrashTerminalFd = -1;
   gCrashRestored = 0;
-  auto watch = [](int signal) {
-    Install(signal, &gPrevious[signal]);
+  auto watch = [](int signal, void (*handler)(int)) {
+    Install(signal, handler, &gPrevious[signal]);
     gWatched[signal] = true;
     // An ending signal that was ignored when the program started (nohup, a background job
     // of a shell without job control) stays ignored.
-    if (IsEndingSignal(signal) && gPrevious[signal].sa_handler == SIG_IGN) {
+    if (handler == OnEnding && gPrevious[signal].sa_handler == SIG_IGN) {
       sigaction(signal, &gPrevious[signal], nullptr);
     }
   };
-  for (int signal : kFixedEndingSignals) watch(signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) watch(signal);
-  for (int signal : kCrashSignals) watch(signal);
-  for (int signal : kControlSignals) watch(signal);
+  ForEachEndingSignal([&watch](int signal, EndingKind kind) {
+    switch (TakenAs(kind)) {
+      case Taken::kEnd:
+        return watch(signal, OnEnding);
+      case Taken::kCrash:
+        return watch(signal, OnCrash);
+      case Taken::kIgnore:
+        return watch(signal, SIG_IGN);
+    }
+  });
+  for (int signal : kControlSignals) watch(signal, ControlHandlerFor(signal));
   gPreviousTerminate = std::set_terminate(OnTerminate);
   gInstalled = true;
 }
@@ -243,16 +251,19 @@ void SignalWatch::StopProcess() {
 
 void SignalWatch::SetCrashRestore(int fd, std::string_view bytes, int terminalFd,
                                   const termios* settings) {
-  // Emptied first, so that a crash in between writes nothing rather than half a string.
+  // Emptied first, so that a crash in between writes nothing rather than half a string and
+  // gives back no half-written settings. The fences keep the compiler from moving the plain
+  // writes of the bytes and the settings across the flags that the crash handler reads: the
+  // flags say "none" before them and "whole" only after.
   gCrashLength = 0;
+  gCrashTerminalFd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   size_t length = std::min(bytes.size(), sizeof gCrashBytes - 1);
   std::memcpy(gCrashBytes, bytes.data(), length);
+  if (settings != nullptr) gCrashSettings = *settings;
+  std::atomic_signal_fence(std::memory_order_release);
   gCrashFd = fd;
-  gCrashTerminalFd = -1;
-  if (settings != nullptr) {
-    gCrashSettings = *settings;
-    gCrashTerminalFd = terminalFd;
-  }
+  if (settings != nullptr) gCrashTerminalFd = terminalFd;
   gCrashLength = static_cast<sig_atomic_t>(length);
 }
 

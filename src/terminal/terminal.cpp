@@ -8,9 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <system_error>
-
-#include "page/exit_status.h"
 
 namespace drusel {
 
@@ -71,23 +68,33 @@ bool AnyCellWritten(const TextScreen& screen) {
   return false;
 }
 
+// The terminal's settings could not be read or set (verb), for the reason error.
+Failure SettingsFailure(const char* verb, int error) {
+  return Failure{
+      FailureKind::kTerminalSettings,
+      {},
+      std::string("cannot ") + verb + " the terminal's settings: " + std::strerror(error)};
+}
+
 }  // namespace
 
-std::optional<std::string> TerminalConsole::Unavailable(int inputFd, int outputFd,
-                                                        const char* term) {
-  if (!isatty(inputFd)) return "standard input is not a terminal";
-  if (!isatty(outputFd)) return "standard output is not a terminal";
+MaybeFailure TerminalConsole::Unavailable(int inputFd, int outputFd, const char* term) {
+  auto refused = [](std::string why) {
+    return Failure{FailureKind::kNoTerminal, {}, std::move(why)};
+  };
+  if (!isatty(inputFd)) return refused("standard input is not a terminal");
+  if (!isatty(outputFd)) return refused("standard output is not a terminal");
   // A dumb terminal prints what it gets, line after line: a page would come out as a stream of
   // escape codes. Every other type, or none, is drawn with the sequences all terminals share.
   if (term != nullptr && std::strcmp(term, "dumb") == 0) {
-    return "the terminal (TERM=dumb) cannot move the cursor";
+    return refused("the terminal (TERM=dumb) cannot move the cursor");
   }
   termios settings;
   if (tcgetattr(inputFd, &settings) != 0) {
-    return std::string("the terminal's settings cannot be read: ") + std::strerror(errno);
+    return refused(std::string("the terminal's settings cannot be read: ") + std::strerror(errno));
   }
   int controlling = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (controlling < 0) return "there is no controlling terminal";
+  if (controlling < 0) return refused("there is no controlling terminal");
   close(controlling);
   return std::nullopt;
 }
@@ -106,9 +113,7 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
   startRows_ = screen_.Rows();
   output_.SetTerminalSize(size.rows, size.columns);
 
-  if (tcgetattr(inputFd_, &saved_) != 0) {
-    throw std::system_error(errno, std::generic_category(), "cannot read the terminal's settings");
-  }
+  if (tcgetattr(inputFd_, &saved_) != 0) throw SettingsFailure("read", errno);
   // A failure further on (no memory, no descriptor) leaves the constructor by an exception,
   // which no destructor would follow: what was taken by then is given back here.
   struct GiveBackOnThrow {
@@ -140,8 +145,7 @@ TerminalConsole::TerminalConsole(ScreenMode mode, Charset charset, int inputFd, 
 
   raw_ = RawSettings(saved_);
   if (tcsetattr(inputFd_, TCSADRAIN, &raw_) != 0) {
-    int error = errno;
-    throw std::system_error(error, std::generic_category(), "cannot set the terminal's settings");
+    throw SettingsFailure("set", errno);
   }
   // Typeahead that the program did not read is dropped, so that the rest of a key sequence
   // does not land in the user's shell.
@@ -223,7 +227,7 @@ Input TerminalConsole::ReadInput() { return ReadInputOrWake(Wake{}); }
 
 Input TerminalConsole::ReadInputOrWake(const Wake& wake) {
   if (closed_) {
-    if (closedCode_ != 0) throw ConsoleClosed{closedCode_};
+    if (endedBy_) throw ConsoleClosed{*endedBy_};
     return Input::Key(key::kEscape);
   }
   bool woken = false;
@@ -276,7 +280,7 @@ void TerminalConsole::Flush() {
 bool TerminalConsole::WriteAll(std::string_view bytes) {
   // Once the run is ending, the restore gets only a moment: a terminal that takes nothing
   // must not keep the program from ending.
-  const auto stall = closedCode_ != 0 ? kEndingWriteStall : kWriteStall;
+  const auto stall = endedBy_ ? kEndingWriteStall : kWriteStall;
   Clock::time_point stallEnds = Clock::now() + stall;
   while (!bytes.empty()) {
     ssize_t n = write(writeFd_, bytes.data(), bytes.size());
@@ -348,21 +352,13 @@ void TerminalConsole::HandleSignals() {
   SignalEvents events = pending_;
   pending_ = {};
   events.Add(signals_->Take());
-  if (events.ending != 0) {
-    int code = exit_status::EndedBySignal(events.ending);
-    EndRun(code, false);
-    throw ConsoleClosed{code};
-  }
+  if (events.ending != 0) EndRun(ConsoleClosed::BySignal(events.ending));
   if (events.suspend) {
     Suspend();
     TakeAgain();
     // The SIGCONT that woke the process is answered by what was just done.
     SignalEvents after = signals_->Take();
-    if (after.ending != 0) {
-      int code = exit_status::EndedBySignal(after.ending);
-      EndRun(code, false);
-      throw ConsoleClosed{code};
-    }
+    if (after.ending != 0) EndRun(ConsoleClosed::BySignal(after.ending));
     events.resized = events.resized || after.resized;
   } else if (events.resumed) {
     TakeAgain();
@@ -417,19 +413,16 @@ void TerminalConsole::UpdateCrashRestore() {
   crashRestoreTaken_ = output_.Taken();
 }
 
-void TerminalConsole::EndRun(int exitCode, bool terminalGone) {
+void TerminalConsole::EndRun(const ConsoleClosed& why) {
   // Held before Close() puts the handlers from before back, which would let a second signal
   // end the process there and then.
   if (holdEndingSignals_) HoldEndingSignalsUntilExit();
-  closedCode_ = exitCode;
-  gone_ = gone_ || terminalGone;
+  endedBy_ = why.why;
+  gone_ = gone_ || why.why.kind == FailureKind::kTerminalGone;
   Close();
+  throw why;
 }
 
-void TerminalConsole::TerminalGone() {
-  // A terminal that went away ends the run as its hangup would.
-  EndRun(exit_status::kTerminalGone, true);
-  throw ConsoleClosed{exit_status::kTerminalGone};
-}
+void TerminalConsole::TerminalGone() { EndRun(ConsoleClosed::TerminalGone()); }
 
 }  // namespace drusel

@@ -32,16 +32,16 @@ class TerminalConsole final : public Console {
   static constexpr std::chrono::milliseconds kEndingWriteStall{200};
 
   // Why the program cannot run here (standard input or output not a terminal, no
-  // controlling terminal, a terminal type that cannot move the cursor), as a short sentence;
-  // nothing when it can. term is the terminal type the user set (TERM), if any. Call it
-  // first.
-  static std::optional<std::string> Unavailable(int inputFd = STDIN_FILENO,
-                                                int outputFd = STDOUT_FILENO,
-                                                const char* term = std::getenv("TERM"));
+  // controlling terminal, a terminal type that cannot move the cursor): a kNoTerminal failure
+  // whose reason is a short sentence; nothing when it can. term is the terminal type the user
+  // set (TERM), if any. Call it first.
+  static MaybeFailure Unavailable(int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO,
+                                  const char* term = std::getenv("TERM"));
 
   // Puts the terminal in raw mode and installs the signal handlers; nothing is drawn until
   // the first frame is shown, so a run refused now leaves the screen untouched. Throws
-  // std::system_error when the terminal's settings cannot be read or set.
+  // Failure (FailureKind::kTerminalSettings) when the terminal's settings cannot be read or
+  // set.
   explicit TerminalConsole(ScreenMode mode, Charset charset = CharsetFromLocale(),
                            int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO);
   // Gives the terminal back, as Close() does.
@@ -61,10 +61,9 @@ class TerminalConsole final : public Console {
   void ReadCodePage437(bool on) override { decoder_.ReadCodePage437(on); }
   // Shows the frame and waits for a key. Returns key::kScreenChanged when the terminal
   // changed size (in whole-screen mode the grid has the new height) or came back after a
-  // stop (it is drawn whole at the next frame). Throws ConsoleClosed with
-  // exit_status::EndedBySignal(signal) after a signal that ends the run (SIGINT, SIGTERM,
-  // SIGHUP, SIGQUIT ...), and with exit_status::kTerminalGone when the terminal went away,
-  // both with the terminal given back. After Close() it returns key::kEscape.
+  // stop (it is drawn whole at the next frame). Throws ConsoleClosed, the terminal given
+  // back, with why the run ended: the signal that ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT
+  // ...), or the terminal that went away. After Close() it returns key::kEscape.
   uint16_t ReadKey() override;
   // As ReadKey; a mouse report comes as itself (ReadKey gives it as key::kOther).
   Input ReadInput() override;
@@ -106,7 +105,8 @@ class TerminalConsole final : public Console {
   void FollowTerminalSize();
   void QueueRestore(std::string_view restore);
   void UpdateCrashRestore();
-  void EndRun(int exitCode, bool terminalGone);
+  // Gives the terminal back and throws why; every later read throws it again.
+  [[noreturn]] void EndRun(const ConsoleClosed& why);
   [[noreturn]] void TerminalGone();
 
   ScreenMode mode_;
@@ -136,7 +136,8 @@ class TerminalConsole final : public Console {
 
   bool holdEndingSignals_ = false;
   bool closed_ = false;
-  int closedCode_ = 0;
+  // Why the run was ended, once a signal or the terminal's going ended it.
+  std::optional<Failure> endedBy_;
   bool gone_ = false;
   bool screenGivenBack_ = false;
   bool screenChanged_ = false;

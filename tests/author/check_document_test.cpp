@@ -397,7 +397,7 @@ TEST(CheckDocumentTest, FileThatCannotBeOpened) {
   CapturedFile err;
   EXPECT_EQ(RunCheck(missing.c_str(), out.Get(), err.Get()), 2);
   EXPECT_EQ(out.Text(), "");
-  EXPECT_EQ(err.Text(), "drusel: cannot open " + missing + "\n");
+  EXPECT_EQ(err.Text(), "drusel: cannot open " + missing + ": No such file or directory\n");
 }
 
 TEST(CheckDocumentTest, LinesCountInTheFileNotInRecords) {

@@ -53,7 +53,7 @@ TEST(DumpDocumentTest, NodeThatNoNodeBearsAndFileThatCannotBeOpened) {
     CapturedFile err;
     EXPECT_EQ(RunDump(missing.c_str(), nullptr, Charset::kUtf8, out.Get(), err.Get()), 2);
     EXPECT_EQ(out.Text(), "");
-    EXPECT_EQ(err.Text(), "drusel: cannot open " + missing + "\n");
+    EXPECT_EQ(err.Text(), "drusel: cannot open " + missing + ": No such file or directory\n");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "author/page_file_name.h"
+#include "author/stale_temporaries.h"
 #include "support/author_files.h"
 #include "support/load_text.h"
 #include "support/worked_example.h"
@@ -72,29 +74,77 @@ TEST(HtmlExportTest, WritesEveryPageAndLeavesOtherFilesAlone) {
   ExportFolder folder;
   fs::create_directory(folder.Out());
   std::ofstream(folder.Out() / "notes.txt") << "mine";
-  std::ofstream(folder.Out() / "~~Help.html") << "an old page";
+  std::ofstream(folder.Out() / "n_~~Help.html") << "an old page";
 
   const Outcome run = Html(document.Path(), folder.Out());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   // No temporary file is left; the old page is replaced; what drusel did not name stays.
   EXPECT_EQ(folder.Files(folder.Out()),
-            (std::set<std::string>{"notes.txt", "~~Main.html", "~~Help.html", "drusel.css",
-                                   "index.html", "~nodes.html", "~all.html", "~words.html"}));
+            (std::set<std::string>{"notes.txt", "n_~~Main.html", "n_~~Help.html", "drusel.css",
+                                   "index.html", "all_nodes.html", "single_page.html",
+                                   "word_index.html", ".nojekyll"}));
   EXPECT_EQ(ReadFile(folder.Out() / "notes.txt"), "mine");
-  EXPECT_NE(ReadFile(folder.Out() / "~~Help.html").find("Help text."), std::string::npos);
+  EXPECT_NE(ReadFile(folder.Out() / "n_~~Help.html").find("Help text."), std::string::npos);
   // The way in is the start node's page; the list of every node has a page of its own.
-  EXPECT_EQ(ReadFile(folder.Out() / "index.html"), ReadFile(folder.Out() / "~~Main.html"));
-  EXPECT_NE(ReadFile(folder.Out() / "~nodes.html")
+  EXPECT_EQ(ReadFile(folder.Out() / "index.html"), ReadFile(folder.Out() / "n_~~Main.html"));
+  EXPECT_NE(ReadFile(folder.Out() / "all_nodes.html")
                 .find("<li><a class=\"light-cyan\" "
-                      "href=\"~~Help.html\">"),
+                      "href=\"n_~~Help.html\">"),
             std::string::npos);
-  EXPECT_NE(ReadFile(folder.Out() / "~words.html").find("<dt>help</dt>"), std::string::npos);
-  EXPECT_NE(ReadFile(folder.Out() / "~all.html").find("<section id=\"~~Help\">"),
+  EXPECT_NE(ReadFile(folder.Out() / "word_index.html").find("<dt>help</dt>"), std::string::npos);
+  EXPECT_NE(ReadFile(folder.Out() / "single_page.html").find("<section id=\"n_~~Help\">"),
             std::string::npos);
   struct stat info;
-  ASSERT_EQ(stat((folder.Out() / "~~Main.html").c_str(), &info), 0);
+  ASSERT_EQ(stat((folder.Out() / "n_~~Main.html").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0444, 0444u) << "pages are for a web server to read";
+}
+
+// The number of a process that has ended.
+long EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(HtmlExportTest, TheNamesOfTemporaryFiles) {
+  const struct {
+    const char* name;
+    long process;  // 0: not a temporary file of an export
+  } kCases[] = {
+      {".drusel-123-0.tmp", 123}, {".drusel-42-17.tmp", 42}, {".drusel-7-a1-b.tmp", 7},
+      {".drusel--0.tmp", 0},      {".drusel-12.tmp", 0},     {".drusel-12-.tmp", 0},
+      {".drusel-x-1.tmp", 0},     {"drusel-12-1.tmp", 0},    {".drusel-12-1.tmp~", 0},
+      {".drusel-12-1/.tmp", 0},   {".drusel-0-1.tmp", 0},    {".drusel-12-1.html", 0},
+  };
+  for (const auto& c : kCases) {
+    long process = 0;
+    EXPECT_EQ(IsExportTemporary(c.name, &process), c.process != 0) << c.name;
+    if (c.process != 0) {
+      EXPECT_EQ(process, c.process) << c.name;
+    }
+  }
+}
+
+// An export killed beyond its handlers leaves its temporary files; the next export into the
+// folder removes those of ended processes, and no other file.
+TEST(HtmlExportTest, RemovesTheTemporaryFilesOfEndedExports) {
+  TempDocument document(testing::kWorkedExample);
+  ExportFolder folder;
+  fs::create_directory(folder.Out());
+  const std::string ended = ".drusel-" + std::to_string(EndedProcess()) + "-3.tmp";
+  const std::string running = ".drusel-" + std::to_string(getppid()) + "-3.tmp";
+  for (const std::string& name : {ended, running, std::string(".drusel-notes.tmp")}) {
+    std::ofstream(folder.Out() / name) << "left";
+  }
+  const Outcome run = Html(document.Path(), folder.Out());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::set<std::string> files = folder.Files(folder.Out());
+  EXPECT_FALSE(files.contains(ended));
+  EXPECT_TRUE(files.contains(running));
+  EXPECT_TRUE(files.contains(".drusel-notes.tmp"));
+  EXPECT_TRUE(files.contains("index.html"));
 }
 
 // Hostile node names each get a file of their own inside the folder; a file of the folder
@@ -121,12 +171,13 @@ TEST(HtmlExportTest, NothingIsWrittenOutsideTheFolder) {
   fs::create_directory(folder.Out());
   const fs::path outside = folder.Root() / "outside.html";
   std::ofstream(outside) << "outside";
-  fs::create_symlink(outside, folder.Out() / "~~Main.html");
+  fs::create_symlink(outside, folder.Out() / "n_~~Main.html");
 
   const Outcome run = Html(document.Path(), folder.Out());
   ASSERT_EQ(run.status, 0) << run.err;
-  std::set<std::string> expected = {"drusel.css",  "index.html", "~nodes.html",
-                                    "~words.html", "~all.html",  PageFileName("")};
+  std::set<std::string> expected = {"drusel.css",      "index.html",       "all_nodes.html",
+                                    "word_index.html", "single_page.html", ".nojekyll",
+                                    PageFileName("")};
   for (const std::string& name : names) {
     // Names are single words: "a b" is the node "a".
     expected.insert(PageFileName(name == "a b" ? "a" : name));
@@ -134,7 +185,7 @@ TEST(HtmlExportTest, NothingIsWrittenOutsideTheFolder) {
   EXPECT_EQ(folder.Files(folder.Out()), expected);
   EXPECT_EQ(folder.Files(folder.Root()), (std::set<std::string>{"out", "outside.html"}));
   EXPECT_EQ(ReadFile(outside), "outside");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.Out() / "~~Main.html")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.Out() / "n_~~Main.html")));
   EXPECT_NE(ReadFile(folder.Out() / PageFileName("../up")).find("Text of ../up"),
             std::string::npos);
 }
@@ -187,25 +238,28 @@ TEST(HtmlExportTest, StopsPartWayAndSaysWhatIsWritten) {
     std::set<std::string> written;
     std::string said;
   } kCases[] = {
-      {"~~Four.html",
-       {"drusel.css", "~~Main.html", "~~Two.html", "~~Three.html"},
+      {"n_~~Four.html",
+       {"drusel.css", "n_~~Main.html", "n_~~Two.html", "n_~~Three.html"},
        "the export stopped part-way; written: drusel.css and the pages of the first 3 of 5 nodes "
-       "(\"Main\" to \"Three\"); not written: the pages of the other 2 nodes, ~all.html, the "
-       "word index, ~nodes.html and index.html"},
-      {"~~Main.html",
+       "(\"Main\" to \"Three\"); not written: the pages of the other 2 nodes, single_page.html, "
+       "the "
+       "word index, all_nodes.html, .nojekyll and index.html"},
+      {"n_~~Main.html",
        {"drusel.css"},
        "the export stopped part-way; written: drusel.css; not written: the pages of all 5 nodes, "
-       "~all.html, the word index, ~nodes.html and index.html"},
+       "single_page.html, the word index, all_nodes.html, .nojekyll and index.html"},
       // The single page is written beside the node pages and stands once they all do.
-      {"~all.html",
-       {"drusel.css", "~~Main.html", "~~Two.html", "~~Three.html", "~~Four.html", "~~Five.html"},
+      {"single_page.html",
+       {"drusel.css", "n_~~Main.html", "n_~~Two.html", "n_~~Three.html", "n_~~Four.html",
+        "n_~~Five.html"},
        "the export stopped part-way; written: drusel.css and the pages of all 5 nodes; not "
-       "written: ~all.html, the word index, ~nodes.html and index.html"},
-      {"~nodes.html",
-       {"drusel.css", "~~Main.html", "~~Two.html", "~~Three.html", "~~Four.html", "~~Five.html",
-        "~words.html", "~all.html"},
-       "the export stopped part-way; written: drusel.css, the pages of all 5 nodes, ~all.html "
-       "and the word index; not written: ~nodes.html and index.html"},
+       "written: single_page.html, the word index, all_nodes.html, .nojekyll and index.html"},
+      {"all_nodes.html",
+       {"drusel.css", "n_~~Main.html", "n_~~Two.html", "n_~~Three.html", "n_~~Four.html",
+        "n_~~Five.html", "word_index.html", "single_page.html"},
+       "the export stopped part-way; written: drusel.css, the pages of all 5 nodes, "
+       "single_page.html "
+       "and the word index; not written: all_nodes.html, .nojekyll and index.html"},
   };
   for (const auto& c : kCases) {
     ExportFolder folder;
@@ -244,7 +298,7 @@ TEST(HtmlExportTest, WorkersMakeTheSamePages) {
     for (const std::string& name : folder.Files(out)) files[name] = ReadFile(out / name);
     if (workers == 0) {
       alone = files;
-      EXPECT_EQ(files.size(), 9u + 5u);
+      EXPECT_EQ(files.size(), 9u + 6u);
     } else {
       EXPECT_EQ(files, alone) << workers;
     }
@@ -258,7 +312,7 @@ TEST(HtmlExportTest, LanguageOfThePages) {
   EXPECT_EQ(RunHtml(document.Path(), folder.Out().c_str(), err.Get(), "de-CH"), 0);
   EXPECT_EQ(err.Text(), "");
   for (const char* file :
-       {"~~Main.html", "index.html", "~nodes.html", "~words.html", "~all.html"}) {
+       {"n_~~Main.html", "index.html", "all_nodes.html", "word_index.html", "single_page.html"}) {
     EXPECT_NE(ReadFile(folder.Out() / file).find("<html lang=\"de-CH\">"), std::string::npos)
         << file;
   }
@@ -278,7 +332,7 @@ TEST(HtmlExportTest, DocumentThatCannotBeLoadedWritesNothing) {
   const std::string missing = document.Missing();
   const Outcome open = Html(missing.c_str(), folder.Out());
   EXPECT_EQ(open.status, 2);
-  EXPECT_EQ(open.err, "drusel: cannot open " + missing + "\n");
+  EXPECT_EQ(open.err, "drusel: cannot open " + missing + ": No such file or directory\n");
 
   std::string nodes;
   for (int i = 0; i < 418; ++i) nodes += "@node N" + std::to_string(i) + "\n@endnode\n";

@@ -18,9 +18,12 @@ TEST(ReportLoadFailure, OneLineInTheFailuresWordsAndItsStatus) {
     FailureKind kind;
     std::string line;
     int status;
+    const char* reason = "";
   };
   const Case cases[] = {
-      {FailureKind::kOpen, "drusel: cannot open BOOK.DOC\n", 2},
+      {FailureKind::kOpen, "drusel: cannot open BOOK.DOC: No such file or directory\n", 2,
+       "No such file or directory"},
+      {FailureKind::kOpen, "drusel: cannot open BOOK.DOC: Is a directory\n", 2, "Is a directory"},
       {FailureKind::kTableAllocation, "drusel: BOOK.DOC: Unable to allocate memory, exiting... 1\n",
        1},
       {FailureKind::kLineRecord, "drusel: BOOK.DOC: Out of memory, exiting..\n", 3},
@@ -31,7 +34,7 @@ TEST(ReportLoadFailure, OneLineInTheFailuresWordsAndItsStatus) {
   for (const Case& c : cases) {
     CapturedFile err;
     // The name is the one given, made printable by the caller.
-    const Failure failure{c.kind, "book.doc"};
+    const Failure failure{c.kind, "book.doc", c.reason};
     EXPECT_EQ(ReportLoadFailure(failure, "BOOK.DOC", err.Get()), c.status) << c.line;
     EXPECT_EQ(err.Text(), c.line);
   }

@@ -223,16 +223,22 @@ TEST(WebPagesTest, LinksLeadToTheirTargetsPageOrAreMarkedBroken) {
   ASSERT_EQ(rows.size(), 1u);
   // Each link carries its colour itself, so that its underline is drawn in that colour.
   EXPECT_EQ(rows[0].html,
-            "<a href=\"~~Help.html\" class=\"light-cyan\">help</a> "
-            "<span class=\"broken light-cyan\" title=\"No node is named "
-            "&quot;Nowhere&lt;&amp;&gt;&quot;\">lost</span> "
-            "<a href=\"~~Twin.html\" class=\"light-cyan\">twin</a>");
+            "<a href=\"n_~~Help.html\" class=\"light-cyan\">help</a> "
+            "<a class=\"broken light-cyan\" href=\"#broken_2\" title=\"No node is named "
+            "&quot;Nowhere&lt;&amp;&gt;&quot;\">lost</a> "
+            "<a href=\"n_~~Twin.html\" class=\"light-cyan\">twin</a>");
+  // A broken link leads to what is wrong with it, in words below the text, which a reader
+  // reaches by touch or keyboard as well as by pointing.
+  EXPECT_EQ(Between(pages.NodePage(0), "</pre>\n", "</main>"),
+            "<ul class=\"reasons\" aria-label=\"Broken links\">\n"
+            "<li id=\"broken_2\">Broken link on line 2: No node is named "
+            "&quot;Nowhere&lt;&amp;&gt;&quot;.</li>\n</ul>\n");
   // The second Twin has no page: the first is the one every link reaches.
-  EXPECT_EQ(pages.PageName(2), "~~Twin.html");
+  EXPECT_EQ(pages.PageName(2), "n_~~Twin.html");
   EXPECT_EQ(pages.PageName(3), "");
   EXPECT_EQ(pages.Pages(), (std::vector<int16_t>{0, 1, 2}));
   const std::string list = pages.NodeList();
-  EXPECT_NE(list.find("<li><a class=\"light-cyan\" href=\"~~Twin.html\">first</a></li>"),
+  EXPECT_NE(list.find("<li><a class=\"light-cyan\" href=\"n_~~Twin.html\">first</a></li>"),
             std::string::npos);
   EXPECT_EQ(list.find("second"), std::string::npos);
 }
@@ -290,36 +296,67 @@ TEST(WebPagesTest, HeadAndRowsOfLinksInReadingOrder) {
   EXPECT_EQ(Between(twin, "<title>", "</title>"), "Twin - Welcome &lt;home&gt;");
   EXPECT_EQ(Between(twin, "</title>\n", "</head>"),
             "<link rel=\"stylesheet\" href=\"drusel.css\">\n"
-            "<link rel=\"prev\" href=\"~~Main.html\">\n"
-            "<link rel=\"next\" href=\"~~Contents.html\">\n"
-            "<link rel=\"start\" href=\"~~Main.html\">\n"
-            "<link rel=\"contents\" href=\"~~Contents.html\">\n"
-            "<link rel=\"index\" href=\"~~Index.html\">\n");
-  const std::string top = Between(twin, "<nav aria-label=\"Reading order\">", "</nav>");
-  EXPECT_EQ(ShownText(top), "Previous Next Start Contents Index All nodes Words Single page");
-  EXPECT_NE(top.find("<a href=\"~~Main.html\" rel=\"prev\">Previous</a>"), std::string::npos);
-  EXPECT_NE(top.find("<a href=\"~nodes.html\">All nodes</a> <a href=\"~words.html\">Words</a> "
-                     "<a href=\"~all.html\">Single page</a>"),
+            "<link rel=\"prev\" href=\"n_~~Main.html\">\n"
+            "<link rel=\"next\" href=\"n_~~Contents.html\">\n"
+            "<link rel=\"start\" href=\"n_~~Main.html\">\n"
+            "<link rel=\"contents\" href=\"n_~~Contents.html\">\n"
+            "<link rel=\"index\" href=\"n_~~Index.html\">\n");
+  // Before the row of links, a link past it to the text.
+  EXPECT_NE(twin.find("<body>\n<a class=\"skip\" href=\"#main_text\">Skip to the text</a>\n"
+                      "<nav aria-label=\"Reading order\">"),
             std::string::npos);
-  // The same row under the text; no letter is coloured like a key.
-  EXPECT_EQ(Between(twin, "<nav aria-label=\"Reading order, again\">", "</nav>"), top);
-  EXPECT_EQ(top.find("class="), std::string::npos);
+  EXPECT_NE(twin.find("<main id=\"main_text\">"), std::string::npos);
+  const std::string top = Between(twin, "<nav aria-label=\"Reading order\">", "</nav>");
+  EXPECT_EQ(ShownText(top),
+            "Previous: Welcome <home> Next: Contents Start Contents Index All nodes Words "
+            "Single page");
+  EXPECT_NE(top.find("<a href=\"n_~~Main.html\" rel=\"prev\" accesskey=\"p\">Previous: "
+                     "Welcome &lt;home&gt;</a> <a href=\"n_~~Contents.html\" rel=\"next\" "
+                     "accesskey=\"n\">Next: Contents</a>"),
+            std::string::npos);
+  EXPECT_NE(
+      top.find("<a href=\"n_~~Main.html\" accesskey=\"s\">Start</a> "
+               "<a href=\"n_~~Contents.html\" accesskey=\"c\">Contents</a> "
+               "<a href=\"n_~~Index.html\" accesskey=\"i\">Index</a> "
+               "<a href=\"all_nodes.html\">All nodes</a> <a href=\"word_index.html\">Words</a> "
+               "<a href=\"single_page.html#n_~~Twin\">Single page</a>"),
+      std::string::npos);
+  // The same row under the text, without the access keys, which one row holds; the keys
+  // told in words; no letter is coloured like a key.
+  const std::string again = Between(twin, "<nav aria-label=\"Reading order, again\">", "</nav>");
+  EXPECT_EQ(ShownText(again), ShownText(top));
+  EXPECT_EQ(again.find("accesskey"), std::string::npos);
+  EXPECT_NE(twin.find("<p class=\"keys\">Access keys (with Alt, Alt+Shift or Control+Option, as "
+                      "the browser has it): n next, p previous, s start, c contents, i "
+                      "index.</p>"),
+            std::string::npos);
+  EXPECT_EQ(Between(top, "<span class=\"ways\">", "</span>").find("class="), std::string::npos);
 
-  // The first page has no previous one, the last no next; a page marks its own link.
+  // The first page has no previous one, the last no next: each says so in the place of the
+  // link, so that the others stay where they are; a page marks its own link.
   const std::string first = pages.NodePage(0);
   EXPECT_EQ(first.find("rel=\"prev\""), std::string::npos);
   EXPECT_EQ(ShownText(Between(first, "<nav aria-label=\"Reading order\">", "</nav>")),
-            "Next Start Contents Index All nodes Words Single page");
-  EXPECT_EQ(pages.NodePage(6).find("rel=\"next\""), std::string::npos);
-  EXPECT_NE(main.find("<a href=\"~~Main.html\" aria-current=\"page\">Start</a>"),
+            "Previous: none, this is the first node Next: Welcome <home> Start Contents Index "
+            "All nodes Words Single page");
+  EXPECT_EQ(first.find("p previous"), std::string::npos);
+  const std::string last = pages.NodePage(6);
+  EXPECT_EQ(last.find("rel=\"next\""), std::string::npos);
+  EXPECT_TRUE(ShownText(Between(last, "<nav aria-label=\"Reading order\">", "</nav>"))
+                  .starts_with("Previous: Index Next: none, this is the last node Start "));
+  EXPECT_NE(main.find("<a href=\"n_~~Main.html\" accesskey=\"s\" aria-current=\"page\">Start</a>"),
             std::string::npos);
 
-  // An index name that no node bears and no Main: only the export's own pages.
+  // An index name that no node bears and no Main: only the export's own pages, and no
+  // access key.
   auto bare = LoadText("@index Gone\n@node Other \"\"\nText.\n@endnode\n");
   const WebPages barePages(bare->document);
   const std::string other = barePages.NodePage(0);
   EXPECT_EQ(ShownText(Between(other, "<nav aria-label=\"Reading order\">", "</nav>")),
-            "All nodes Words Single page");
+            "Previous: none, this is the first node Next: none, this is the last node All nodes "
+            "Words Single page");
+  EXPECT_EQ(other.find("accesskey"), std::string::npos);
+  EXPECT_EQ(other.find("Access keys"), std::string::npos);
   EXPECT_EQ(Between(other, "<title>", "</title>"), "Other");
   EXPECT_EQ(Between(other, "</title>\n", "</head>"),
             "<link rel=\"stylesheet\" href=\"drusel.css\">\n");
@@ -339,8 +376,8 @@ TEST(WebPagesTest, LinkedFrom) {
   EXPECT_EQ(linkedFrom(0), "Linked from: Contents, Index\n");
   EXPECT_EQ(linkedFrom(4), "Linked from: Welcome <home>\n");
   EXPECT_EQ(linkedFrom(6), "");
-  EXPECT_NE(pages.NodePage(1).find("Linked from: <a class=\"light-cyan\" href=\"~~First.html\">"
-                                   "First</a>, <a class=\"light-cyan\" href=\"~~Last.html\">"
+  EXPECT_NE(pages.NodePage(1).find("Linked from: <a class=\"light-cyan\" href=\"n_~~First.html\">"
+                                   "First</a>, <a class=\"light-cyan\" href=\"n_~~Last.html\">"
                                    "Last</a></p>"),
             std::string::npos);
 }
@@ -351,13 +388,13 @@ TEST(WebPagesTest, NodeListLeadsToMainFirstThenEveryNode) {
       "@node Last\n@endnode\n");
   const std::string list = WebPages(loaded->document).NodeList();
   EXPECT_EQ(Between(list, "<title>", "</title>"), "All nodes - Welcome");
-  EXPECT_EQ(Between(list, "<main>\n", "</main>"),
+  EXPECT_EQ(Between(list, "<main id=\"main_text\">\n", "</main>"),
             "<h1 class=\"light-green\">All nodes</h1>\n"
-            "<p>Start: <a class=\"light-cyan\" href=\"~~Main.html\">Welcome</a></p>\n"
+            "<p>Start: <a class=\"light-cyan\" href=\"n_~~Main.html\">Welcome</a></p>\n"
             "<ul>\n"
-            "<li><a class=\"light-cyan\" href=\"~~First.html\">One &amp; only</a></li>\n"
-            "<li><a class=\"light-cyan\" href=\"~~Main.html\">Welcome</a></li>\n"
-            "<li><a class=\"light-cyan\" href=\"~~Last.html\">Last</a></li>\n"
+            "<li><a class=\"light-cyan\" href=\"n_~~First.html\">One &amp; only</a></li>\n"
+            "<li><a class=\"light-cyan\" href=\"n_~~Main.html\">Welcome</a></li>\n"
+            "<li><a class=\"light-cyan\" href=\"n_~~Last.html\">Last</a></li>\n"
             "</ul>\n");
 }
 
@@ -406,12 +443,27 @@ TEST(WebPagesTest, SinglePageHoldsEveryNodeUnderItsAnchor) {
   const WebPages pages(loaded->document);
   const std::string single = pages.SinglePage();
   EXPECT_EQ(Between(single, "<title>", "</title>"), "Single page - Welcome &lt;home&gt;");
-  EXPECT_NE(single.find("<a href=\"~~Main.html\" class=\"light-cyan\">to main</a>"),
+  // Its links lead within it, so that a saved copy of it works on its own.
+  EXPECT_NE(single.find("<a href=\"#n_~~Main\" class=\"light-cyan\">to main</a>"),
             std::string::npos);
-  for (const char* anchor : {"~~First", "~~Main", "~~Twin", "~~Contents", "~~Index", "~~Last"}) {
+  EXPECT_EQ(single.find("href=\"n_~~"), std::string::npos);
+  EXPECT_NE(single.find("<a href=\"#n_~~Main\" accesskey=\"s\">Start</a>"), std::string::npos);
+  // The contents first, then each node in its section.
+  EXPECT_EQ(ShownText(Between(single, "<ul class=\"contents\">\n", "</ul>")),
+            "First\nWelcome <home>\nTwin\nContents\nIndex\nLast\n");
+  EXPECT_LT(single.find("<ul class=\"contents\">"), single.find("<section"));
+  for (const char* anchor :
+       {"n_~~First", "n_~~Main", "n_~~Twin", "n_~~Contents", "n_~~Index", "n_~~Last"}) {
     EXPECT_NE(single.find("<section id=\"" + std::string(anchor) + "\">\n<h2>"), std::string::npos)
         << anchor;
+    EXPECT_NE(single.find("<a class=\"light-cyan\" href=\"#" + std::string(anchor) + "\">"),
+              std::string::npos)
+        << anchor;
   }
+  // A broken link there leads to its reason in its own section.
+  EXPECT_NE(single.find("<li id=\"broken_6\">Broken link on line 2: No node is named "
+                        "&quot;Nowhere&quot;.</li>"),
+            std::string::npos);
   EXPECT_EQ(single.find("second twin"), std::string::npos);
   EXPECT_EQ(single.find(" id=\"L"), std::string::npos);
 
@@ -485,53 +537,102 @@ uint32_t Hex(const std::string& value) {
   return static_cast<uint32_t>(std::stoul(value.substr(1), nullptr, 16));
 }
 
+// The lightness of a colour, from 0 to 1, and its hue in degrees (-1 for a grey).
+std::pair<double, double> LightnessAndHue(uint32_t rgb) {
+  const double r = ((rgb >> 16) & 0xFF) / 255.0;
+  const double g = ((rgb >> 8) & 0xFF) / 255.0;
+  const double b = (rgb & 0xFF) / 255.0;
+  const double most = std::max({r, g, b});
+  const double least = std::min({r, g, b});
+  const double lightness = (most + least) / 2;
+  if (most - least < 1e-9) return {lightness, -1};
+  double hue = most == r   ? (g - b) / (most - least)
+               : most == g ? 2 + (b - r) / (most - least)
+                           : 4 + (r - g) / (most - least);
+  hue *= 60;
+  if (hue < 0) hue += 360;
+  return {lightness, hue};
+}
+
 TEST(WebPagesTest, StyleSheetKeepsThePaletteAndReadsForEveryone) {
   const std::string css = StyleSheet();
   EXPECT_NE(css.find(".light-cyan { color: #55FFFF; }"), std::string::npos) << css;
-  EXPECT_NE(css.find(".brown { color: #AA5500; }"), std::string::npos);
   EXPECT_NE(css.find(".on-red { background-color: #AA0000; }"), std::string::npos);
   EXPECT_NE(css.find("html, body { background: #0000AA; }"), std::string::npos);
+  EXPECT_NE(css.find(":root { color-scheme: dark; }"), std::string::npos);
   for (const PcColour& colour : kPcPalette) {
     EXPECT_NE(css.find("." + std::string(colour.name) + " {"), std::string::npos) << colour.name;
   }
-  // Sizes follow the reader's font size; links are underlined; focus shows.
+  // Sizes follow the reader's font size; links are underlined; focus shows; headings are
+  // larger than the text.
   EXPECT_EQ(css.find("px"), std::string::npos);
   EXPECT_NE(css.find("a { color: inherit; text-decoration: underline;"), std::string::npos);
   EXPECT_NE(css.find("a:focus-visible, :target { outline: 0.15rem solid #FFFF55;"),
             std::string::npos);
+  EXPECT_NE(css.find("\nh1 { font-size: 1.5rem;"), std::string::npos);
+  EXPECT_NE(css.find("\nh2 { font-size: 1.25rem;"), std::string::npos);
+  EXPECT_NE(css.find("font-weight: bold;"), std::string::npos);
+  EXPECT_EQ(RuleValue(css, "a:not(pre a)", "min-height"), "1.5rem");
 
-  // The palette's light blue on the page's blue reads poorly (2.6:1); with more contrast
-  // asked for, every pair of a foreground and a background reads (4.5:1 at least), and the
-  // pairs that read already keep their colours.
+  // The palette's light blue on the page's blue reads poorly (2.6:1). By default every pair
+  // of a foreground and a background reads (4.5:1 at least), the colours that move keeping
+  // their hue; the pairs that read already keep their colours. With more contrast asked
+  // for, every pair reaches 7:1.
   EXPECT_NEAR(ContrastRatio(0x5555FF, 0x0000AA), 2.61, 0.01);
   EXPECT_NEAR(ContrastRatio(0xFFFFFF, 0x000000), 21.0, 0.01);
   const size_t more = css.find("@media (prefers-contrast: more) {");
   ASSERT_NE(more, std::string::npos);
   const size_t print = css.find("@media print {");
   ASSERT_NE(print, std::string::npos);
-  const std::string_view moreRules = std::string_view(css).substr(0, print);
-  for (size_t fg = 0; fg < kPcPalette.size(); ++fg) {
-    const std::string name = "." + std::string(kPcPalette[fg].name);
-    for (size_t bg = 0; bg < kPcPalette.size() / 2; ++bg) {
-      const bool page = bg == 1;
-      const std::string selector = page ? name : name + ".on-" + std::string(kPcPalette[bg].name);
-      std::string colour = RuleValue(moreRules, selector, "color", more);
-      if (colour.empty() && !page) colour = RuleValue(moreRules, name, "color", more);
-      const uint32_t shown = colour.empty() ? kPcPalette[fg].rgb : Hex(colour);
-      EXPECT_GE(ContrastRatio(shown, kPcPalette[bg].rgb), 4.5) << selector << " " << colour;
-      if (ContrastRatio(kPcPalette[fg].rgb, kPcPalette[bg].rgb) >= 4.5) {
-        EXPECT_EQ(shown, kPcPalette[fg].rgb) << selector;
+  const struct {
+    std::string_view rules;
+    size_t from;
+    double contrast;
+  } kSheets[] = {{std::string_view(css).substr(0, more), 0, 4.5},
+                 {std::string_view(css).substr(0, print), more, 7.0}};
+  for (const auto& sheet : kSheets) {
+    for (size_t fg = 0; fg < kPcPalette.size(); ++fg) {
+      const std::string name = "." + std::string(kPcPalette[fg].name);
+      const std::string own = RuleValue(sheet.rules, name, "color", sheet.from);
+      ASSERT_FALSE(own.empty()) << name;
+      for (size_t bg = 0; bg < kPcPalette.size() / 2; ++bg) {
+        const bool page = bg == 1;
+        const std::string selector = page ? name : name + ".on-" + std::string(kPcPalette[bg].name);
+        std::string colour = page ? own : RuleValue(sheet.rules, selector, "color", sheet.from);
+        if (colour.empty()) colour = own;
+        const uint32_t shown = Hex(colour);
+        // A background on which nothing reaches 7:1 is darker there.
+        const std::string movedBack =
+            sheet.from > 0 ? RuleValue(sheet.rules, ".on-" + std::string(kPcPalette[bg].name),
+                                       "background-color", sheet.from)
+                           : "";
+        const uint32_t back = movedBack.empty() ? kPcPalette[bg].rgb : Hex(movedBack);
+        EXPECT_GE(ContrastRatio(shown, back), sheet.contrast) << selector << " " << colour;
+        const uint32_t rgb = kPcPalette[fg].rgb;
+        if (ContrastRatio(rgb, back) >= sheet.contrast) {
+          EXPECT_EQ(shown, rgb) << selector;
+        }
+        // The hue stays, but for the rounding of dark colours to whole steps.
+        const double hue = LightnessAndHue(rgb).second;
+        const double shownHue = LightnessAndHue(shown).second;
+        if (hue >= 0 && shownHue >= 0) {
+          EXPECT_NEAR(shownHue, hue, 4) << selector;
+        }
       }
     }
   }
+  EXPECT_EQ(RuleValue(css, ".light-blue", "color"), "#8A8AFF");
+  EXPECT_EQ(RuleValue(css, ".on-green", "background-color", more), "#006800");
   EXPECT_NE(css.find("  .light-blue {", more), std::string::npos);
+  // The link colours on the red of the chosen link read too.
+  EXPECT_GE(ContrastRatio(0xFFFFFF, 0xAA0000), 7.0);
   // Print: dark on white, links underlined, no rows of links.
   EXPECT_NE(css.find("html, body, body * { color: #000000 !important; background: #FFFFFF "
                      "!important; }",
                      print),
             std::string::npos);
   EXPECT_NE(css.find("a, a span { text-decoration: underline; }", print), std::string::npos);
-  EXPECT_NE(css.find("nav { display: none; }", print), std::string::npos);
+  EXPECT_NE(css.find("nav, .skip, .keys { display: none; }", print), std::string::npos);
 }
 
 }  // namespace

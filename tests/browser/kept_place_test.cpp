@@ -23,7 +23,7 @@ constexpr char kDocument[] =
 
 ViewState At(const Document& document, const char* node, int32_t offset) {
   ViewState view;
-  EXPECT_EQ(GoToNode(document, view, node), 0);
+  EXPECT_FALSE(GoToNode(document, view, node));
   view.topLine = view.firstLine;
   for (int32_t i = 0; i < offset; ++i) view.topLine = view.topLine->Next();
   return view;

@@ -483,7 +483,7 @@ TEST(Mouse, InTheBandClicksOutsideTheBandAreIgnored) {
   auto loaded = LoadText(kLinks, 25);
   loaded->window.SetRows(10, 17);
   ViewState view;
-  ASSERT_EQ(GoToNode(loaded->document, view, "Main"), 0);
+  ASSERT_FALSE(GoToNode(loaded->document, view, "Main"));
   view.topLine = view.firstLine;
   loaded->console.AddInput(Click(4, 3));  // where the full-screen page has its link
   loaded->console.AddInput(Wheel(true, 12));
@@ -896,7 +896,7 @@ TEST(Mouse, ReportsThatDoNothingKeepTheMessageAndTheMatch) {
   auto loaded = LoadText(kLinks, 25);
   loaded->window.SetRows(0, 7);
   ViewState view;
-  ASSERT_EQ(GoToNode(loaded->document, view, "Main"), 0);
+  ASSERT_FALSE(GoToNode(loaded->document, view, "Main"));
   view.topLine = view.firstLine;
   loaded->console.closeWhenKeysRunOut = 129;
   loaded->console.AddKeys(Join({{kSearch}, Typed("line 2"), {kEnter}}));
@@ -920,7 +920,7 @@ TEST(ReaderPage, PromptsGoOnTheLastRowStillVisible) {
   auto loaded = LoadText(kLinks, 25);
   loaded->window.SetRows(5, 20);
   ViewState view;
-  ASSERT_EQ(GoToNode(loaded->document, view, "Main"), 0);
+  ASSERT_FALSE(GoToNode(loaded->document, view, "Main"));
   view.topLine = view.firstLine;
   loaded->console.lastRow = 14;
   loaded->console.closeWhenKeysRunOut = 129;

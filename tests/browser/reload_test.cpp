@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "browser/history.h"
 #include "document/load_document.h"
 #include "document/store.h"
+#include "page/failure_wording.h"
 #include "page/navigation.h"
 #include "support/author_files.h"
 #include "support/fake_console.h"
@@ -65,7 +67,7 @@ struct Loaded {
   // node's link numbered link (counted in the node, -1 for the first link from the top).
   ViewState Place(const char* node, int top, int link) const {
     ViewState place;
-    EXPECT_EQ(GoToNode(document, place, node), 0) << node;
+    EXPECT_FALSE(GoToNode(document, place, node)) << node;
     place.topLine = place.firstLine;
     for (int i = 0; i < top; ++i) place.topLine = place.topLine->Next();
     place.selectedLink = FirstLinkFrom(document, place.topLine);
@@ -74,9 +76,11 @@ struct Loaded {
     }
     return place;
   }
+  // The bottom row's words when the reload failed, "" when it did not.
   std::string Reload(int textRows = 10, const char* startNode = "Main") {
-    return ReloadDocument(file.Path(), startNode, document, ReadingPlace{view, history, forward},
-                          textRows);
+    const MaybeFailure failed = ReloadDocument(file.Path(), startNode, document,
+                                               ReadingPlace{view, history, forward}, textRows);
+    return failed ? ReloadNote(*failed) : "";
   }
 
   TempDocument file;
@@ -345,6 +349,45 @@ TEST(FileWatch, TellsOfWritesRenamesDeletionsAndRestoresButNotOfNothing) {
   EXPECT_FALSE(WaitForChange(watch, milliseconds(300)));
 }
 
+// A document opened through a symbolic link in another folder: the target's edits count, and
+// so does the link when it is changed to lead to another file, whose edits count from then on.
+TEST(FileWatch, FollowsASymbolicLinkToItsTargetAndToANewTarget) {
+  using std::chrono::milliseconds;
+  TempDocument first("@node Main\nOne\n@endnode\n", "FIRST.DOC");
+  TempDocument second("@node Main\nTwo\n@endnode\n", "SECOND.DOC");
+  TempDocument linkFolder("", "unused");
+  const std::string link = linkFolder.Missing();
+  std::filesystem::create_symlink(first.Path(), link);
+  FileWatch watch(link);
+  ASSERT_TRUE(watch.Notified());
+  watch.Loading();
+  EXPECT_FALSE(WaitForChange(watch, milliseconds(300))) << "nothing changed";
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"the target rewritten", [&] { Rewrite(first.Path(), "@node Main\nOne again\n@endnode\n"); }},
+      {"the link led elsewhere",
+       [&] {
+         std::filesystem::create_symlink(second.Path(), link + ".new");
+         std::filesystem::rename(link + ".new", link);
+       }},
+      {"the new target rewritten",
+       [&] { Rewrite(second.Path(), "@node Main\nTwo again\n@endnode\n"); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_TRUE(WaitForChange(watch, milliseconds(3000)));
+    watch.Loading();
+    EXPECT_FALSE(WaitForChange(watch, milliseconds(200)));
+  }
+  // The old target is no longer the document.
+  Rewrite(first.Path(), "@node Main\nOne, once more\n@endnode\n");
+  EXPECT_FALSE(WaitForChange(watch, milliseconds(300)));
+}
+
 TEST(FileWatch, WithoutInotifyTheFileIsLookedAtOnceASecond) {
   using std::chrono::milliseconds;
   TempDocument file("@node Main\nOne\n@endnode\n");
@@ -377,7 +420,7 @@ class WatchedSession {
         loaded_.document, loaded_.view, loaded_.history, window_, console_, options_,
         DocumentFile{&loaded_.document, loaded_.file.Path(), "Main", watch_ ? &*watch_ : nullptr});
     // The run ends once the keys run out, with the screen as the last wait showed it.
-    console_.closeWhenKeysRunOut = 0;
+    console_.closeWhenKeysRunOut = 128 + SIGHUP;
   }
   // What the session remembers (the message and its time) carries over from call to call.
   void Press(const std::vector<uint16_t>& keys) {

@@ -34,7 +34,7 @@ class Session {
   // Loads text for a console of rows rows, the window on all of them, and opens start.
   explicit Session(std::string_view text, int rows = 25, const char* start = "Main")
       : loaded_(LoadText(text, rows)) {
-    opened = GoToNode(document(), view, start) == 0;
+    opened = !GoToNode(document(), view, start);
     if (opened) view.topLine = view.firstLine;
   }
 

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "program/screen_load.h"
 #include "support/limited_memory.h"
 #include "support/load_text.h"
+#include "support/progress_pace.h"
 
 namespace drusel {
 namespace {
@@ -137,32 +139,40 @@ std::string TextLines(int count) {
   return text;
 }
 
+// The cells are written after every 66th line whatever the pace; a frame is shown for each
+// report only when the load has run long enough (here: every report is shown), and none
+// for a load that ends within the first moment.
 TEST(LoadDocument, ProgressAfterEverySixtySixthLine) {
   struct Case {
     int lines;
-    int presents;
+    int presents;       // with every report shown
     const char* shown;  // null: the row stays untouched
   };
-  for (Case c :
-       std::vector<Case>{{65, 0, nullptr}, {66, 1, "66"}, {131, 1, "66"}, {132, 2, "132"}}) {
-    SCOPED_TRACE(c.lines);
-    Load load;
-    load.window.SetRows(5, 20);
-    LoadDocumentBytes(TextLines(c.lines), load.document, load.history, load.console, load.window);
-    EXPECT_EQ(load.console.presents, c.presents);
-    const TextScreen& screen = load.console.Screen();
-    if (c.shown == nullptr) {
-      for (int column = 0; column < kScreenColumns; ++column)
-        EXPECT_FALSE(screen.Written(column, 5));
-      continue;
+  for (bool everyReportShown : {true, false}) {
+    for (Case c :
+         std::vector<Case>{{65, 0, nullptr}, {66, 1, "66"}, {131, 1, "66"}, {132, 2, "132"}}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.lines << " lines, every report shown " << everyReportShown);
+      std::optional<EveryReportShown> pace;
+      if (everyReportShown) pace.emplace();
+      Load load;
+      load.window.SetRows(5, 20);
+      LoadDocumentBytes(TextLines(c.lines), load.document, load.history, load.console, load.window);
+      EXPECT_EQ(load.console.presents, everyReportShown ? c.presents : 0);
+      const TextScreen& screen = load.console.Screen();
+      if (c.shown == nullptr) {
+        for (int column = 0; column < kScreenColumns; ++column)
+          EXPECT_FALSE(screen.Written(column, 5));
+        continue;
+      }
+      std::string row = load.console.RowText(5);
+      EXPECT_EQ(row.substr(0, 12 + std::strlen(c.shown)), std::string("Lines read: ") + c.shown);
+      for (int column = 0; column <= 78; ++column) EXPECT_EQ(screen.At(column, 5).attribute, 7);
+      EXPECT_EQ(screen.At(12 + static_cast<int>(std::strlen(c.shown)), 5).character, 0);
+      EXPECT_FALSE(screen.Written(79, 5));
+      EXPECT_FALSE(screen.Written(0, 4));
+      EXPECT_FALSE(screen.Written(0, 6));
     }
-    std::string row = load.console.RowText(5);
-    EXPECT_EQ(row.substr(0, 12 + std::strlen(c.shown)), std::string("Lines read: ") + c.shown);
-    for (int column = 0; column <= 78; ++column) EXPECT_EQ(screen.At(column, 5).attribute, 7);
-    EXPECT_EQ(screen.At(12 + static_cast<int>(std::strlen(c.shown)), 5).character, 0);
-    EXPECT_FALSE(screen.Written(79, 5));
-    EXPECT_FALSE(screen.Written(0, 4));
-    EXPECT_FALSE(screen.Written(0, 6));
   }
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,15 +185,22 @@ TEST(TextReader, ReadsADescriptorLikeBytes) {
 }
 
 TEST(TextReader, OnlyRegularFilesOpen) {
-  EXPECT_EQ(OpenDocumentFile("/nonexistent/drusel/DRUSEL.DOC"), -1);
-  EXPECT_EQ(OpenDocumentFile("/tmp"), -1);
+  // Each refusal is the open failure of the name, with the system's reason.
+  Failure failure{FailureKind::kLineRecord};
+  EXPECT_EQ(OpenDocumentFile("/nonexistent/drusel/DRUSEL.DOC", &failure), -1);
+  EXPECT_EQ(failure.kind, FailureKind::kOpen);
+  EXPECT_EQ(failure.name, "/nonexistent/drusel/DRUSEL.DOC");
+  EXPECT_EQ(failure.reason, std::strerror(ENOENT));
+  EXPECT_EQ(OpenDocumentFile("/tmp", &failure), -1);
+  EXPECT_EQ(failure.reason, std::strerror(EISDIR));
   char fifo[] = "/tmp/drusel_fifo_XXXXXX";
   int placeholder = mkstemp(fifo);
   ASSERT_GE(placeholder, 0);
   close(placeholder);
   unlink(fifo);
   ASSERT_EQ(mkfifo(fifo, 0600), 0);
-  EXPECT_EQ(OpenDocumentFile(fifo), -1);  // and returns at once: nobody writes to it
+  EXPECT_EQ(OpenDocumentFile(fifo, &failure), -1);  // and returns at once: nobody writes to it
+  EXPECT_EQ(failure.reason, "Not a regular file");
   unlink(fifo);
 }
 

@@ -167,9 +167,18 @@ class Terminal:
         self.tmux("set-option", "-g", "status", "off", check=False)
         self.started = True
 
+    def socket_path(self):
+        """Where tmux makes the server's socket for -L NAME; kill-server leaves the file."""
+        folder = os.environ.get("TMUX_TMPDIR") or "/tmp"
+        return os.path.join(folder, "tmux-%d" % os.getuid(), self.socket)
+
     def close(self):
         if self.started:
             self.tmux("kill-server", check=False)
+        try:
+            os.unlink(self.socket_path())
+        except FileNotFoundError:
+            pass
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def send(self, *keys):

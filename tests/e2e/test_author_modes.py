@@ -74,7 +74,16 @@ class AuthorModesTest(unittest.TestCase):
                 done = self.run_drusel(mode, "NONE.DOC")
                 self.assertEqual(done.returncode, 2)
                 self.assertEqual(done.stdout, b"")
-                self.assertEqual(done.stderr, b"drusel: cannot open NONE.DOC\n")
+                self.assertEqual(done.stderr,
+                                 b"drusel: cannot open NONE.DOC: No such file or directory\n")
+        # A folder given as the document says so, in each mode.
+        os.mkdir(os.path.join(self.folder, "FOLDER.DOC"))
+        for args in (["--check", "FOLDER.DOC"], ["--dump", "FOLDER.DOC"],
+                     ["--html", "FOLDER.DOC", "out"]):
+            with self.subTest(args=args):
+                done = self.run_drusel(*args)
+                self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                 (2, b"", b"drusel: cannot open FOLDER.DOC: Is a directory\n"))
 
     def test_the_guide_checks_clean(self):
         guide = os.path.join(SOURCE_DIR, "examples", "DRUSEL.DOC")
@@ -130,13 +139,46 @@ class AuthorModesTest(unittest.TestCase):
         for args, form in ((["--check"], "--check DOCUMENT"),
                            (["--check", "DRUSEL.DOC", "Main"], "--check DOCUMENT"),
                            (["--dump"], "--dump DOCUMENT [NODE]"),
-                           (["--dump", "DRUSEL.DOC", "Main", "x"], "--dump DOCUMENT [NODE]")):
+                           (["--dump", "DRUSEL.DOC", "Main", "x"], "--dump DOCUMENT [NODE]"),
+                           # The option without the document and the folder is no document.
+                           (["--html", "--lang", "de"], "--html [--lang CODE] DOCUMENT DIR"),
+                           (["--html", "--lang=de", "DRUSEL.DOC"],
+                            "--html [--lang CODE] DOCUMENT DIR"),
+                           (["--nodes"], "--nodes DOCUMENT"),
+                           (["--nodes", "DRUSEL.DOC", "Main"], "--nodes DOCUMENT")):
             with self.subTest(args=args):
                 done = self.run_drusel(*args)
                 self.assertEqual((done.returncode, done.stdout), (2, b""))
                 self.assertEqual(done.stderr.decode(),
                                  "drusel: usage: drusel %s (drusel --help tells more)\n" % form)
                 self.assertIn("drusel %s\n" % form, help_text)
+
+    def test_nodes_lists_every_name_once(self):
+        self.write("DRUSEL.DOC", WORKED_EXAMPLE + "@node Main\n@endnode\n@node Caf\x82\n@endnode\n")
+        cases = [("C.UTF-8", "Main\nHelp\nCaf\u00e9\n"), ("C", "Main\nHelp\nCafe\n")]
+        for locale, listed in cases:
+            with self.subTest(locale=locale):
+                done = self.run_drusel("--nodes", "DRUSEL.DOC", locale=locale)
+                self.assertEqual((done.returncode, done.stdout.decode(), done.stderr),
+                                 (0, listed, b""))
+        done = self.run_drusel("--nodes", "MISSING.DOC")
+        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                         (2, b"", b"drusel: cannot open MISSING.DOC: No such file or directory\n"))
+
+    def test_a_long_language_or_node_name_is_echoed_by_its_first_forty_characters(self):
+        self.write("DRUSEL.DOC", WORKED_EXAMPLE)
+        cases = [
+            (["--html", "--lang", "x" * 10240, "DRUSEL.DOC", "out"], 2,
+             "drusel: --lang %s...: not a language tag" % ("x" * 40)),
+            (["--dump", "DRUSEL.DOC", "n" * 5000], 1,
+             "drusel: DRUSEL.DOC: no node is named \"%s...\"" % ("n" * 40)),
+        ]
+        for args, code, message in cases:
+            with self.subTest(args=args[:2]):
+                done = self.run_drusel(*args)
+                self.assertEqual(done.returncode, code)
+                self.assertTrue(done.stderr.decode().startswith(message), done.stderr[:200])
+                self.assertLess(len(done.stderr), 200)
 
     def test_version(self):
         done = self.run_drusel("--version")
@@ -202,7 +244,7 @@ class AuthorModesTest(unittest.TestCase):
         # The web page shows the same text.
         done = self.run_drusel("--html", "UTF8.DOC", "pages")
         self.assertEqual((done.returncode, done.stderr), (0, b""))
-        with open(os.path.join(self.folder, "pages", "~~Main.html"), encoding="utf-8") as f:
+        with open(os.path.join(self.folder, "pages", "n_~~Main.html"), encoding="utf-8") as f:
             page = f.read()
         self.assertIn("Caf\u00e9 - \u03b1\u2192?... ?", page)
         # Outside a UTF-8 locale the character itself is a "?"; its number says which it is.
@@ -257,10 +299,12 @@ class AuthorModesTest(unittest.TestCase):
         self.write("DRUSEL.DOC", WORKED_EXAMPLE)
         cases = [
             # (locale, arguments, what standard error says)
-            ("C.UTF-8", ["--dump", b"NONE\x9b2J.DOC"], b"drusel: cannot open NONE?2J.DOC\n"),
+            ("C.UTF-8", ["--dump", b"NONE\x9b2J.DOC"],
+             b"drusel: cannot open NONE?2J.DOC: No such file or directory\n"),
             ("C.UTF-8", ["--check", b"\xc2\x9b2J\xc3\xa9.DOC"],
-             b"drusel: cannot open ?2J\xc3\xa9.DOC\n"),
-            ("C", ["--check", b"\xc3\xa9.DOC"], b"drusel: cannot open ??.DOC\n"),
+             b"drusel: cannot open ?2J\xc3\xa9.DOC: No such file or directory\n"),
+            ("C", ["--check", b"\xc3\xa9.DOC"],
+             b"drusel: cannot open ??.DOC: No such file or directory\n"),
             ("C.UTF-8", ["--dump", "DRUSEL.DOC", b"\xc2\x85\xff"],
              b"drusel: DRUSEL.DOC: no node is named \"??\"\n"),
         ]

@@ -26,7 +26,7 @@ import urllib.parse
 from harness import DRUSEL, SOURCE_DIR
 
 GUIDE = os.path.join(SOURCE_DIR, "examples", "DRUSEL.DOC")
-OWN_PAGES = ("index.html", "drusel.css", "~nodes.html", "~all.html")
+OWN_PAGES = ("index.html", "drusel.css", "all_nodes.html", "single_page.html", ".nojekyll")
 
 
 def find_chromium():
@@ -237,16 +237,16 @@ class HtmlExportTest(unittest.TestCase):
         else. Returns the pages by node name."""
         with open(document_path, "rb") as f:
             names = node_names(f.read())
-        listed = read_page(out, "~nodes.html")
+        listed = read_page(out, "all_nodes.html")
         files = set(os.listdir(out))
         # The list of every node: Main first when there is one, then every page in order.
         self.assertEqual(len(listed.listed), len(names))
         page_of = dict(zip(names, listed.listed))
-        words = {name for name in files if name.startswith("~words")}
-        self.assertIn("~words.html", words)
+        words = {name for name in files if name.startswith(("word_", "places_of_"))}
+        self.assertIn("word_index.html", words)
         self.assertEqual(files, {*OWN_PAGES, *words, *page_of.values()})
         pages, ids = {}, {}
-        for name in files - {"drusel.css"}:
+        for name in files - {"drusel.css", ".nojekyll"}:
             ids[name] = read_page(out, name).ids
         for name, file in page_of.items():
             with self.subTest(node=name):
@@ -259,7 +259,7 @@ class HtmlExportTest(unittest.TestCase):
                 self.assertEqual({i for i in page.ids if i.startswith("L")},
                                  {"L%d" % n for n in range(1, lines + 1)})
                 pages[name] = (file, page)
-        for name in files - {"drusel.css"}:
+        for name in files - {"drusel.css", ".nojekyll"}:
             for href in read_page(out, name).hrefs:
                 file, _, fragment = href.partition("#")
                 file = file or name
@@ -365,8 +365,9 @@ class HtmlExportTest(unittest.TestCase):
         self.assertIn("prev", keys.rel)
         self.assertIn("next", keys.rel)
         self.assertTrue(keys.linked_from.startswith("Linked from: Welcome to drusel"))
-        self.assertEqual(main.nav.split(), ["Next", "Start", "Contents", "Index", "All",
-                                            "nodes", "Words", "Single", "page"])
+        self.assertEqual(main.nav.split(), (
+            "Previous: none, this is the first node Next: Contents Start Contents Index All "
+            "nodes Words Single page").split())
         if CHROMIUM is None:
             self.skipTest("chromium is not installed: the pages were not loaded in a browser")
         self.check_in_browser(out, pages, [b"Main", b"Keys"])
@@ -376,19 +377,19 @@ class HtmlExportTest(unittest.TestCase):
         self.assertGreater(seen["scrollY"], 0)
         self.assertAlmostEqual(seen["target"][0], 0, delta=2)
         # A word of the index leads to a line that holds it.
-        words = read_page(out, "~words.html")
+        words = read_page(out, "word_index.html")
         link = next(href for href in words.hrefs if href.startswith(keys_file + "#L"))
         file, _, fragment = link.partition("#")
         seen = self.measure(out, file, DESKTOP, "#" + fragment)
         self.assertIsNotNone(seen["target"])
         self.assertIn(fragment, keys.ids)
-        with open(os.path.join(out, "~words.html"), encoding="utf-8") as f:
+        with open(os.path.join(out, "word_index.html"), encoding="utf-8") as f:
             source = f.read()
         word = source[source.rindex("<dt>", 0, source.index('"%s"' % link)) + 4:]
         word = word[:word.index("</dt>")]
         self.assertIn(word, seen["target"][1].lower())
         # The word index and the single page show without sideways scroll as well.
-        for special in ("~words.html", "~all.html"):
+        for special in ("word_index.html", "single_page.html"):
             with self.subTest(page=special):
                 seen = self.measure(out, special, PHONE)
                 self.assertLessEqual(seen["scrollWidth"], seen["innerWidth"])
@@ -440,7 +441,7 @@ class HtmlExportTest(unittest.TestCase):
         # As soon as the first page stands, the export is stopped.
         deadline = time.monotonic() + 60
         while program.poll() is None and time.monotonic() < deadline:
-            if os.path.isdir(out) and any(name.startswith("N") for name in os.listdir(out)):
+            if os.path.isdir(out) and any(name.startswith("n_") for name in os.listdir(out)):
                 program.send_signal(signal.SIGTERM)
                 break
             time.sleep(0.001)
@@ -449,11 +450,12 @@ class HtmlExportTest(unittest.TestCase):
         self.assertIn(status, (-signal.SIGTERM, 0))
         if status != 0:
             self.assertNotIn("index.html", files)  # the way in is written last
-        self.assertEqual([name for name in files if name.startswith(".")], [])
+        self.assertEqual([name for name in files if name.startswith(".drusel")], [])
         for name in files:
             with open(os.path.join(out, name), "rb") as f:
                 content = f.read()
-            self.assertTrue(content.endswith(b"</html>\n") or name == "drusel.css", name)
+            self.assertTrue(content.endswith(b"</html>\n") or name in ("drusel.css", ".nojekyll"),
+                            name)
 
     def one_long_node(self):
         """A document of one node of 60,000 lines: its page takes a while to write."""
@@ -493,9 +495,10 @@ class HtmlExportTest(unittest.TestCase):
         done = self.drusel("--html", document, out, preexec_fn=limit)
         self.assertEqual(done.returncode, 2)
         self.assertEqual(done.stderr.decode(), (
-            "drusel: cannot write %s/~~Main.html: File too large\n"
+            "drusel: cannot write %s/n_~~Main.html: File too large\n"
             "drusel: the export stopped part-way; written: drusel.css; not written: the "
-            "node's page, ~all.html, the word index, ~nodes.html and index.html\n") % out)
+            "node's page, single_page.html, the word index's 365 pages, all_nodes.html, "
+            ".nojekyll and index.html\n") % out)
         self.assertEqual(os.listdir(out), ["drusel.css"])
 
     def test_usage_and_failures(self):
@@ -512,7 +515,8 @@ class HtmlExportTest(unittest.TestCase):
         missing = os.path.join(self.root, "NONE.DOC")
         done = self.drusel("--html", missing, os.path.join(self.root, "out"))
         self.assertEqual((done.returncode, done.stderr),
-                         (2, b"drusel: cannot open " + missing.encode() + b"\n"))
+                         (2, b"drusel: cannot open " + missing.encode()
+                          + b": No such file or directory\n"))
         done = self.drusel("--html", "--lang=en_GB", GUIDE, os.path.join(self.root, "out"))
         self.assertEqual((done.returncode, done.stderr),
                          (2, b"drusel: --lang en_GB: not a language tag (letters, digits and "

@@ -22,14 +22,22 @@ def long_node(lines):
         "line %d of the long node\n" % i for i in range(lines)) + "@endnode\n"
 
 
+# A load shows its progress only once it has run for a moment: a document that ends in 2 GB
+# of NUL bytes (a hole in the file, made at once and taking no disk) takes more than a second
+# to load in any build, so that its progress row is there to wait for.
+SLOW_TAIL = 2 << 30
+
+
 class WayOutTest(unittest.TestCase):
     def setUp(self):
         require_tmux(self)
 
     def start(self, content, args=(), program=None, before="", name="DRUSEL.DOC",
-              width=80, height=25):
+              width=80, height=25, tail=0):
         t = Terminal(self, width=width, height=height)
-        t.write(name, content)
+        path = t.write(name, content)
+        if tail:
+            os.truncate(path, os.path.getsize(path) + tail)
         t.start(list(args), program=program, before=before)
         return t
 
@@ -88,7 +96,7 @@ class WayOutTest(unittest.TestCase):
              "the guide"),
             (["."], ["Unable to open .", "drusel: .: Is a directory"], "the guide"),
             ([], ["Unable to open DRUSEL.DOC", "drusel: DRUSEL.DOC: No such file or directory",
-                  "drusel: the installed guide is "], None),
+                  "drusel: no guide is installed beside this program; "], None),
             # The band form leaves only its top row's message.
             (["missing.doc", "Main", "5", "20"], ["Unable to open missing.doc"], "No such file"),
         ]
@@ -344,7 +352,7 @@ class WayOutTest(unittest.TestCase):
                 self.assertEqual((cursor["x"], cursor["y"]), (0, height - 1))
 
     def test_a_signal_while_loading(self):
-        t = self.start(long_node(300000))
+        t = self.start(long_node(300000), tail=SLOW_TAIL)
         t.wait_for_text(0, "Lines read:")
         pid = t.pid()
         os.kill(pid, signal.SIGTERM)
@@ -398,7 +406,7 @@ class WayOutTest(unittest.TestCase):
         self.assert_given_back(t, 0, pid)
 
     def test_resize_storm_while_drawing(self):
-        t = self.start(long_node(200000))
+        t = self.start(long_node(200000), tail=SLOW_TAIL)
         t.wait_for_text(0, "Lines read:")
         pid = t.pid()
         sizes = [(100, 40), (60, 15), (80, 5), (120, 60), (80, 25)]

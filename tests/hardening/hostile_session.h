@@ -90,8 +90,8 @@ class HostileSession {
     }
     DocumentChecker checker(document);
     if (!checker.Problem().empty()) return checker.Problem();
-    opened = GoToNode(document, view, "Main") == 0 ||
-             (document.nodeCount > 0 && GoToNode(document, view, document.nodes[0].name) == 0);
+    opened = !GoToNode(document, view, "Main") ||
+             (document.nodeCount > 0 && !GoToNode(document, view, document.nodes[0].name));
     if (!opened) return {};
     view.topLine = view.firstLine;
     view.selectedLink = FirstLinkFrom(document, view.firstLine);

@@ -100,7 +100,7 @@ TEST(Invariants, PositionsAndPagesOutOfBoundsAreReported) {
   const Document& document = loaded->document;
   DocumentChecker checker(document);
   ViewState view;
-  ASSERT_EQ(GoToNode(document, view, "Main"), 0);
+  ASSERT_FALSE(GoToNode(document, view, "Main"));
   view.topLine = view.firstLine;
   History& history = loaded->history;
   EXPECT_EQ(checker.ViewProblem(view, history), "");

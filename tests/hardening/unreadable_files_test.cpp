@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "page/failure_wording.h"
 #include "page/printable_text.h"
 #include "program/command_line.h"
 #include "program/program.h"
@@ -77,10 +78,12 @@ void ExpectOpenFailure(const std::string& name) {
   const char* argv[] = {"drusel", name.c_str()};
   RunResult result = RunBrowser(console, ParseCommandLine(2, argv));
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.failureLine, "Unable to open " + name);
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(FailureRow(*result.failure), "Unable to open " + name);
   // Standard error is told why, with the name as the locale shows it.
-  ASSERT_EQ(result.openFailureNotes.size(), 1u);
-  EXPECT_EQ(result.openFailureNotes[0].rfind(PrintableFileName(name) + ": ", 0), 0u);
+  const std::vector<std::string> notes = EndNotes(result, ParseCommandLine(2, argv));
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].rfind(PrintableFileName(name) + ": ", 0), 0u);
   EXPECT_EQ(console.keysRead, 0);
   EXPECT_EQ(console.RowText(0).substr(0, 14), "Unable to open");
 

@@ -59,7 +59,10 @@ TEST(Navigation, AFailedLookupChangesNothing) {
   const ViewState before = session.view;
   for (const char* name : {"MAIN", "Mai", "Main ", "", "Nowhere"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(GoToNode(session.document(), session.view, name), 1);
+    const MaybeFailure missing = GoToNode(session.document(), session.view, name);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->kind, FailureKind::kNodeMissing);
+    EXPECT_EQ(missing->reason, name);
     EXPECT_EQ(session.view.nodeIndex, before.nodeIndex);
     EXPECT_EQ(session.view.firstLine, before.firstLine);
     EXPECT_EQ(session.view.lastLine, before.lastLine);

@@ -51,5 +51,16 @@ TEST(PrintableFileName, EchoesOnlyWhatTheLocaleShowsAsCharacters) {
   }
 }
 
+// A node name of any length is echoed by its first 40 characters, as a DRUSEL_OPTIONS word is;
+// the document's name, a path the user may need whole, is not cut.
+TEST(PrintableText, AMissingNodeIsNamedByItsFirstFortyCharacters) {
+  const std::string forty(40, 'n');
+  const std::string folder(100, 'f');
+  EXPECT_EQ(NoNodeNamed("D.DOC", forty), "D.DOC: no node is named \"" + forty + "\"");
+  EXPECT_EQ(NoNodeNamed(folder + "/D.DOC", std::string(5000, 'n')),
+            folder + "/D.DOC: no node is named \"" + forty + "...\"");
+  EXPECT_EQ(EchoedWord("a\x1b[2J"), "a?[2J");
+}
+
 }  // namespace
 }  // namespace drusel

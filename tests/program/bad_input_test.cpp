@@ -78,13 +78,32 @@ class Quiet final : public FindingSink {
   size_t sum = 0;
 };
 
+// A source that never runs dry, with a block size for the records and a growth step for the
+// file's bytes (0: a block for each record and a step of one piece, as LimitedMemory gives).
+// A large input needs a step: grown by one piece at a time, its bytes are copied again for
+// every piece.
+class SteppedMemory final : public MemorySource {
+ public:
+  explicit SteppedMemory(size_t step) : step_(step) {}
+  void* Take(size_t size) override { return counted.Take(size); }
+  void Give(void* block) override { counted.Give(block); }
+  size_t ArenaBlockSize() const override { return step_; }
+
+  testing::LimitedMemory counted;
+
+ private:
+  size_t step_;
+};
+
 // Loads bytes (with a sink of findings when asked) and checks the store; a failure may only
-// be a table's limit, with everything given back.
-void LoadAndCheck(const std::string& bytes, bool withFindings) {
-  testing::LimitedMemory memory;
+// be a table's limit, with everything given back. step: the memory source's block size and
+// growth step.
+void LoadAndCheck(const std::string& bytes, bool withFindings, size_t step = 0) {
+  SteppedMemory stepped(step);
+  testing::LimitedMemory& memory = stepped.counted;
   Quiet quiet;
   Document document;
-  document.memory = &memory;
+  document.memory = &stepped;
   FindingSink* findings = withFindings ? &quiet : nullptr;
   History history;
   testing::FakeConsole console;
@@ -205,8 +224,11 @@ TEST(BadInput, AwkwardShapes) {
   };
   for (const std::string& bytes : shapes) {
     SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 24)));
-    LoadAndCheck(bytes, false);
-    LoadAndCheck(bytes, true);
+    // The 10 MiB line grows by 256 KiB at a time rather than by each piece; the small shapes
+    // keep a block for each record.
+    const size_t step = bytes.size() > (size_t{1} << 20) ? size_t{256} << 10 : 0;
+    LoadAndCheck(bytes, false, step);
+    LoadAndCheck(bytes, true, step);
   }
 }
 

@@ -78,28 +78,29 @@ TEST(CommandLine, RowArgumentsKeepTheirLowEightBits) {
 }
 
 TEST(CommandLine, RowsAreClampedToTheScreenOrRefused) {
-  std::string reason;
+  Failure refusal{FailureKind::kOpen};
   CommandLine four = Parse({"d", "n", "5", "20"});
-  auto rows = ChooseRows(four, 24, &reason);
+  auto rows = ChooseRows(four, 24, &refusal);
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->topRow, 5);
   EXPECT_EQ(rows->bottomRow, 20);
 
-  auto clamped = ChooseRows(Parse({"d", "n", "10", "200"}), 24, &reason);
+  auto clamped = ChooseRows(Parse({"d", "n", "10", "200"}), 24, &refusal);
   ASSERT_TRUE(clamped);
   EXPECT_EQ(clamped->bottomRow, 24);
 
-  auto whole = ChooseRows(Parse({}), 24, &reason);
+  auto whole = ChooseRows(Parse({}), 24, &refusal);
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->topRow, 0);
   EXPECT_EQ(whole->bottomRow, 24);
 
-  EXPECT_TRUE(ChooseRows(Parse({"d", "n", "21", "24"}), 24, &reason));  // exactly four rows
-  EXPECT_FALSE(ChooseRows(Parse({"d", "n", "22", "24"}), 24, &reason));
-  EXPECT_NE(reason.find("rows 0 to 24"), std::string::npos) << reason;
-  EXPECT_FALSE(ChooseRows(Parse({"d", "n", "20", "5"}), 24, &reason));
-  EXPECT_FALSE(ChooseRows(Parse({"d", "n", "30", "300"}), 24, &reason));  // 300 is row 44
-  EXPECT_NE(reason.find("asked for rows 30 to 44"), std::string::npos) << reason;
+  EXPECT_TRUE(ChooseRows(Parse({"d", "n", "21", "24"}), 24, &refusal));  // exactly four rows
+  EXPECT_FALSE(ChooseRows(Parse({"d", "n", "22", "24"}), 24, &refusal));
+  EXPECT_EQ(refusal.kind, FailureKind::kBandRefused);
+  EXPECT_NE(refusal.reason.find("rows 0 to 24"), std::string::npos) << refusal.reason;
+  EXPECT_FALSE(ChooseRows(Parse({"d", "n", "20", "5"}), 24, &refusal));
+  EXPECT_FALSE(ChooseRows(Parse({"d", "n", "30", "300"}), 24, &refusal));  // 300 is row 44
+  EXPECT_NE(refusal.reason.find("asked for rows 30 to 44"), std::string::npos) << refusal.reason;
 }
 
 TEST(CommandLine, HtmlArgumentsTakeALanguageBeforeTheDocument) {
@@ -126,6 +127,8 @@ TEST(CommandLine, HtmlArgumentsTakeALanguageBeforeTheDocument) {
                            {"DOC", "DIR", "x"},
                            {"DOC", "DIR", "--lang", "de"},
                            {"--lang", "DOC", "DIR"},
+                           {"--lang", "de"},
+                           {"--lang=de", "DOC"},
                            {"--language=de", "DOC", "DIR"}}) {
     EXPECT_FALSE(parse(form)) << form.size();
   }

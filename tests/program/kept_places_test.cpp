@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -108,6 +109,45 @@ TEST(PlacesText, GarbageIsPassedOver) {
   }
 }
 
+// A lock that cannot be had (a folder or a link in its place, a run that holds it past the
+// wait) is told in one line, and the run's own place is kept all the same.
+TEST_F(StateFolderTest, APlaceIsKeptWithoutALockThatCannotBeHadAndSaysSo) {
+  ASSERT_EQ(SavePlace(folder_, Record("/a")), std::nullopt);
+  const fs::path lock = fs::path(folder_) / "places.lock";
+  const struct {
+    const char* what;
+    std::function<void()> block;
+    const char* reason;
+  } cases[] = {
+      {"a folder",
+       [&] {
+         fs::remove(lock);
+         fs::create_directory(lock);
+       },
+       "(Is a directory)"},
+      {"a link",
+       [&] {
+         fs::remove(lock);
+         fs::create_symlink(root_ / "elsewhere", lock);
+       },
+       "(Too many levels of symbolic links)"},
+  };
+  int saved = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.block();
+    const std::string document = "/doc" + std::to_string(++saved);
+    const MaybeFailure note = SavePlace(folder_, Record(document));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->reason, "the place was kept without its lock, " + lock.string() + " " + c.reason +
+                         ": a run that ended at the same time may have lost its place");
+    const std::vector<PlaceRecord> records = ReadPlaces(folder_);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].document.path, document);
+  }
+  EXPECT_EQ(ReadPlaces(folder_).size(), 3u);
+}
+
 TEST(StateFolderChoice, XdgStateHomeWhenAbsoluteElseHome) {
   EXPECT_EQ(StateFolder("/s", "/h"), "/s/drusel");
   EXPECT_EQ(StateFolder("relative", "/h"), "/h/.local/state/drusel");
@@ -196,16 +236,19 @@ TEST_F(StateFolderTest, AStaleTemporaryFileIsRemovedAndAFreshOneKept) {
 TEST_F(StateFolderTest, AFolderThatCannotBeMadeSaysWhatFailed) {
   WriteFile(root_ / "file", "");
   const std::string under = (root_ / "file" / "drusel").string();
-  const std::optional<std::string> failed = SavePlace(under, Record("/a"));
+  const MaybeFailure failed = SavePlace(under, Record("/a"));
   ASSERT_TRUE(failed);
-  EXPECT_EQ(*failed,
+  EXPECT_EQ(failed->kind, FailureKind::kPlaceNotKept);
+  EXPECT_EQ(failed->reason,
             "the place was not kept: cannot make the folder " + under + " (Not a directory)");
 
   PlaceKeeper nowhere(std::nullopt);
   nowhere.Opening("/", false);
   EXPECT_EQ(nowhere.Save(), std::nullopt);  // nothing ended: nothing to keep
   nowhere.Ended({{"Main", 0, 0}, {}, {}});
-  EXPECT_EQ(nowhere.Save(),
+  const MaybeFailure unkept = nowhere.Save();
+  ASSERT_TRUE(unkept);
+  EXPECT_EQ(unkept->reason,
             "the place was not kept: neither XDG_STATE_HOME nor HOME names a folder");
 }
 

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "page/failure_wording.h"
+
 namespace drusel {
 namespace {
+
+// The line that refuses an unknown word, as the wording of its failure gives it.
+std::string UnknownOptionMessage(const std::string& word) {
+  return FailureNote(Failure{FailureKind::kUnknownOption, word});
+}
 
 TEST(Options, WordsSwitchOnTheirPartAndAnUnknownWordIsNamed) {
   struct Case {
@@ -37,10 +44,11 @@ TEST(Options, WordsSwitchOnTheirPartAndAnUnknownWordIsNamed) {
     EXPECT_EQ(parsed.options.mouse, c.mouse) << label;
     EXPECT_EQ(parsed.options.watch, c.watch) << label;
     if (c.unknown == nullptr) {
-      EXPECT_FALSE(parsed.unknownWord) << label;
+      EXPECT_FALSE(parsed.unknown) << label;
     } else {
-      ASSERT_TRUE(parsed.unknownWord) << label;
-      EXPECT_EQ(*parsed.unknownWord, c.unknown);
+      ASSERT_TRUE(parsed.unknown) << label;
+      EXPECT_EQ(parsed.unknown->kind, FailureKind::kUnknownOption);
+      EXPECT_EQ(parsed.unknown->name, c.unknown);
     }
   }
 }

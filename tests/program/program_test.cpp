@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "page/failure_texts.h"
+#include "page/failure_wording.h"
+#include "program/installed_guide.h"
 #include "support/fake_console.h"
+#include "support/progress_pace.h"
 
 namespace drusel {
 namespace {
@@ -47,7 +51,7 @@ TEST_F(RunBrowserTest, WholeScreenRunEndsWithCursorShownAndScreenReset) {
   FakeConsole console(25, {key::kEscape});
   RunResult result = Run(console, {path.c_str()});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(result.failureLine.empty());
+  EXPECT_FALSE(result.failure);
   const std::vector<std::string> expected = {"HideCursor", "ReadKey", "SetCursorPos(0,24)",
                                              "ShowCursor", "SetVideoMode(3)"};
   EXPECT_EQ(console.calls, expected);
@@ -104,8 +108,9 @@ TEST_F(RunBrowserTest, NodeTypedInUtf8OpensInADocumentReadAsUtf8) {
       EXPECT_EQ(whole.RowText(1).substr(36, 7), "Le caf\x82");
     } else {
       // How the name's last letter is written depends on the locale the tests run in.
-      EXPECT_TRUE(result.missingNode.starts_with(path + ": no node is named \"Caf"))
-          << result.missingNode;
+      const std::vector<std::string> notes = EndNotes(result, ParseNodeCommandLine(4, args));
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_TRUE(notes[0].starts_with(path + ": no node is named \"Caf")) << notes[0];
     }
   }
 }
@@ -119,10 +124,36 @@ TEST_F(RunBrowserTest, OpenFailureShowsTheNameAtColumn15OnTheTopRow) {
   EXPECT_EQ(console.RowText(7).substr(0, 14), "Unable to open");
   EXPECT_EQ(console.Screen().At(0, 7).attribute, attr::kOpenFailure);
   EXPECT_EQ(console.RowText(7).substr(15, path.size()), path);
-  EXPECT_EQ(result.failureLine, "Unable to open " + path);
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(FailureRow(*result.failure), "Unable to open " + path);
   // The end steps are skipped: no cursor placed, no screen reset.
   for (const std::string& call : console.calls)
     EXPECT_EQ(call.find("SetVideoMode"), std::string::npos);
+}
+
+// Standard error gets what the screen given back does not show: in the whole-screen forms the
+// open failure's reason (and the way to the guide when no document was named) and the missing
+// start node; in the band, whose rows stay, only the refusal of the window.
+TEST(EndNotes, TellWhatTheScreenGivenBackDoesNot) {
+  const RunResult open{2, Failure{FailureKind::kOpen, "x.doc", "No such file or directory"}};
+  const RunResult missing{1, Failure{FailureKind::kNodeMissing, "x.doc", "Start"}};
+  const RunResult refused{1, Failure{FailureKind::kBandRefused, {}, "the window needs rows"}};
+  CommandLine whole;  // no document named
+  CommandLine named;
+  named.documentNamed = true;
+  CommandLine band;
+  band.wholeScreen = false;
+  const std::vector<std::string> guided = EndNotes(open, whole);
+  ASSERT_EQ(guided.size(), 2u);
+  EXPECT_EQ(guided[0], "x.doc: No such file or directory");
+  EXPECT_EQ(guided[1], InstalledGuideNote(InstalledGuide()));
+  EXPECT_EQ(EndNotes(open, named), std::vector<std::string>{"x.doc: No such file or directory"});
+  EXPECT_EQ(EndNotes(missing, named),
+            std::vector<std::string>{"x.doc: no node is named \"Start\""});
+  EXPECT_TRUE(EndNotes(open, band).empty());
+  EXPECT_TRUE(EndNotes(missing, band).empty());
+  EXPECT_EQ(EndNotes(refused, band), std::vector<std::string>{"the window needs rows"});
+  EXPECT_TRUE(EndNotes(RunResult{}, whole).empty());
 }
 
 TEST_F(RunBrowserTest, WindowOfFewerThanFourRowsIsRefusedBeforeAnythingIsDrawn) {
@@ -130,7 +161,9 @@ TEST_F(RunBrowserTest, WindowOfFewerThanFourRowsIsRefusedBeforeAnythingIsDrawn) 
   FakeConsole console(25);
   RunResult result = Run(console, {path.c_str(), "Main", "22", "30"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.refusal.find("rows 0 to 24"), std::string::npos);
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(result.failure->kind, FailureKind::kBandRefused);
+  EXPECT_NE(result.failure->reason.find("rows 0 to 24"), std::string::npos);
   for (int row = 0; row < 25; ++row) EXPECT_FALSE(console.Screen().Written(0, row));
 }
 
@@ -149,11 +182,13 @@ TEST_F(RunBrowserTest, ConsoleClosedWhileLoadingGivesTheDocumentBack) {
   std::string path = Write("long", "@node Main\n" + lines + "@endnode\n");
   FakeConsole console(25);
   console.closeOnPresent = 143;
+  EveryReportShown pace;
   try {
     Run(console, {path.c_str()});
     ADD_FAILURE() << "the run went on after the console closed";
   } catch (const ConsoleClosed& closed) {
-    EXPECT_EQ(closed.exitCode, 143);
+    EXPECT_EQ(closed.why.kind, FailureKind::kEndedBySignal);
+    EXPECT_EQ(ExitStatusOf(closed.why), 143);
   }
   // LeakSanitizer reports at exit any record, block or table the load kept.
   EXPECT_EQ(console.presents, 1);

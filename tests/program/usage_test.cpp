@@ -58,14 +58,15 @@ TEST(UsageTest, UsageErrorsSayTheHelpsWordsForEveryMode) {
   CapturedFile help;
   PrintUsage(help.Get());
   const std::string text = help.Text();
-  for (const char* form : {kCheckForm, kDumpForm}) {
+  for (const char* form : {kCheckForm, kDumpForm, kHtmlForm, kNodesForm}) {
     CapturedFile err;
     EXPECT_EQ(ReportUsageError(form, err.Get()), 2);
     EXPECT_EQ(err.Text(),
               std::string("drusel: usage: drusel ") + form + " (drusel --help tells more)\n");
     EXPECT_NE(text.find(std::string("drusel ") + form + "\n"), std::string::npos) << form;
   }
-  for (const char* part : {"usage error", "129 when the terminal goes away", "131 Ctrl-\\", "-h"}) {
+  for (const char* part : {"usage error", "129 when the terminal goes away", "131 Ctrl-\\", "-h",
+                           "--lang gives no\n             language tag", "SIGPIPE (141"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 }

@@ -42,7 +42,7 @@ class FakeConsole final : public Console {
     ++keysRead;
     calls.push_back("ReadKey");
     if (next_ < keys_.size()) return keys_[next_++];
-    if (closeWhenKeysRunOut) throw ConsoleClosed{*closeWhenKeysRunOut};
+    if (closeWhenKeysRunOut) throw Ending(*closeWhenKeysRunOut);
     return Input::Key(key::kEscape);
   }
   // A wake in the list (Input::Woken()) comes once the wake's moment has come (at most two
@@ -61,7 +61,7 @@ class FakeConsole final : public Console {
   void ParkCursor(uint16_t column, uint16_t row) override { parked = {column, row}; }
   void Present() override {
     ++presents;
-    if (closeOnPresent) throw ConsoleClosed{*closeOnPresent};
+    if (closeOnPresent) throw Ending(*closeOnPresent);
   }
 
   void AddKeys(const std::vector<uint16_t>& keys) {
@@ -84,11 +84,15 @@ class FakeConsole final : public Console {
   // How many waits asked to be woken besides input.
   int wakesAsked = 0;
   int presents = 0;
-  // Set to end the run from the next Present(), as a signal during loading does.
+  // Set to end the run from the next Present(), as a signal during loading does. Both are
+  // the exit status the ending gives: 128 + N for signal N's, as a real console's ending does.
   std::optional<int> closeOnPresent;
   // Set to end the run, instead of answering ESC, once the keys have run out: the screen then
   // keeps what was drawn before the last wait.
   std::optional<int> closeWhenKeysRunOut;
+
+  // The ending whose exit status is status: the signal 128 below it.
+  static ConsoleClosed Ending(int status) { return ConsoleClosed::BySignal(status - 128); }
   // Where the hidden cursor was last left (column, row).
   std::optional<std::pair<int, int>> parked;
   // The terminal's width, and its last row when it is smaller than the grid.

@@ -7,11 +7,14 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "page/failure_texts.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_model.h"
 
@@ -210,7 +213,8 @@ TEST(TerminalConsole, EndingSignalsGiveTheTerminalBackFirst) {
         console.ReadKey();
         ADD_FAILURE() << "no ConsoleClosed after signal " << signal;
       } catch (const ConsoleClosed& closed) {
-        EXPECT_EQ(closed.exitCode, 128 + signal);
+        EXPECT_EQ(closed.why.kind, FailureKind::kEndedBySignal);
+        EXPECT_EQ(closed.why.signal, signal);
       }
       termios now;
       tcgetattr(pty.terminal, &now);
@@ -269,7 +273,7 @@ TEST(TerminalConsole, RawModeTurnsTheSignalKeysOnWhateverTheUserHad) {
 TEST(TerminalConsole, StalledTerminalGetsOnlyTheRestoreQueued) {
   Pty pty;  // nobody reads its output
   TerminalConsole console(ScreenMode::kWholeScreen, Charset::kUtf8, pty.terminal, pty.terminal);
-  int code = 0;
+  std::optional<FailureKind> why;
   try {
     for (char c = 'a';; c = c == 'z' ? 'a' : static_cast<char>(c + 1)) {
       for (uint16_t r = 0; r < console.Screen().Rows(); ++r) {
@@ -279,9 +283,9 @@ TEST(TerminalConsole, StalledTerminalGetsOnlyTheRestoreQueued) {
       console.Present();
     }
   } catch (const ConsoleClosed& closed) {
-    code = closed.exitCode;
+    why = closed.why.kind;
   }
-  EXPECT_EQ(code, 129);
+  EXPECT_EQ(why, FailureKind::kTerminalGone);
   // Without the drop the restore would not fit behind the frames. What the terminal's own
   // line discipline took in already stays; the restore comes after it.
   const std::string queued = pty.Drain();
@@ -309,7 +313,7 @@ TEST(TerminalConsole, TerminalThatGoesAwayEndsTheRun) {
     try {
       for (;;) console.ReadKey();
     } catch (const ConsoleClosed& closed) {
-      EXPECT_EQ(closed.exitCode, 129);
+      EXPECT_EQ(closed.why.kind, FailureKind::kTerminalGone);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     closer.join();
@@ -324,7 +328,7 @@ TEST(TerminalConsole, TerminalThatGoesAwayEndsTheRun) {
       console.Present();
       ADD_FAILURE() << "a failed write went unnoticed";
     } catch (const ConsoleClosed& closed) {
-      EXPECT_EQ(closed.exitCode, 129);
+      EXPECT_EQ(closed.why.kind, FailureKind::kTerminalGone);
     }
   }
 }
@@ -493,13 +497,40 @@ TEST(TerminalConsole, RefusedRunWritesNothing) {
   EXPECT_EQ(pty.Output(), "");
 }
 
+// Why the console refuses the descriptors, or "" when it takes them.
+std::string Refusal(int inputFd, int outputFd, const char* term = nullptr) {
+  const MaybeFailure refused = TerminalConsole::Unavailable(inputFd, outputFd, term);
+  if (!refused) return {};
+  EXPECT_EQ(refused->kind, FailureKind::kNoTerminal);
+  return refused->reason;
+}
+
 TEST(TerminalConsole, UnavailableWithoutATerminal) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   Pty pty;
-  EXPECT_EQ(TerminalConsole::Unavailable(fds[0], pty.terminal), "standard input is not a terminal");
-  EXPECT_EQ(TerminalConsole::Unavailable(pty.terminal, fds[1]),
-            "standard output is not a terminal");
+  EXPECT_EQ(Refusal(fds[0], pty.terminal), "standard input is not a terminal");
+  EXPECT_EQ(Refusal(pty.terminal, fds[1]), "standard output is not a terminal");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// Descriptors that are no terminal have no settings to read: the console refuses them with
+// the system's reason, and nothing is left taken.
+TEST(TerminalConsole, SettingsThatCannotBeReadAreAFailureWithTheReason) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  try {
+    TerminalConsole console(ScreenMode::kBand, Charset::kUtf8, fds[0], fds[1]);
+    ADD_FAILURE() << "a pipe taken for a terminal";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind, FailureKind::kTerminalSettings);
+    EXPECT_EQ(failure.reason,
+              std::string("cannot read the terminal's settings: ") + std::strerror(ENOTTY));
+  }
+  // A second console can be made: the first left no signal watch behind.
+  Pty pty;
+  { TerminalConsole console(ScreenMode::kBand, Charset::kUtf8, pty.terminal, pty.terminal); }
   close(fds[0]);
   close(fds[1]);
 }
@@ -507,12 +538,11 @@ TEST(TerminalConsole, UnavailableWithoutATerminal) {
 TEST(TerminalConsole, UnavailableOnADumbTerminal) {
   Pty pty;
   const std::string dumb = "the terminal (TERM=dumb) cannot move the cursor";
-  EXPECT_EQ(TerminalConsole::Unavailable(pty.terminal, pty.terminal, "dumb"), dumb);
+  EXPECT_EQ(Refusal(pty.terminal, pty.terminal, "dumb"), dumb);
   // The test may run without a controlling terminal, which is refused on its own.
   for (const char* term :
        {"xterm-256color", "linux", "screen", "", "dumb-ish", static_cast<const char*>(nullptr)}) {
-    EXPECT_NE(TerminalConsole::Unavailable(pty.terminal, pty.terminal, term), dumb)
-        << (term ? term : "no TERM");
+    EXPECT_NE(Refusal(pty.terminal, pty.terminal, term), dumb) << (term ? term : "no TERM");
   }
 }
 
@@ -596,7 +626,7 @@ TEST(TerminalConsoleDeathTest, HeldEndingSignalsLeaveTheFirstEndsStatus) {
           try {
             console.ReadKey();
           } catch (const ConsoleClosed& closed) {
-            status = closed.exitCode;
+            status = ExitStatusOf(closed.why);
           }
           // The handlers from before (the default actions) are back by now.
           raise(SIGHUP);
