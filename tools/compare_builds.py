@@ -1261,10 +1261,14 @@ def run_browse(binary, case, cwd, slow=1.0, reference=None, with_hidden_cursor=F
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", case.rows, COLUMNS, 0, 0))
     report_r, report_w = os.pipe()
+    # Each run keeps its places (DRUSEL_OPTIONS=resume) in a folder of its own, empty at the
+    # start: a place the user's own runs kept, or the other build's run of the case, would
+    # open a different first page.
+    env = case.environment()
+    env["XDG_STATE_HOME"] = tempfile.mkdtemp(prefix="state-", dir=cwd)
     pid = os.fork()
     if pid == 0:
-        _child_exec(binary, case.args, case.environment(), cwd, slave, report_w, master,
-                    report_r)
+        _child_exec(binary, case.args, env, cwd, slave, report_w, master, report_r)
     os.close(slave)
     os.close(report_w)
     os.set_blocking(master, False)
