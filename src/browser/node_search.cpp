@@ -187,6 +187,7 @@ void NodePage::ShowMatch(const Match& match) {
     while (view_.topLine != match.line && CanScrollDown(view_, host_.window.textRows)) {
       view_.topLine = view_.topLine->Next();
     }
+    if (Narrow()) narrow_.ScrollToShow(match.line, match.column);
   }
   view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
   if (!match.inTitle) {
@@ -241,6 +242,11 @@ void NodePage::NodeNamed(const std::string& name) {
 void NodePage::DrawMatches(TextScreen& screen) const {
   const SearchPattern* pattern = preview_ ? &*preview_ : lastSearch_ ? &*lastSearch_ : nullptr;
   if (!matchShown_ || !match_ || pattern == nullptr || !pattern->Valid()) return;
+  if (Narrow()) {
+    narrow_.PaintMatches(screen, *pattern,
+                         match_->nodeIndex == view_.nodeIndex ? &*match_ : nullptr);
+    return;
+  }
   const uint8_t topRow = host_.window.topRow;
   const uint8_t bottomRow = host_.window.bottomRow;
   const auto paint = [&](std::string_view text, int row) {

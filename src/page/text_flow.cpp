@@ -68,6 +68,26 @@ bool HasColumnGap(std::string_view text) {
   return false;
 }
 
+// The length of the line without its trailing blanks, and of its first word.
+int TrimmedLength(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  return static_cast<int>(end);
+}
+
+int FirstWordLength(std::string_view text) {
+  size_t at = static_cast<size_t>(Indent(text));
+  const size_t start = at;
+  while (at < text.size() && !IsBlank(text[at])) ++at;
+  return static_cast<int>(at - start);
+}
+
+// Whether next goes on with line: line was broken because next's first word did not fit on
+// it, as a writer breaks flowing text (a list of short lines is not).
+bool GoesOnWith(std::string_view line, std::string_view next) {
+  return TrimmedLength(line) + 1 + FirstWordLength(next) > kFullLine;
+}
+
 }  // namespace
 
 bool IsProseLine(std::string_view text) {
@@ -92,14 +112,15 @@ std::vector<FlowLine> ReadFlow(std::span<const std::string_view> lines) {
       afterBlock = indent < static_cast<int>(text.size());
       continue;
     }
-    if (inParagraph && indent == hang && !BeginsItem(text)) {
+    if (inParagraph && indent == hang && !BeginsItem(text) && GoesOnWith(lines[i - 1], text)) {
       flow[i] = {FlowRole::kParagraphGoesOn, static_cast<uint8_t>(hang)};
       lastIndent = indent;
       continue;
     }
     const int item = ItemIndent(text);
     const bool nextGoesOn = i + 1 < lines.size() && IsProseLine(lines[i + 1]) &&
-                            Indent(lines[i + 1]) == item && !BeginsItem(lines[i + 1]);
+                            Indent(lines[i + 1]) == item && !BeginsItem(lines[i + 1]) &&
+                            GoesOnWith(text, lines[i + 1]);
     const bool underParagraph = inParagraph && indent > lastIndent;
     inParagraph =
         indent == 0 || (!afterBlock && (underParagraph || nextGoesOn || BeginsItem(text)));

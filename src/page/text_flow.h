@@ -8,11 +8,13 @@
 // code page 437's boxes, shades and blocks (176 to 223), no gap of three blanks or more
 // between its words, nor of two except after the end of a sentence (. ! ?), and it is not one
 // character written over and over ("-----", "= = ="). A paragraph is a run of prose lines at
-// the same indent; its first line may begin a list item ("- " or "* " after the indent), whose
-// later lines stand under the item's text. A paragraph at the left margin may be a single
-// line. An indented paragraph needs a second line that goes on with the first, and must not
-// follow a block line directly (an indented prose line under a table's row is the rest of
-// that row): an indented line standing alone is a block. Every other line is a block line.
+// the same indent, each broken where the next one's first word would have taken it past
+// kFullLine columns (a list of short lines is no paragraph); its first line may begin a list item
+// ("- " or "* " after the indent), whose later lines stand under the item's text. A paragraph at
+// the left margin may be a single line. An indented paragraph needs a second line that goes on with
+// the first, and must not follow a block line directly (an indented prose line under a table's row
+// is the rest of that row): an indented line standing alone is a block. Every other line is a block
+// line.
 
 #include <cstdint>
 #include <span>
@@ -22,6 +24,10 @@
 #include "document/document.h"
 
 namespace drusel {
+
+// How far a line of flowing text reaches at least, with the next line's first word: two
+// thirds of the page, where writers who fill their lines to 65 to 79 columns all break.
+inline constexpr int kFullLine = 53;
 
 enum class FlowRole : uint8_t {
   kBlock,            // stands as written

@@ -286,13 +286,13 @@ TEST(WebPagesTest, LineIdsAndIndents) {
 TEST(WebPagesTest, ParagraphsAndBlocksHoldTheirLines) {
   auto loaded = LoadText(
       "@node Main\n"
-      "Words that @{b}go on\n"
+      "Words of a paragraph long enough that a writer would break it @{b}here,\n"
       "in the next@{u} line.\n"
       "\n"
       "   a table    with columns\n"
       "   and rows   of them\n"
       "\n"
-      " - an item that\n"
+      " - an item long enough that its writer broke the line before its end\n"
       "   goes on\n"
       "@endnode\n");
   const WebPages pages(loaded->document);

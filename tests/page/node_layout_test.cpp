@@ -30,13 +30,13 @@ std::vector<std::string> DrawnRows(const testing::LoadedText& loaded, const Node
 TEST(NodeLayoutTest, ParagraphsReflowAndBlockLinesWrapWithAMark) {
   auto loaded = testing::LoadText(
       "@node Main\n"
-      "A paragraph of words that @{b}reflow to\n"
+      "A paragraph of words that go on past two thirds of the page, @{b}reflow to\n"
       "the width@{u} of the page.\n"
       "\n"
       "   a table      with a row that is longer\n"
       "\n"
-      " - an item that goes on\n"
-      "   under its text\n"
+      " - an item long enough that its writer broke the line before its\n"
+      "   end\n"
       "@endnode\n");
   const TextLine* first = loaded->document.nodes[0].firstLine;
   NodeLayout layout;
@@ -46,30 +46,35 @@ TEST(NodeLayoutTest, ParagraphsReflowAndBlockLinesWrapWithAMark) {
   const std::string mark(1, static_cast<char>(kWrapMark));
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "A paragraph of words",
-                      "that reflow to the",
-                      "width of the page.",
+                      "that go on past two",
+                      "thirds of the page,",
+                      "reflow to the width",
+                      "of the page.",
                       "",
                       "   a table      wit" + mark,
                       "h a row that is lon" + mark,
                       "ger",
                       "",
-                      " - an item that goes",
-                      "   on under its text",
+                      " - an item long",
+                      "   enough that its",
+                      "   writer broke the",
+                      "   line before its",
+                      "   end",
                   }));
   // The colour goes with its words, onto the next row too.
-  EXPECT_EQ(screen.At(12, 1).attribute, attr::kTitle);  // "to"
-  EXPECT_EQ(screen.At(0, 2).attribute, attr::kTitle);   // "width"
-  EXPECT_EQ(screen.At(6, 2).attribute, attr::kText);    // "of"
+  EXPECT_EQ(screen.At(0, 3).attribute, attr::kTitle);   // "reflow"
+  EXPECT_EQ(screen.At(14, 3).attribute, attr::kTitle);  // "width", from the next line
+  EXPECT_EQ(screen.At(0, 4).attribute, attr::kText);    // "of"
   // Each column of a line has its cell; the blanks the reflow left out have none.
   int row = 0;
   int at = 0;
   const TextLine* second = first->Next();
   ASSERT_TRUE(layout.CellOf(second, 4, row, at));  // the "w" of "width"
-  EXPECT_EQ(row, 2);
-  EXPECT_EQ(at, 0);
-  EXPECT_FALSE(layout.CellOf(first, 20, row, at));
-  EXPECT_EQ(layout.RowOf(second), 1);
-  EXPECT_EQ(layout.RowOf(first->Next()->Next()), 3);
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(at, 14);
+  EXPECT_FALSE(layout.CellOf(first, 20, row, at));  // the blank after "words"
+  EXPECT_EQ(layout.RowOf(second), 3);
+  EXPECT_EQ(layout.RowOf(second->Next()), 5);
 }
 
 }  // namespace
