@@ -22,10 +22,14 @@ bool NarrowPage::Active(int columns) const {
     layout_.LayOut(view_.firstLine, width);
     topLine_ = nullptr;
   }
-  if (view_.topLine != topLine_) top_ = std::max(layout_.RowOf(view_.topLine), 0);
+  if (view_.topLine != topLine_) {
+    top_ = std::max(layout_.RowOf(view_.topLine), 0) + (keepOffset_ ? topOffset_ : 0);
+  }
+  keepOffset_ = false;
   top_ = std::clamp(top_, 0, MaxTop());
   view_.topLine = layout_.LineOf(top_);
   topLine_ = view_.topLine;
+  topOffset_ = top_ - layout_.RowOf(view_.topLine);
   return true;
 }
 
@@ -35,6 +39,7 @@ void NarrowPage::SetTop(int top) {
   top_ = std::clamp(top, 0, MaxTop());
   view_.topLine = layout_.LineOf(top_);
   topLine_ = view_.topLine;
+  topOffset_ = top_ - layout_.RowOf(view_.topLine);
 }
 
 bool NarrowPage::OfNode(int link) const {

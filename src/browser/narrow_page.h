@@ -30,6 +30,13 @@ class NarrowPage {
   // Whether a terminal of columns shows the narrow page; sets the node at that width and
   // brings the top row in line with the view when it does.
   bool Active(int columns) const;
+  // The document was loaded again: the layout's lines are gone; the view's top line stays,
+  // and the top row stays as far into that line's rows as it was.
+  void Forget() {
+    layout_ = NodeLayout();
+    topLine_ = nullptr;
+    keepOffset_ = true;
+  }
 
   // What a scrolling or selecting command did.
   enum class Moved : uint8_t { kNotMine, kDone, kAtEnd, kAtTop };
@@ -72,6 +79,9 @@ class NarrowPage {
   mutable NodeLayout layout_;
   mutable int top_ = 0;
   mutable const TextLine* topLine_ = nullptr;
+  // How many rows of the top line are above the top row, and whether a reload keeps them.
+  mutable int topOffset_ = 0;
+  mutable bool keepOffset_ = false;
 };
 
 }  // namespace drusel

@@ -96,6 +96,7 @@ bool NodePage::CarryOver(const Document& /*document*/) {
   match_.reset();
   matchShown_ = false;
   originMatch_.reset();
+  narrow_.Forget();
   return true;
 }
 

@@ -125,6 +125,17 @@ class NarrowTest(unittest.TestCase):
         t.send("q")
         t.assert_given_back(0)
 
+    def test_a_reload_keeps_the_place(self):
+        t = self.start(60, 20, node="Keys")
+        t.send("PgDn")
+        t.wait_for(lambda: t.text(2).split()[-3].startswith("18-"), what="the second page")
+        before = t.screen_text()[2:19]
+        t.send("r")
+        t.wait_for(lambda: t.text(19).startswith("Reloaded"), what="the reload")
+        self.assertEqual(t.screen_text()[2:19], before)
+        t.send("q")
+        t.assert_given_back(0)
+
 
 if __name__ == "__main__":
     unittest.main()
