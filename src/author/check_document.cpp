@@ -1,12 +1,12 @@
 #include "author/check_document.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
 
+#include "author/finding_words.h"
 #include "author/load_failure.h"
 #include "author/mode_output.h"
 #include "author/node_names.h"
@@ -15,14 +15,10 @@
 #include "document/failure.h"
 #include "document/findings.h"
 #include "document/load_document.h"
-#include "document/markup.h"
-#include "document/text_reader.h"
 #include "document/utf8.h"
 #include "document/utf8_conversion.h"
 #include "document/utf8_reading.h"
-#include "document/word.h"
 #include "page/exit_status.h"
-#include "page/failure_texts.h"
 #include "page/position.h"
 #include "page/printable_text.h"
 
@@ -32,72 +28,10 @@ namespace {
 
 constexpr char kStartNode[] = "Main";
 constexpr size_t kReportChunk = 64 * 1024;
-const std::string kTextLimitText = std::to_string(kTextLineLimit);
-const std::string kPieceLimitText = std::to_string(kPieceLimit);
-// The characters a read takes besides the line end.
-const std::string kLineLimitText = std::to_string(kPieceLimit - 1);
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
 
 std::string Number(size_t number) { return std::to_string(number); }
 
-// Text that may hold a double quote, between single quotes when it does (and holds no single
-// quote), so that its own quotes stand out from the ones around it.
-std::string QuotedText(std::string_view text) {
-  if (text.find('"') == std::string_view::npos || text.find('\'') != std::string_view::npos) {
-    return Quoted(text);
-  }
-  std::string quoted = "'";
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
-
-// A name as the parser read it, and the words written after it.
-std::pair<std::string_view, std::string_view> FirstWordAndRest(std::string_view text) {
-  size_t end = 0;
-  while (end < text.size() && !IsWhite(text[end])) ++end;
-  size_t rest = end;
-  while (rest < text.size() && IsWhite(text[rest])) ++rest;
-  return {text.substr(0, end), text.substr(rest)};
-}
-
-// "U+201C": at least four hexadecimal digits.
-std::string UPlus(char32_t codePoint) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
-  return text;
-}
-
-// The parts as one message, in one allocation: a document may have a finding on every line.
-std::string Join(std::initializer_list<std::string_view> parts) {
-  size_t size = 0;
-  for (std::string_view part : parts) size += part.size();
-  std::string joined;
-  joined.reserve(size);
-  for (std::string_view part : parts) joined += part;
-  return joined;
-}
-
-bool IsBlankText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
-// The directive an "@" word was probably meant to be, as the parser tries them.
-std::string_view IntendedDirective(std::string_view word) {
-  for (std::string_view keyword : {"@remark", "@index", "@toc", "@node", "@endnode"}) {
-    if (word.size() >= keyword.size() &&
-        EqualIgnoringAsciiCase(word.substr(0, keyword.size()), keyword)) {
-      return keyword;
-    }
-  }
-  return {};
-}
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // Listens to the loader and the parser while a document loads. Besides turning each report
 // into a message, it notes the file line of every node, every link and the contents and
@@ -114,7 +48,7 @@ class CheckSink final : public FindingSink {
     pieceLine_ = line;
   }
 
-  void Report(FindingKind kind, std::string_view detail) override;
+  void Report(const Finding& finding) override;
 
   void PieceBytes(std::string_view bytes) override {
     if (!declaredUtf8) utf8_.Feed(bytes, sourceLine);
@@ -169,8 +103,7 @@ class CheckSink final : public FindingSink {
   // "@index" or "@toc" against the name: the name that was read is known after the piece.
   struct NameAgainst {
     size_t finding;
-    std::string keyword;
-    const char* name;
+    Directive directive;
   };
 
   void Add(int32_t line, std::string message, std::string character = {}) {
@@ -187,6 +120,8 @@ class CheckSink final : public FindingSink {
   };
   void ReportOncePerLine(PerLine& perLine, int32_t line, std::string message,
                          std::string character);
+  // A character that code page 437 lacks, or an invalid byte, of a UTF-8 document.
+  void ReportCharacter(const Finding& finding);
 
   // Gives every node and link stored since the last call the line of the piece that is
   // being read (or has just been read); linksStored is how many links the table holds.
@@ -195,18 +130,7 @@ class CheckSink final : public FindingSink {
   void PieceEnded();
   // The finding of a line read as several pieces, worded for the pieces read so far.
   void WordSplit() {
-    const std::string pieces = Number(static_cast<size_t>(linePieces_));
-    const std::string characters = Number(lineCharacters_);
-    if (lineEnded_) {
-      findings_[*splitFinding_].message =
-          Join({"line of ", characters, " characters is cut: one read takes ", kLineLimitText,
-                " characters and the line end (", kPieceLimitText, " in all), so it is read as ",
-                pieces, " separate lines"});
-    } else {
-      findings_[*splitFinding_].message =
-          Join({"line of ", characters, " characters is cut: one read takes ", kPieceLimitText,
-                " characters, so it is read as ", pieces, " separate lines"});
-    }
+    findings_[*splitFinding_].message = LineSplitWords(lineCharacters_, linePieces_, lineEnded_);
   }
 
   const Document& document_;
@@ -264,247 +188,84 @@ void CheckSink::PieceEnded() {
     indexLine_ = pieceLine_;
   }
   if (!nameAgainst_) return;
-  findings_[nameAgainst_->finding].message =
-      Quoted(nameAgainst_->keyword) +
-      " is written against the name, so its first letter is lost and " +
-      Quoted(nameAgainst_->name) + " is read: put a blank between them";
+  const Directive directive = nameAgainst_->directive;
+  findings_[nameAgainst_->finding].message = NameAgainstDirectiveWords(
+      directive,
+      directive == Directive::kContents ? document_.contentsNodeName : document_.indexNodeName);
   nameAgainst_.reset();
 }
 
-void CheckSink::Report(FindingKind kind, std::string_view detail) {
+// Most findings are told as they come, on the piece's line; these kinds are kept by rules of
+// their own.
+void CheckSink::Report(const Finding& finding) {
   Settle(document_.linkCount);
   const int32_t line = sourceLine;
-  const std::string_view text = detail;
-  switch (kind) {
+  switch (finding.kind) {
     case FindingKind::kLineSplit:
       // One finding for the line, made at its second piece; each later piece of the same
       // line is counted as it starts, whether or not it is reported again.
-      if (splitFinding_ && splitLine_ == line) break;
+      if (splitFinding_ && splitLine_ == line) return;
       splitFinding_ = findings_.size();
       splitLine_ = line;
       Add(line, {});
       WordSplit();
-      break;
-    case FindingKind::kTextCut: {
-      // A finding that a document may have on every line: made in one allocation.
-      size_t count = 0;
-      std::from_chars(text.data(), text.data() + text.size(), count);
-      char digits[24];
-      const auto lost = std::to_chars(digits, digits + sizeof digits, count - kTextLineLimit);
-      const std::string_view lostText(digits, static_cast<size_t>(lost.ptr - digits));
-      Add(line, lostText == "1"
-                    ? Join({"text line holds ", text, " characters: a line keeps ", kTextLimitText,
-                            ", so its last character is lost"})
-                    : Join({"text line holds ", text, " characters: a line keeps ", kTextLimitText,
-                            ", so its last ", lostText, " characters are lost"}));
-      break;
-    }
-    case FindingKind::kLineTooWide:
-      Add(line,
-          Join({"text line is ", text, " characters wide: a row shows 80, the rest never shows"}));
-      break;
+      return;
     case FindingKind::kNulByte:
-      if (nulLine_ == line) break;
+      // A line of several pieces is told once.
+      if (nulLine_ == line) return;
       nulLine_ = line;
-      Add(line, "NUL byte: the rest of the line after it is not read, links included");
       break;
-    case FindingKind::kTitleAgainstName:
-      Add(line,
-          "the title's double quote is written against the node name, so the node is "
-          "named " +
-              Quoted(text) + ": put a blank between the name and the title");
-      break;
-    case FindingKind::kNodeNameCut:
-      Add(line, "node name " + Quoted(text) + " is longer than 49 characters (" +
-                    Number(text.size()) + "): it is cut");
-      break;
-    case FindingKind::kTitleCut:
-      Add(line, "title " + Quoted(text) + " is longer than 80 characters (" + Number(text.size()) +
-                    "): it is cut");
-      break;
-    case FindingKind::kTargetCut:
-      Add(line, "link target " + Quoted(text) + " is longer than 50 characters (" +
-                    Number(text.size()) + "): it is cut");
-      break;
-    case FindingKind::kContentsNameCut:
-    case FindingKind::kIndexNameCut:
-      Add(line, std::string(kind == FindingKind::kContentsNameCut ? "\"@toc\"" : "\"@index\"") +
-                    " name " + Quoted(text) + " is longer than 50 characters (" +
-                    Number(text.size()) + "): it is cut");
-      break;
-    case FindingKind::kMarkupNotClosed:
-      // A link left without its target is told once more, with its shown text, when the
-      // targets are looked up.
-      if (detail == "\"") {
-        Add(line,
-            "link not closed: no double quote ends its shown text, so the rest of the "
-            "line shows as the link");
-      } else if (detail == "}") {
-        Add(line, "markup not closed: no \"}\" follows, so the rest of the line is hidden");
-      } else {
-        Add(line,
-            "link not closed: no \"link \" follows its shown text, so the rest of the "
-            "line is hidden");
-      }
-      break;
-    case FindingKind::kUnknownColourSwitch:
-      Add(line, "colour switch with the letter " + Quoted(text) +
-                    " changes nothing: only i, b and u switch the colour");
-      break;
-    case FindingKind::kMarkupAfterMarkup:
-      Add(line, "markup " + Quoted(text) +
-                    " directly follows another markup and is shown as text: put a character "
-                    "between them");
-      break;
-    case FindingKind::kLinkWithoutKeyword:
-      Add(line, "link " + Quoted(text) +
-                    " has no \"link \" of its own: it takes the target of the next link on the "
-                    "line and hides the text up to that link's \"}\"");
-      break;
-    case FindingKind::kDirectiveLookalike: {
-      std::string_view keyword = IntendedDirective(detail);
-      if (detail.substr(0, keyword.size()) == keyword) {
-        Add(line, Quoted(text) +
-                      " is shown as text: a directive must begin the line, with "
-                      "no blank before it");
-      } else {
-        Add(line, Quoted(text) + " is shown as text: a directive is written in lower case (" +
-                      Quoted(keyword) + ") at the very start of the line");
-      }
-      break;
-    }
     case FindingKind::kNameAgainstDirective:
-      nameAgainst_ =
-          NameAgainst{findings_.size(), std::string(text),
-                      detail == "@toc" ? document_.contentsNodeName : document_.indexNodeName};
+      // Worded once the piece is read, with the name that was read.
+      nameAgainst_ = NameAgainst{findings_.size(), finding.directive};
       Add(line, {});
-      break;
-    case FindingKind::kTextOutsideNode:
-      // A blank line between nodes is the usual way to lay a document out; it shows nothing
-      // wherever it stands.
-      if (!IsBlankText(detail)) Add(line, "text outside every node: it is never shown");
-      break;
+      return;
     case FindingKind::kLinkOutsideNode:
       links_.back().outside = true;
-      Add(line, "link to " + Quoted(text) + " outside every node: it is never shown");
       break;
-    case FindingKind::kNodeNotClosed: {
-      const int index = document_.nodeCount - 1;
+    case FindingKind::kNodeNotClosed:
+      // Told on the node's line; how it ends is added once it is known.
       openNode_ = OpenNode{findings_.size(), document_.nodeCount};
-      Add(NodeLine(index), "node " + Quoted(document_.nodes[index].name) + " has no \"@endnode\"");
-      break;
-    }
-    case FindingKind::kEndnodeWithoutNode:
-      Add(line, "\"@endnode\" with no open node");
-      break;
+      Add(NodeLine(document_.nodeCount - 1), FindingWords(finding, {}));
+      return;
     case FindingKind::kNodeTableFull:
     case FindingKind::kLinkTableFull:
       tableFull_ = true;
-      Add(line, TableFullMessage(kind) + "; the check ends here");
       break;
-    case FindingKind::kWordsAfterName:
-    case FindingKind::kWordsAfterTarget: {
-      const auto [name, words] = FirstWordAndRest(text);
-      const bool node = kind == FindingKind::kWordsAfterName;
-      Add(line,
-          Join({node ? "node name " : "link target ", Quoted(name), " is followed by ",
-                Quoted(words), node ? ", which is not read" : ", which is hidden",
-                ": a name is one word", node ? " (a title goes in double quotes after it)" : ""}));
-      break;
-    }
-    case FindingKind::kTextAfterTitle:
-    case FindingKind::kTextBeforeLinkKeyword: {
-      const bool title = kind == FindingKind::kTextAfterTitle;
-      const size_t quote = text.find('"');
-      std::string_view lost = text.substr(quote + 1);
-      while (!lost.empty() && IsWhite(lost.front())) lost.remove_prefix(1);
-      const bool quoted = lost.find('"') != std::string_view::npos;
-      std::string message =
-          Join({title ? "title " : "link ", Quoted(text.substr(0, quote)), " is followed by ",
-                QuotedText(lost), title ? "" : " before its \"link \"",
-                title ? ", which is not read: " : ", which is hidden: "});
-      if (!quoted) {
-        message += title ? "a title ends at its closing double quote"
-                         : "only blanks may stand between the shown text's closing double quote "
-                           "and \"link \"";
-      } else {
-        message += Join({title ? "a title" : "a link's shown text",
-                         " ends at its next double quote and the format has no escape for one, "
-                         "so it cannot hold a double quote"});
-        if (quoteStandInLine_ == line) message += " (a curly quote is read as a straight one)";
-      }
-      Add(line, std::move(message));
-      break;
-    }
-    case FindingKind::kNotMarkup: {
-      std::string_view markup = text;
-      while (!markup.empty() && markup.back() == ' ') markup.remove_suffix(1);
-      const bool closed = markup.ends_with('}');
-      const std::string_view hidden = markup.substr(2, markup.size() - 2 - (closed ? 1 : 0));
-      Add(line, Join({Quoted(markup), " is neither a link nor a colour switch, so ",
-                      closed ? Quoted(hidden) + " is hidden" : "the rest of the line is hidden",
-                      ": an \"@\" right before a \"{\" begins markup and the format has no "
-                      "escape for it, so to show them write the two apart (as \"@ {\")"}));
-      break;
-    }
-    case FindingKind::kEndOfFileByte: {
-      std::string_view count = text;
-      const bool restOfLine = count.starts_with('+');
-      if (restOfLine) count.remove_prefix(1);
-      std::string lost = restOfLine ? "the rest of this line" : "";
-      if (count != "0") {
-        if (!lost.empty()) lost += " and ";
-        lost += count == "1" ? std::string("the line after it")
-                             : Join({"the ", count, " lines after it"});
-      }
-      const bool one = count == "0" || (!restOfLine && count == "1");
-      Add(line, Join({"Ctrl-Z byte: the document ends here, so ", lost,
-                      one ? " is never read" : " are never read"}));
-      break;
-    }
     case FindingKind::kCharacterStandIn:
-    case FindingKind::kCharacterUnknown: {
-      // The character as the reading layer wrote it down: well formed, beyond ASCII.
-      uint32_t codePoint = 0;
-      Utf8Character(text, codePoint);
-      if (ConvertToCp437(codePoint).text.find('"') != std::string_view::npos) {
-        quoteStandInLine_ = line;
-      }
-      std::string message = Join({"(", UPlus(codePoint), ") is not in code page 437"});
-      if (kind == FindingKind::kCharacterUnknown) {
-        message += " and has no stand-in: it shows as \"?\"";
-      } else if (const std::string_view standIn = ConvertToCp437(codePoint).text; standIn.empty()) {
-        message += ": it is left out";
-      } else if (standIn == " ") {
-        message += ": it is read as a blank";
-      } else if (standIn.find('"') != std::string_view::npos) {
-        message += Join({": it is read as '", standIn, "'"});
-      } else {
-        message += ": it is read as " + Quoted(standIn);
-      }
-      ReportOncePerLine(lacking_, line, std::move(message), std::string(text));
+    case FindingKind::kCharacterUnknown:
+    case FindingKind::kInvalidUtf8:
+      ReportCharacter(finding);
+      return;
+    default:
       break;
-    }
-    case FindingKind::kInvalidUtf8: {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X",
-                    static_cast<unsigned>(static_cast<uint8_t>(text[0])));
-      ReportOncePerLine(invalid_, line,
-                        Join({"invalid UTF-8: the byte ", hex,
-                              " is no part of a character, so it shows as \"?\""}),
-                        {});
-      break;
-    }
   }
+  std::string words = FindingWords(finding, {.quoteStandInOnLine = quoteStandInLine_ == line});
+  if (!words.empty()) Add(line, std::move(words));
+}
+
+void CheckSink::ReportCharacter(const Finding& finding) {
+  const int32_t line = sourceLine;
+  if (finding.kind == FindingKind::kInvalidUtf8) {
+    ReportOncePerLine(invalid_, line, FindingWords(finding, {}), {});
+    return;
+  }
+  if (ConvertToCp437(finding.character).text.find('"') != std::string_view::npos) {
+    quoteStandInLine_ = line;
+  }
+  // The character is printed in front of the message, in the user's character set.
+  char bytes[4];
+  const size_t length = EncodeUtf8(finding.character, bytes);
+  ReportOncePerLine(lacking_, line, FindingWords(finding, {}), std::string(bytes, length));
 }
 
 void CheckSink::ReportOncePerLine(PerLine& perLine, int32_t line, std::string message,
                                   std::string character) {
   if (perLine.line == line && !findings_.empty()) {
     ++perLine.more;
-    findings_[perLine.finding].message =
-        Join({perLine.message, " (and ", Number(static_cast<size_t>(perLine.more)),
-              " more on this line)"});
+    findings_[perLine.finding].message = perLine.message + " (and " +
+                                         Number(static_cast<size_t>(perLine.more)) +
+                                         " more on this line)";
     return;
   }
   perLine = PerLine{line, findings_.size(), message, 0};
@@ -643,15 +404,6 @@ std::vector<CheckFinding> Check(Load load) {
 }
 
 }  // namespace
-
-std::string TableFullMessage(FindingKind kind) {
-  const bool nodes = kind == FindingKind::kNodeTableFull;
-  const FailureText& failure =
-      FailureTextOf(nodes ? FailureKind::kNodeTableFull : FailureKind::kLinkTableFull);
-  const std::string limit = nodes ? std::to_string(kNodeTableLimit - 1) + " nodes"
-                                  : std::to_string(kLinkTableLimit - 1) + " links";
-  return "more than " + limit + ": the browser refuses this document (\"" + failure.message + "\")";
-}
 
 std::vector<CheckFinding> CheckDocumentFile(const char* documentName) {
   return Check([documentName](Document& document, FindingSink& findings) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "author/finding_words.h"  // TableFullMessage
 #include "document/findings.h"
 
 namespace drusel {
@@ -23,10 +24,6 @@ struct CheckFinding {
   std::string character = {};
   bool operator==(const CheckFinding&) const = default;
 };
-
-// What the browser does with a document whose node or link table runs out (kind is
-// kNodeTableFull or kLinkTableFull), as every author's mode says it.
-std::string TableFullMessage(FindingKind kind);
 
 // Every finding in the named file, in file order (findings on one line in the order the
 // line is read). A node or link table past its limit is a finding, and the check ends

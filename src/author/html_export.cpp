@@ -35,8 +35,9 @@ namespace {
 // Hears only of a table that runs out, to name its line as --check does.
 class TableFullListener final : public FindingSink {
  public:
-  void Report(FindingKind kind, std::string_view /*detail*/) override {
-    if (kind == FindingKind::kNodeTableFull || kind == FindingKind::kLinkTableFull) {
+  void Report(const Finding& finding) override {
+    if (finding.kind == FindingKind::kNodeTableFull ||
+        finding.kind == FindingKind::kLinkTableFull) {
       line = sourceLine;
     }
   }

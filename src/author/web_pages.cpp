@@ -11,6 +11,7 @@
 #include "author/node_names.h"
 #include "author/page_file_name.h"
 #include "document/attributes.h"
+#include "document/linking_nodes.h"
 #include "document/node_lines.h"
 #include "document/node_title.h"
 #include "page/code_page.h"
@@ -96,22 +97,11 @@ WebPages::WebPages(const Document& document, std::string_view language)
     if (first < 0) first = i;
   }
 
-  // The nodes whose page shows a link to each page, each once, in document order. The links
-  // are stored in the order of their lines.
-  linkedFrom_.resize(nodeCount);
-  for (int16_t page : pages_) {
-    const LineRange& range = ranges_[static_cast<size_t>(page)];
-    const LinkEntry* begin = document.links;
-    const LinkEntry* end = document.links + linkTotal;
-    const LinkEntry* link = std::lower_bound(
-        begin, end, range.first,
-        [](const LinkEntry& entry, int32_t number) { return entry.line->Number() < number; });
-    for (; link != end && link->line->Number() < range.end; ++link) {
-      const int16_t target = linkTargets_[static_cast<size_t>(link - begin)];
-      if (target < 0 || target == page) continue;
-      std::vector<int16_t>& from = linkedFrom_[static_cast<size_t>(target)];
-      if (from.empty() || from.back() != page) from.push_back(page);
-    }
+  // The nodes whose page shows a link to each page, each once, in document order, by the
+  // reader's rule; a node whose name another bears first has no page to name.
+  linkedFrom_ = NodesLinkingToEach(document);
+  for (std::vector<int16_t>& from : linkedFrom_) {
+    std::erase_if(from, [this](int16_t node) { return pageOrder_[static_cast<size_t>(node)] < 0; });
   }
 
   start_ = static_cast<int16_t>(names.Find(kDefaultStartNode));

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "browser/editor_command.h"
 #include "browser/node_page.h"
 #include "browser/reload.h"
+#include "document/file_lines.h"
 #include "page/failure_wording.h"
+#include "page/printable_text.h"
 #include "page/reader_page.h"
 
 namespace drusel {
@@ -27,9 +30,18 @@ BrowseSession::BrowseSession(const Document& shown, ViewState& view, History& hi
       history_(history),
       window_(band),
       options_(options),
-      file_(file) {
+      file_(file),
+      forward_(options.keys ? kReaderHistorySize : kHistorySize) {
+  if (options.keys) {
+    // The places kept so far move to the longer table, oldest first.
+    readerHistory_.resize(kReaderHistorySize);
+    for (int16_t i = 0; i < history_.historyDepth; ++i) readerHistory_[i] = history_.entries[i];
+    history_.entries = readerHistory_.data();
+    history_.capacity = kReaderHistorySize;
+    history_.ownTable = true;
+  }
   ModeHost& host = *this;
-  auto page = std::make_unique<NodePage>(host, view_, history_, forward_, options_);
+  auto page = std::make_unique<NodePage>(host, view_, history_, forward_, marks_, options_);
   page_ = page.get();
   modes_.push_back(std::move(page));
 }
@@ -44,7 +56,15 @@ void BrowseSession::Run() {
     page_->KeepSelectionOnPage();
   }
   Draw();
-  while (Apply(ReadInput())) Draw();
+  while (Apply(ReadInput())) {
+    Draw();
+    // A search's match is shown first; its count comes after, and stops for the next key.
+    if (page_->CountPending()) {
+      console.Present();
+      page_->CountNow();
+      Draw();
+    }
+  }
   closed_.clear();
   if (options_.keys) console.ReadCodePage437(false);
   if (options_.mouse) console.SetMouseReports(false);
@@ -147,8 +167,9 @@ void BrowseSession::Reload() {
   if (file_.document == nullptr) return;
   for (const std::unique_ptr<Mode>& mode : modes_) mode->BeforeReload();
   if (file_.watch != nullptr) file_.watch->Loading();
-  const MaybeFailure failed = ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
-                                             ReadingPlace{view_, history_, forward_}, TextRows());
+  const MaybeFailure failed =
+      ReloadDocument(file_.fileName, file_.startNodeName, *file_.document,
+                     ReadingPlace{view_, history_, forward_, &marks_}, TextRows());
   messageUntil_.reset();
   if (failed) {
     for (const std::unique_ptr<Mode>& mode : modes_) mode->ReloadFailed();
@@ -162,6 +183,28 @@ void BrowseSession::Reload() {
   }
   message_ = "Reloaded";
   messageUntil_ = std::chrono::steady_clock::now() + kReloadedShown;
+}
+
+// The editor has the terminal until it ends; the page then comes back whole, loaded again (a
+// failed reload says why, as r's does). The shell that reads the editor's setting ends with
+// 126 or 127 when it cannot run it, after a line of its own that the page covers again.
+void BrowseSession::Edit(int32_t record) {
+  if (file_.document == nullptr || file_.fileName == nullptr) {
+    message_ = "No file to edit";
+    return;
+  }
+  const int line = FileLineOfRecord(file_.fileName, record);
+  const ProgramRun run =
+      console.RunProgram(EditorCommandLine(options_.editor, line, file_.fileName));
+  if (!run.started) {
+    message_ = "No editor started: " + run.reason;
+    return;
+  }
+  if (run.status == 126 || run.status == 127) {
+    message_ = "No editor started: \"" + EchoedWord(options_.editor) + "\" cannot be run";
+    return;
+  }
+  Reload();
 }
 
 }  // namespace drusel

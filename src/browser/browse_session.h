@@ -18,6 +18,7 @@
 #include "browser/forward_history.h"
 #include "browser/keymap.h"
 #include "browser/line_editor.h"
+#include "browser/marks.h"
 #include "browser/mode.h"
 #include "browser/reader_options.h"
 #include "browser/search.h"
@@ -59,6 +60,8 @@ class BrowseSession : private ModeHost {
 
   // The places Left went back from, for a place kept between runs.
   ForwardHistory& Forward() { return forward_; }
+  // The reader's marks, for a place kept between runs.
+  Marks& MarksOf() { return marks_; }
 
   // The clock that tells ESC keys that come together (tests set their own).
   void SetClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
@@ -84,12 +87,14 @@ class BrowseSession : private ModeHost {
   // What the modes find in their host.
   uint8_t BottomLineRow() const override;
   Clock::time_point Now() const override { return clock_(); }
+  const char* FileName() const override { return file_.fileName != nullptr ? file_.fileName : ""; }
   void Tell(std::string message) override { message_ = std::move(message); }
   void DrawMessage() override;
   void Open(std::unique_ptr<Mode> mode) override;
   void CloseTop() override;
   void StartEscapeGuard() override { escapeGuardEnds_ = Now() + kEscapeGuard; }
   void Reload() override;
+  void Edit(int32_t record) override;
 
   ViewState& view_;
   History& history_;
@@ -99,6 +104,9 @@ class BrowseSession : private ModeHost {
   std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
 
   ForwardHistory forward_;
+  Marks marks_;
+  // With the reader's keys, the table of the longer history.
+  std::vector<HistoryEntry> readerHistory_;
   // The stack of modes, the node page at the bottom; the modes closed while an input runs,
   // kept until it has run.
   std::vector<std::unique_ptr<Mode>> modes_;

@@ -31,8 +31,8 @@ enum class Command : uint8_t {
   // The reader's meanings of the plain keys (DRUSEL_OPTIONS=keys).
   kReaderFollow,    // follow the selected link only when it is on the page
   kReaderBack,      // go back, or tell that there is nothing to go back to
-  kReaderPageDown,  // a page down, or tell that the node's last page is shown
-  kReaderPageUp,    // a page up, or tell that the node's top is shown
+  kReaderPageDown,  // a page down; from the node's last page the next node in the document
+  kReaderPageUp,    // a page up; from the node's top the previous node's last page
 
   // The reader's keys.
   kSearch,          // ask for a pattern and find it, onwards; a list's entries
@@ -47,12 +47,20 @@ enum class Command : uint8_t {
   kGoToNode,       // ask for a node's name and go there
   kKeyHelp,        // the page that lists the keys
   kReload,         // load the document again from its file
+  kEdit,           // open the document in the user's editor at the top line, then reload
   kNextNode,       // the node after this one in the document's order, from its top
   kPreviousNode,   // the node before it
   kFollowNumber,   // follow the n-th link the page shows (the digit of the key)
   kToggleNumbers,  // show or hide the numbers in front of the page's links
   kLinkedFrom,     // the list of the nodes that link to this one
   kAllNodes,       // the list of every node
+  kHistoryList,    // the list of the places of the history and the forward list
+  kMatchList,      // the list of the lines that hold the last search's match
+  kToggleMatches,  // switch the lighting of the last search's matches off or on
+  kWhere,          // the file, the node and the place in the document on the bottom row
+  kMark,           // the next key is a letter that marks the place
+  kGoToMark,       // the next key is the letter of the mark to go to (' the place before a jump)
+  kMarkLetter,     // the letter that m or ' waited for
 
   // The mouse.
   kFollowClicked,        // follow the clicked link; on a list page go to the clicked entry

@@ -7,7 +7,7 @@
 namespace drusel {
 
 void ForwardHistory::Push(const ViewState& view) {
-  if (depth_ == kHistorySize) {
+  if (depth_ == capacity_) {
     std::move(entries_.begin() + 1, entries_.end(), entries_.begin());
     --depth_;
   }

@@ -2,8 +2,8 @@
 // The forward list: the places that Left went back from, newest last, so that Alt-Right can
 // go to them again. It holds as many as the back history; a new jump forgets it.
 
-#include <array>
 #include <span>
+#include <vector>
 
 #include "page/position.h"
 
@@ -11,6 +11,9 @@ namespace drusel {
 
 class ForwardHistory {
  public:
+  explicit ForwardHistory(int capacity = kHistorySize)
+      : entries_(static_cast<size_t>(capacity)), capacity_(capacity) {}
+
   // Left went back from view: it becomes the first place to go forward to. A full list
   // drops the place farthest ahead.
   void Push(const ViewState& view);
@@ -34,7 +37,8 @@ class ForwardHistory {
   }
 
  private:
-  std::array<ViewState, kHistorySize> entries_{};
+  std::vector<ViewState> entries_;
+  int capacity_;
   int depth_ = 0;
 };
 

@@ -5,10 +5,11 @@
 namespace drusel {
 
 void PushHistory(History& history, const ViewState& view) {
-  if (history.historyDepth == kHistorySize) {
-    // One block move: the 19 newer entries slide towards the oldest end, keeping their order.
+  if (history.historyDepth >= history.capacity) {
+    // One block move: the newer entries slide towards the oldest end, keeping their order.
+    history.historyDepth = history.capacity;
     std::memmove(&history.entries[0], &history.entries[1],
-                 sizeof(HistoryEntry) * (kHistorySize - 1));
+                 sizeof(HistoryEntry) * static_cast<size_t>(history.capacity - 1));
   } else {
     ++history.historyDepth;
   }

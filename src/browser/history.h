@@ -1,6 +1,7 @@
 #pragma once
-// The back history: a stack of at most kHistorySize saved positions, oldest first, in the
-// block that is taken when the document loads. Neither operation allocates.
+// The back history: a stack of at most history.capacity saved positions, oldest first, in the
+// block that is taken when the document loads (kHistorySize places), or with the reader's keys
+// in a table of kReaderHistorySize places that the session holds. Neither operation allocates.
 
 #include "page/position.h"
 

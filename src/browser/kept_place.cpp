@@ -34,19 +34,30 @@ std::optional<ViewState> Restore(const Document& document, const KeptView& kept)
 }  // namespace
 
 KeptPlace CapturePlace(const Document& document, const ViewState& view, const History& history,
-                       const ForwardHistory& forward) {
+                       const ForwardHistory& forward, const Marks* marks) {
   KeptPlace place;
   place.current = Capture(document, view);
-  for (int i = 0; i < history.historyDepth; ++i) {
+  for (int i = std::max(0, history.historyDepth - kHistorySize); i < history.historyDepth; ++i) {
     place.back.push_back(Capture(document, history.entries[i]));
   }
-  for (const ViewState& ahead : forward.Entries())
-    place.forward.push_back(Capture(document, ahead));
+  const std::span<const ViewState> ahead = forward.Entries();
+  // The forward list's farthest places are its first.
+  for (size_t i = ahead.size() > kHistorySize ? ahead.size() - kHistorySize : 0; i < ahead.size();
+       ++i) {
+    place.forward.push_back(Capture(document, ahead[i]));
+  }
+  if (marks != nullptr) {
+    for (int i = 0; i < Marks::kLetters; ++i) {
+      if (const std::optional<ViewState>& mark = marks->places[static_cast<size_t>(i)]) {
+        place.marks.push_back({Marks::LetterOf(i), Capture(document, *mark)});
+      }
+    }
+  }
   return place;
 }
 
 bool RestorePlace(const Document& document, const KeptPlace& place, ViewState& view,
-                  History& history, ForwardHistory& forward) {
+                  History& history, ForwardHistory& forward, Marks* marks) {
   const std::optional<ViewState> current = Restore(document, place.current);
   if (!current) return false;
   view = *current;
@@ -57,6 +68,14 @@ bool RestorePlace(const Document& document, const KeptPlace& place, ViewState& v
   forward.Clear();
   for (const KeptView& kept : place.forward) {
     if (std::optional<ViewState> entry = Restore(document, kept)) forward.Push(*entry);
+  }
+  if (marks != nullptr) {
+    *marks = Marks{};
+    for (const KeptMark& kept : place.marks) {
+      const int slot = Marks::IndexOf(kept.letter);
+      if (slot < 0) continue;
+      marks->places[static_cast<size_t>(slot)] = Restore(document, kept.view);
+    }
   }
   return true;
 }

@@ -33,8 +33,8 @@ constexpr KeyBinding kReaderPlainKeys[] = {
     {kScanCode, key::kRightScan, Command::kReaderFollow, "Right", H::kFollow},
     {kScanCode, key::kLeftScan, Command::kReaderBack, "Left", H::kBack},
     {kScanCode, key::kHomeScan, Command::kHome, "Home", H::kHomeEnd},
-    {kScanCode, key::kPageUpScan, Command::kReaderPageUp, "PgUp", H::kPages},
-    {kScanCode, key::kPageDownScan, Command::kReaderPageDown, "PgDn", H::kPages},
+    {kScanCode, key::kPageUpScan, Command::kReaderPageUp, "PgUp", H::kReaderPages},
+    {kScanCode, key::kPageDownScan, Command::kReaderPageDown, "PgDn", H::kReaderPages},
     {kScanCode, key::kEndScan, Command::kEnd, "End", H::kHomeEnd},
     {kCharacter, key::kIndexChar, Command::kIndex, "i", H::kIndexContents},
     {kCharacter, key::kContentsChar, Command::kContents, "c", H::kIndexContents},
@@ -63,6 +63,7 @@ constexpr KeyBinding kReaderKeys[] = {
     {kWholeCode, key::kF1, Command::kKeyHelp, "F1", H::kKeyHelp, H::kUsageKeyHelp},
     {kCharacter, '?', Command::kSearchBackward, "?", H::kSearchBackward, H::kUsageSearch},
     {kCharacter, 'r', Command::kReload, "r", H::kReload, H::kUsageReload},
+    {kCharacter, 'v', Command::kEdit, "v", H::kEdit, H::kUsageEdit},
     {kCharacter, ']', Command::kNextNode, "]", H::kNodes, H::kNodes},
     {kCharacter, '[', Command::kPreviousNode, "[", H::kNodes, H::kNodes},
     // The digits by their whole code: the keypad's digits with Num Lock on carry the cursor
@@ -79,6 +80,14 @@ constexpr KeyBinding kReaderKeys[] = {
     {kCharacter, '#', Command::kToggleNumbers, "#", H::kNumbers, H::kNumbers},
     {kCharacter, 'L', Command::kLinkedFrom, "L", H::kLists, H::kLists},
     {kCharacter, 'a', Command::kAllNodes, "a", H::kLists, H::kLists},
+    {kCharacter, 'H', Command::kHistoryList, "H", H::kPlaceLists, H::kPlaceLists},
+    {kCharacter, '&', Command::kMatchList, "&", H::kPlaceLists, H::kPlaceLists},
+    {kCharacter, 'm', Command::kMark, "m", H::kMarks, H::kMarks},
+    {kCharacter, '\'', Command::kGoToMark, "'", H::kMarks, H::kMarks},
+    {kCharacter, '=', Command::kWhere, "=", H::kWhere, H::kWhere},
+    {kCharacter, 'u', Command::kToggleMatches, "u", H::kLighting, H::kLighting},
+    // Alt-u by its whole code, as less's ESC u.
+    {kWholeCode, key::Alt('u'), Command::kToggleMatches, "Alt-u", H::kLighting, H::kLighting},
 };
 
 // The header's labels do what their keys do: on the node page the plain keys' commands.

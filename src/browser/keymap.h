@@ -42,6 +42,8 @@ enum class HelpRow : uint8_t {
   kPages,
   kIndexContents,
   // The key help page.
+  kReaderPages,
+  // The key help page.
   kTabs,
   kLines,
   kSpacePages,
@@ -53,11 +55,16 @@ enum class HelpRow : uint8_t {
   kMatches,
   kGoTo,
   kReload,
+  kEdit,
   kKeyHelp,
   // The key help page and --help's reader keys.
   kNodes,
   kNumbers,
   kLists,
+  kPlaceLists,
+  kMarks,
+  kWhere,
+  kLighting,
   // --help's reader keys.
   kUsageQuit,
   kUsageSearch,
@@ -68,6 +75,7 @@ enum class HelpRow : uint8_t {
   kUsageBack,
   kUsageGoTo,
   kUsageReload,
+  kUsageEdit,
   kUsageKeyHelp,
   kUsageMouse,
 };

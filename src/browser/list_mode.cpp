@@ -7,6 +7,7 @@
 
 #include "browser/node_page.h"
 #include "browser/search.h"
+#include "document/linking_nodes.h"
 #include "document/node_title.h"
 #include "page/navigation.h"
 #include "page/reader_page.h"
@@ -21,15 +22,17 @@ constexpr int kWheelLines = 3;
 constexpr const char* kListSearchLabel = "Find node: ";
 
 const char* TitleOf(ListKind kind) {
-  return kind == ListKind::kLinkedFrom ? "Linked from" : "All nodes";
-}
-
-// A list entry: the node's title and, when it differs, its name in brackets.
-std::string EntryText(const NodeEntry& node) {
-  const std::string_view title = BareTitle(node);
-  const std::string_view name(node.name, strnlen(node.name, kNodeNameSize));
-  if (title.empty() || title == name) return std::string(name);
-  return std::string(title) + " (" + std::string(name) + ")";
+  switch (kind) {
+    case ListKind::kLinkedFrom:
+      return "Linked from";
+    case ListKind::kAllNodes:
+      return "All nodes";
+    case ListKind::kHistory:
+      return "History";
+    case ListKind::kMatches:
+      return "Matches";
+  }
+  return "";
 }
 
 // Whether text holds pattern as it is written, under the search's case rule.
@@ -47,58 +50,36 @@ bool Holds(std::string_view text, std::string_view pattern) {
   return false;
 }
 
-// Every node that holds a link whose target is the node, in the document's order.
-std::vector<int16_t> NodesLinkingTo(const Document& document, int16_t node) {
-  std::vector<bool> links(static_cast<size_t>(document.nodeCount), false);
-  for (int i = 0; i < document.linkCount; ++i) {
-    const LinkEntry& link = document.links[i];
-    int16_t target = 0;
-    if (link.nodeIndex >= 0 && link.nodeIndex < document.nodeCount &&
-        FindNode(document, link.target, target) != nullptr && target == node) {
-      links[static_cast<size_t>(link.nodeIndex)] = true;
-    }
-  }
-  std::vector<int16_t> nodes;
-  for (int16_t i = 0; i < document.nodeCount; ++i) {
-    if (links[static_cast<size_t>(i)]) nodes.push_back(i);
-  }
-  return nodes;
-}
-
-std::vector<int16_t> NodesOf(ListKind kind, const Document& document, int16_t shown) {
-  if (kind == ListKind::kLinkedFrom) return NodesLinkingTo(document, shown);
-  std::vector<int16_t> nodes;
-  for (int16_t node = 0; node < document.nodeCount; ++node) nodes.push_back(node);
-  return nodes;
-}
-
-// The entry chosen when the list opens: the first, or in the list of all nodes the one shown.
-int FirstChoice(ListKind kind, int16_t shown) { return kind == ListKind::kAllNodes ? shown : 0; }
-
 }  // namespace
 
+// Only "Linked from" and "Matches" can be empty when they open.
 void OpenListPage(ModeHost& host, NodePage& page, ListKind kind) {
-  const int16_t shown = page.View().nodeIndex;
-  std::vector<int16_t> nodes = NodesOf(kind, host.document, shown);
-  if (kind == ListKind::kLinkedFrom && nodes.empty()) {
-    host.Tell("Nothing links here");
+  if (kind == ListKind::kMatches) {
+    const SearchPattern* pattern = page.LastSearch();
+    if (pattern == nullptr) {
+      host.Tell("No text to search for: / asks for one");
+      return;
+    }
+  }
+  ListEntries entries = EntriesOf(kind, host.document, page);
+  if (entries.entries.empty()) {
+    host.Tell(kind == ListKind::kLinkedFrom ? "Nothing links here"
+                                            : "Not found: " + page.LastSearch()->Text());
     return;
   }
-  host.Open(
-      std::make_unique<ListMode>(host, page, kind, std::move(nodes), FirstChoice(kind, shown)));
+  host.Open(std::make_unique<ListMode>(host, page, kind, std::move(entries)));
 }
 
-ListMode::ListMode(ModeHost& host, NodePage& page, ListKind kind, std::vector<int16_t> nodes,
-                   int chosen)
+ListMode::ListMode(ModeHost& host, NodePage& page, ListKind kind, ListEntries entries)
     : host_(host), page_(page), kind_(kind) {
-  SetNodes(std::move(nodes));
-  Choose(chosen);
+  SetEntries(std::move(entries.entries));
+  Choose(entries.chosen);
 }
 
-void ListMode::SetNodes(std::vector<int16_t> nodes) {
-  entries_.clear();
-  for (int16_t node : nodes) entries_.push_back(EntryText(host_.document.nodes[node]));
-  nodes_ = std::move(nodes);
+void ListMode::SetEntries(std::vector<ListEntry> entries) {
+  texts_.clear();
+  for (const ListEntry& entry : entries) texts_.push_back(entry.text);
+  entries_ = std::move(entries);
 }
 
 MouseTarget ListMode::AreaOf(const MouseEvent& event) const {
@@ -135,6 +116,8 @@ bool ListMode::Execute(Command command, const Input& input) {
       GoToChosen();
       break;
     case Command::kClose:
+      // A second ESC after the list closed does not end the run.
+      if (input.IsKey() && input.keyCode == key::kEscape) host_.StartEscapeGuard();
       host_.CloseTop();
       break;
     case Command::kSearch: {
@@ -168,9 +151,18 @@ void ListMode::Draw() {
   // The window may have changed its height since the entry was chosen.
   Choose(chosen_);
   const Window& window = host_.window;
-  const ListPage page{TitleOf(kind_), entries_, top_, chosen_};
+  const ListPage page{TitleOf(kind_), texts_, top_, chosen_};
   DrawListPage(host_.console.Screen(), page, true, window.topRow, window.bottomRow,
                host_.console.GetColumns());
+  // The matches lit in their entries.
+  const int first = FirstTextRow(window.topRow);
+  for (int row = first; row <= window.bottomRow; ++row) {
+    const auto entry = static_cast<size_t>(top_ + row - first);
+    if (entry >= entries_.size() || entries_[entry].litLength == 0) continue;
+    const int column = kListEntryColumn + entries_[entry].litColumn;
+    const int length = std::min(entries_[entry].litLength, kScreenColumns - column);
+    if (length > 0) PaintCells(host_.console.Screen(), column, row, length, attr::kSearchMatch);
+  }
   const int row = FirstTextRow(window.topRow) + chosen_ - top_;
   host_.console.ParkCursor(static_cast<uint16_t>(kListEntryColumn), static_cast<uint16_t>(row));
   host_.DrawMessage();
@@ -218,12 +210,28 @@ void ListMode::Page(bool down) {
   chosen_ = top_;
 }
 
-// Closes the list and jumps to the chosen node, from its top.
+// Closes the list and goes to the chosen entry: a node from its top (from "Linked from" with
+// the link back selected), a place of the history, a match.
 void ListMode::GoToChosen() {
-  const int16_t node = nodes_[static_cast<size_t>(chosen_)];
+  const ListEntry entry = entries_[static_cast<size_t>(chosen_)];
+  if (entry.node < 0) return;
   NodePage& page = page_;
+  const int16_t shown = page.View().nodeIndex;
   host_.CloseTop();
-  page.JumpToNode(node);
+  switch (kind_) {
+    case ListKind::kLinkedFrom:
+      page.JumpToNodeLinkingTo(entry.node, shown);
+      break;
+    case ListKind::kAllNodes:
+      page.JumpToNode(entry.node);
+      break;
+    case ListKind::kHistory:
+      page.StepThroughHistory(entry.steps);
+      break;
+    case ListKind::kMatches:
+      page.ShowListedMatch(entry.match);
+      break;
+  }
 }
 
 // The list's entry on the clicked row, or -1.
@@ -249,7 +257,7 @@ void ListMode::SearchAgain() {
   const int count = static_cast<int>(entries_.size());
   for (int step = 1; step <= count; ++step) {
     const int entry = (chosen_ + step) % count;
-    if (Holds(entries_[static_cast<size_t>(entry)], search)) {
+    if (Holds(texts_[static_cast<size_t>(entry)], search)) {
       Choose(entry);
       return;
     }
@@ -259,25 +267,31 @@ void ListMode::SearchAgain() {
 
 void ListMode::BeforeReload() {
   chosenName_.clear();
-  if (nodes_.empty()) return;
-  const NodeEntry& node = host_.document.nodes[nodes_[static_cast<size_t>(chosen_)]];
+  if (entries_.empty()) return;
+  const int16_t chosen = entries_[static_cast<size_t>(chosen_)].node;
+  if (chosen < 0) return;
+  const NodeEntry& node = host_.document.nodes[chosen];
   chosenName_.assign(node.name, strnlen(node.name, kNodeNameSize));
 }
 
 // The list of the same kind from the new document, the node chosen before chosen again where
 // it is still listed; a node that nothing links to any more closes its list (and a prompt
 // over it).
+// The history and the matches choose the entry of the same number again (their places are
+// the carried history's, their matches found again in the new document).
 bool ListMode::CarryOver(const Document& document) {
-  const int16_t shown = page_.View().nodeIndex;
-  std::vector<int16_t> nodes = NodesOf(kind_, document, shown);
-  if (nodes.empty()) return false;
-  int chosen = FirstChoice(kind_, shown);
+  ListEntries fresh = EntriesOf(kind_, document, page_);
+  if (fresh.entries.empty()) return false;
+  int chosen = fresh.chosen;
+  if (kind_ == ListKind::kHistory || kind_ == ListKind::kMatches) chosen = chosen_;
   int16_t named = 0;
-  if (FindNode(document, chosenName_.c_str(), named) != nullptr) {
-    const auto at = std::find(nodes.begin(), nodes.end(), named);
-    if (at != nodes.end()) chosen = static_cast<int>(at - nodes.begin());
+  if ((kind_ == ListKind::kLinkedFrom || kind_ == ListKind::kAllNodes) &&
+      FindNode(document, chosenName_.c_str(), named) != nullptr) {
+    const auto at = std::find_if(fresh.entries.begin(), fresh.entries.end(),
+                                 [named](const ListEntry& entry) { return entry.node == named; });
+    if (at != fresh.entries.end()) chosen = static_cast<int>(at - fresh.entries.begin());
   }
-  SetNodes(std::move(nodes));
+  SetEntries(std::move(fresh.entries));
   Choose(chosen);
   return true;
 }

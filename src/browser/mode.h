@@ -72,6 +72,8 @@ class ModeHost {
   // The row prompts and messages go on.
   virtual uint8_t BottomLineRow() const = 0;
   virtual Clock::time_point Now() const = 0;
+  // The name of the document's file as it was given ("" when it came from no file).
+  virtual const char* FileName() const = 0;
 
   // The bottom row's message, until the next input.
   virtual void Tell(std::string message) = 0;
@@ -84,6 +86,9 @@ class ModeHost {
   // An ESC that closed a page starts the guard that keeps the next ESC keys from quitting.
   virtual void StartEscapeGuard() = 0;
   virtual void Reload() = 0;
+  // Gives the terminal to the user's editor on the document, opened at the file line of the
+  // record numbered record, and reloads the document once the editor has ended.
+  virtual void Edit(int32_t record) = 0;
 
  protected:
   ~ModeHost() = default;

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/ascii_case.h"
+#include "document/letter_case.h"
+#include "document/node_lookup.h"
 #include "document/node_title.h"
+#include "document/utf8_conversion.h"
+#include "page/navigation.h"
 
 namespace drusel {
 
@@ -14,11 +17,6 @@ namespace {
 std::string_view NameOf(const Document& document, int16_t index) {
   const char* name = document.nodes[index].name;
   return std::string_view(name, strnlen(name, kNodeNameSize - 1));
-}
-
-bool BeginsIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // The optimal string alignment distance of a and b, case ignored, or limit + 1 when it is
@@ -35,11 +33,11 @@ int EditDistance(std::string_view a, std::string_view b, int limit) {
     current[0] = i;
     for (int j = 1; j <= m; ++j) {
       const auto ju = static_cast<size_t>(j);
-      const bool same = LowerAscii(a[static_cast<size_t>(i - 1)]) == LowerAscii(b[ju - 1]);
+      const bool same = FoldChar(a[static_cast<size_t>(i - 1)]) == FoldChar(b[ju - 1]);
       int best =
           std::min({previous[ju] + 1, current[ju - 1] + 1, previous[ju - 1] + (same ? 0 : 1)});
-      if (i > 1 && j > 1 && LowerAscii(a[static_cast<size_t>(i - 1)]) == LowerAscii(b[ju - 2]) &&
-          LowerAscii(a[static_cast<size_t>(i - 2)]) == LowerAscii(b[ju - 1])) {
+      if (i > 1 && j > 1 && FoldChar(a[static_cast<size_t>(i - 1)]) == FoldChar(b[ju - 2]) &&
+          FoldChar(a[static_cast<size_t>(i - 2)]) == FoldChar(b[ju - 1])) {
         best = std::min(best, before[ju - 2] + 1);
       }
       current[ju] = best;
@@ -54,9 +52,13 @@ int EditDistance(std::string_view a, std::string_view b, int limit) {
 
 std::vector<std::string> NamesBeginningWith(const Document& document, std::string_view prefix) {
   std::vector<std::string> names;
+  const auto add = [&](std::string_view text) {
+    if (text.empty() || !BeginsIgnoringCase(text, prefix)) return;
+    if (std::find(names.begin(), names.end(), text) == names.end()) names.emplace_back(text);
+  };
   for (int16_t i = 0; i < document.nodeCount; ++i) {
-    const std::string_view name = NameOf(document, i);
-    if (BeginsIgnoringCase(name, prefix)) names.emplace_back(name);
+    add(NameOf(document, i));
+    add(BareTitle(document.nodes[i]));
   }
   return names;
 }
@@ -68,7 +70,7 @@ std::string CompleteNodeName(const Document& document, std::string_view prefix) 
   size_t same = names.front().size();
   for (const std::string& name : names) {
     size_t i = prefix.size();
-    while (i < same && i < name.size() && LowerAscii(name[i]) == LowerAscii(names.front()[i])) ++i;
+    while (i < same && i < name.size() && FoldChar(name[i]) == FoldChar(names.front()[i])) ++i;
     same = i;
   }
   return std::string(prefix) + names.front().substr(prefix.size(), same - prefix.size());
@@ -81,10 +83,10 @@ std::optional<int16_t> NodeNamedOrTitled(const Document& document, std::string_v
     if (NameOf(document, i) == wanted) return i;
   }
   for (int16_t i = 0; i < document.nodeCount; ++i) {
-    if (EqualIgnoringAsciiCase(NameOf(document, i), wanted)) return i;
+    if (EqualIgnoringCase(NameOf(document, i), wanted)) return i;
   }
   for (int16_t i = 0; i < document.nodeCount; ++i) {
-    if (EqualIgnoringAsciiCase(BareTitle(document.nodes[i]), wanted)) return i;
+    if (EqualIgnoringCase(BareTitle(document.nodes[i]), wanted)) return i;
   }
   return std::nullopt;
 }
@@ -105,6 +107,29 @@ std::optional<std::string> NearestNodeName(const Document& document, std::string
     }
   }
   return nearest;
+}
+
+MaybeFailure OpenNodeAsGoToFinds(const Document& document, ViewState& view, const char* name) {
+  int16_t index = 0;
+  if (FindNamedNode(document, name, index) == nullptr) {
+    const std::string_view typed(name);
+    std::string converted(typed);
+    if (std::any_of(typed.begin(), typed.end(), [](char c) { return (c & 0x80) != 0; })) {
+      converted.assign(kConversionGrowth * (typed.size() + 3), '\0');
+      Utf8Converter converter;
+      converted.resize(converter.Convert(typed, converted.data(), true));
+    }
+    std::optional<int16_t> found = NodeNamedOrTitled(document, typed);
+    if (!found) found = NodeNamedOrTitled(document, converted);
+    if (!found) {
+      Failure missing{FailureKind::kNodeMissing, {}, name};
+      missing.suggestion = NearestNodeName(document, converted).value_or("");
+      return missing;
+    }
+    index = *found;
+  }
+  OpenNode(document, view, index);
+  return std::nullopt;
 }
 
 }  // namespace drusel

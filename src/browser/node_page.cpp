@@ -23,12 +23,13 @@ constexpr const char* kTopOfNode = "Top of the node";
 }  // namespace
 
 NodePage::NodePage(ModeHost& host, ViewState& view, History& history, ForwardHistory& forward,
-                   const ReaderOptions& options)
+                   Marks& marks, const ReaderOptions& options)
     : host_(host),
       document_(host.document),
       view_(view),
       history_(history),
       forward_(forward),
+      marks_(marks),
       reader_(options.keys),
       narrow_(host.document, view, host.window) {
   const Keymap* mouse = options.keys ? &ReaderMouseKeymap() : &MouseKeymap();
@@ -48,8 +49,13 @@ MouseTarget NodePage::AreaOf(const MouseEvent& event) const {
   return {};
 }
 
-// The first keymap that holds the input decides it.
+// The first keymap that holds the input decides it; after m or ' the next key is the letter.
 Commands NodePage::Lookup(const Input& input) const {
+  if (pending_ != Pending::kNone && input.IsKey()) {
+    Commands letter;
+    letter.list[letter.count++] = Command::kMarkLetter;
+    return letter;
+  }
   const MouseTarget target = input.IsMouse() ? AreaOf(input.mouse) : MouseTarget{};
   for (const Keymap* keymap : keymaps_) {
     if (keymap == nullptr) continue;
@@ -59,15 +65,20 @@ Commands NodePage::Lookup(const Input& input) const {
 }
 
 // The match stays painted only while n and N go on from it on this page.
+// A run of searches goes on only with n and N.
 void NodePage::NewInput(const Commands& commands, bool onTop) {
-  if (!onTop ||
-      (!commands.Holds(Command::kNextMatch) && !commands.Holds(Command::kPreviousMatch))) {
-    matchShown_ = false;
-  }
+  const bool again = commands.Holds(Command::kNextMatch) || commands.Holds(Command::kPreviousMatch);
+  if (!onTop || !again) matchShown_ = false;
+  if (onTop && !again) searchRun_ = false;
+  if (!commands.Holds(Command::kMarkLetter)) pending_ = Pending::kNone;
+  pendingCount_.reset();
+  jumpedInNode_ = false;
 }
 
 void NodePage::AfterInput() {
-  if (reader_) KeepSelectionOnPage();
+  if (!reader_) return;
+  KeepSelectionOnPage();
+  NoteJump();
 }
 
 bool NodePage::Execute(Command command, const Input& input) {
@@ -155,6 +166,9 @@ void NodePage::ExecuteReader(Command command, const Input& input) {
     case Command::kReload:
       host_.Reload();
       break;
+    case Command::kEdit:
+      host_.Edit(view_.topLine != nullptr ? view_.topLine->Number() : 0);
+      break;
     case Command::kNextNode:
     case Command::kPreviousNode:
       StepNode(command == Command::kNextNode ? 1 : -1);
@@ -167,7 +181,27 @@ void NodePage::ExecuteReader(Command command, const Input& input) {
       break;
     case Command::kLinkedFrom:
     case Command::kAllNodes:
-      OpenList(command == Command::kLinkedFrom);
+    case Command::kHistoryList:
+    case Command::kMatchList:
+      OpenList(command);
+      break;
+    case Command::kToggleMatches:
+      matchesLit_ = !matchesLit_;
+      host_.Tell(matchesLit_ ? "Matches lit" : "Matches not lit (u lights them)");
+      break;
+    case Command::kWhere:
+      TellWhere();
+      break;
+    case Command::kMark:
+      pending_ = Pending::kMark;
+      host_.Tell("Mark the place with a letter: ");
+      break;
+    case Command::kGoToMark:
+      pending_ = Pending::kGoToMark;
+      host_.Tell("Go to the mark of a letter (' the place before the last jump): ");
+      break;
+    case Command::kMarkLetter:
+      MarkLetter(input.keyCode);
       break;
     default:
       break;
@@ -180,10 +214,15 @@ bool NodePage::ExecuteNarrow(Command command) {
     case NarrowPage::Moved::kNotMine:
       return false;
     case NarrowPage::Moved::kAtEnd:
-      host_.Tell(kEndOfNode);
+      if (command == Command::kLineDown || !NextNodeFromEnd()) host_.Tell(kEndOfNode);
       break;
     case NarrowPage::Moved::kAtTop:
-      host_.Tell(kTopOfNode);
+      if (command == Command::kLineUp || !PreviousNodeFromTop()) {
+        host_.Tell(kTopOfNode);
+      } else if (Narrow()) {
+        // The previous node's last page, counted in its rows.
+        narrow_.Execute(Command::kEnd);
+      }
       break;
     case NarrowPage::Moved::kDone:
       break;
@@ -261,7 +300,7 @@ void NodePage::FollowLink(int16_t link) {
 // page is shown already.
 void NodePage::PageDown(Command command) {
   if (!CanScrollDown(view_, host_.window.textRows)) {
-    host_.Tell(kEndOfNode);
+    if (command == Command::kLineDown || !NextNodeFromEnd()) host_.Tell(kEndOfNode);
     return;
   }
   if (command == Command::kLineDown) {
@@ -273,7 +312,7 @@ void NodePage::PageDown(Command command) {
 
 void NodePage::PageUp(Command command) {
   if (view_.topLine->Number() <= view_.firstLine->Number()) {
-    host_.Tell(kTopOfNode);
+    if (command == Command::kLineUp || !PreviousNodeFromTop()) host_.Tell(kTopOfNode);
     return;
   }
   if (command == Command::kLineUp) {
@@ -445,8 +484,12 @@ void NodePage::FollowNumber(uint16_t keyCode) {
 
 void NodePage::OpenKeyHelp() { host_.Open(std::make_unique<KeyHelpMode>(host_)); }
 
-void NodePage::OpenList(bool linkedFrom) {
-  OpenListPage(host_, *this, linkedFrom ? ListKind::kLinkedFrom : ListKind::kAllNodes);
+void NodePage::OpenList(Command command) {
+  const ListKind kind = command == Command::kLinkedFrom    ? ListKind::kLinkedFrom
+                        : command == Command::kHistoryList ? ListKind::kHistory
+                        : command == Command::kMatchList   ? ListKind::kMatches
+                                                           : ListKind::kAllNodes;
+  OpenListPage(host_, *this, kind);
 }
 
 }  // namespace drusel

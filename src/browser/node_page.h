@@ -10,6 +10,7 @@
 #include <string>
 
 #include "browser/forward_history.h"
+#include "browser/marks.h"
 #include "browser/mode.h"
 #include "browser/narrow_page.h"
 #include "browser/prompt_mode.h"
@@ -21,12 +22,10 @@ namespace drusel {
 
 class NodePage final : public Mode, private PromptClient {
  public:
-  // How long the count of the matches may go on after it has reached the match shown.
-  static constexpr std::chrono::milliseconds kCountTime{30};
   // How long a search may take while its pattern is typed.
   static constexpr std::chrono::milliseconds kIncrementalTime{200};
 
-  NodePage(ModeHost& host, ViewState& view, History& history, ForwardHistory& forward,
+  NodePage(ModeHost& host, ViewState& view, History& history, ForwardHistory& forward, Marks& marks,
            const ReaderOptions& options);
 
   MouseTarget AreaOf(const MouseEvent& event) const override;
@@ -40,10 +39,25 @@ class NodePage final : public Mode, private PromptClient {
   bool CarryOver(const Document& document) override;
 
   const ViewState& View() const { return view_; }
+  const History& BackHistory() const { return history_; }
+  const ForwardHistory& Forward() const { return forward_; }
+  // The last search's pattern, or null.
+  const SearchPattern* LastSearch() const { return lastSearch_ ? &*lastSearch_ : nullptr; }
   // A jump to the node at index, shown from its top.
   void JumpToNode(int16_t index);
+  // The same from the list of the nodes linking to from: the link that leads back is selected.
+  void JumpToNodeLinkingTo(int16_t index, int16_t from);
+  // Goes steps places back through the history (forward for a negative number), as Left and
+  // Alt-Right would one after the other.
+  void StepThroughHistory(int steps);
+  // Shows a match that the list of matches chose, a jump that Left undoes.
+  void ShowListedMatch(const Match& match);
   // The selection is a link of the node on the page, or none.
   void KeepSelectionOnPage();
+  // After a search has shown its match: the count of the matches, made once the page is
+  // shown and stopped by the next key, for the bottom row.
+  bool CountPending() const { return pendingCount_.has_value(); }
+  void CountNow();
 
  private:
   enum class Prompt : uint8_t { kSearchForward, kSearchBackward, kGoTo };
@@ -73,7 +87,16 @@ class NodePage final : public Mode, private PromptClient {
   void StepNode(int step);
   void FollowNumber(uint16_t keyCode);
   void OpenKeyHelp();
-  void OpenList(bool linkedFrom);
+  void OpenList(Command command);
+
+  // The places (node_places.cpp): through the document, marks, where am I.
+  bool NextNodeFromEnd();
+  bool PreviousNodeFromTop();
+  void MarkLetter(uint16_t keyCode);
+  void GoToPlace(const ViewState& place);
+  void TellWhere();
+  // After an input on top: remembers the place a jump left, for ''.
+  void NoteJump();
 
   // The search and the prompts (node_search.cpp).
   void OpenPrompt(Prompt prompt);
@@ -91,10 +114,15 @@ class NodePage final : public Mode, private PromptClient {
   void Searched(const std::string& text);
   void NodeNamed(const std::string& name);
   void SearchAgain(SearchDirection direction);
+  // A search's jump to another node: one history entry for a run of n and N.
+  void SearchJump(int16_t node);
   SearchPoint SearchStart(const ViewState& view, SearchDirection direction) const;
   void ShowMatch(const Match& match);
   void TellMatch(const Match& match, bool wrapped, SearchDirection direction);
   void DrawMatches(TextScreen& screen) const;
+  std::string PromptNote() const override;
+  // Whether the user has typed while a search runs.
+  SearchInterrupt KeyTyped() const;
 
   ModeHost& host_;
   // The keymaps in force, the topmost first: the mouse map with the mouse, the reader's two
@@ -104,6 +132,7 @@ class NodePage final : public Mode, private PromptClient {
   ViewState& view_;
   History& history_;
   ForwardHistory& forward_;
+  Marks& marks_;
   // With the reader's keys the page shows the reader's overlays and keeps the selection on it.
   const bool reader_;
 
@@ -121,6 +150,16 @@ class NodePage final : public Mode, private PromptClient {
   ViewState originMatchView_;
   // The pattern the page paints while it is typed.
   std::optional<SearchPattern> preview_;
+  // The preview could not keep up with the typing (too slow, or stopped by the next key):
+  // the prompt's row says that Enter searches.
+  bool previewBehind_ = false;
+  // The match whose number and count the bottom row is to tell, with the search's wrap.
+  struct PendingCount {
+    Match match;
+    bool wrapped = false;
+    SearchDirection direction = SearchDirection::kForward;
+  };
+  std::optional<PendingCount> pendingCount_;
   // The page the search's preview showed, while a reload loads.
   std::optional<ViewState> reloadPreview_;
 
@@ -132,6 +171,23 @@ class NodePage final : public Mode, private PromptClient {
   ViewState matchView_;
   // Whether the page paints the match (until an input other than n or N).
   bool matchShown_ = false;
+  // With the reader's keys: whether the page lights every match of the last search (until
+  // the next search, or u switches them off).
+  bool matchesLit_ = true;
+
+  // A run of searches (the search's Enter, then n and N): where it began, and whether its
+  // jump to another node has been saved on the history already.
+  bool searchRun_ = false;
+  bool searchRunSaved_ = false;
+  ViewState searchOrigin_;
+  // Whether the input jumped within the node (a search, a mark): a jump for ''.
+  bool jumpedInNode_ = false;
+  // m or ' waits for its letter.
+  enum class Pending : uint8_t { kNone, kMark, kGoToMark };
+  Pending pending_ = Pending::kNone;
+  // The place at the end of the last input, and the place the last jump left (for '').
+  std::optional<ViewState> settled_;
+  std::optional<ViewState> beforeJump_;
 };
 
 }  // namespace drusel

@@ -61,6 +61,18 @@ void NodePage::Cancelled() {
 void NodePage::PromptClosed() {
   promptOpen_ = false;
   preview_.reset();
+  previewBehind_ = false;
+}
+
+std::string NodePage::PromptNote() const {
+  return previewBehind_ ? "too slow to follow: Enter searches" : std::string();
+}
+
+// With the reader's keys a key typed while a search runs stops it; the plain tests' fake
+// terminal never has one waiting.
+SearchInterrupt NodePage::KeyTyped() const {
+  Console& console = host_.console;
+  return [&console] { return console.InputWaiting(); };
 }
 
 void NodePage::Entered(const std::string& text) {
@@ -90,8 +102,12 @@ void NodePage::ReloadFailed() {
   reloadPreview_.reset();
 }
 
-// The matches point into the old document.
+// The matches and the places of the searches and jumps point into the old document.
 bool NodePage::CarryOver(const Document& /*document*/) {
+  searchRun_ = false;
+  pendingCount_.reset();
+  settled_ = view_;
+  beforeJump_.reset();
   reloadPreview_.reset();
   match_.reset();
   matchShown_ = false;
@@ -108,11 +124,14 @@ void NodePage::PreviewSearch(const std::string& text) {
   matchView_ = originMatchView_;
   matchShown_ = false;
   preview_.reset();
+  previewBehind_ = false;
   if (text.empty()) return;
   SearchPattern pattern(text);
   if (!pattern.Valid()) return;
-  const SearchResult result = FindMatch(document_, pattern, SearchStart(origin_, PromptDirection()),
-                                        PromptDirection(), host_.Now() + kIncrementalTime);
+  const SearchResult result =
+      FindMatch(document_, pattern, SearchStart(origin_, PromptDirection()), PromptDirection(),
+                host_.Now() + kIncrementalTime, KeyTyped());
+  previewBehind_ = result.timedOut || result.interrupted;
   if (!result.match) return;
   const Match& match = *result.match;
   if (match.nodeIndex != view_.nodeIndex) OpenNode(document_, view_, match.nodeIndex);
@@ -136,6 +155,8 @@ void NodePage::Searched(const std::string& text) {
     lastSearch_ = std::move(pattern);
     match_.reset();
   }
+  // The prompt's search begins a run of its own, from where the prompt opened.
+  searchRun_ = false;
   SearchAgain(lastDirection_);
 }
 
@@ -160,7 +181,11 @@ void NodePage::SearchAgain(SearchDirection direction) {
     return;
   }
   const SearchResult result = FindMatch(document_, *lastSearch_, SearchStart(view_, direction),
-                                        direction, host_.Now() + kSearchTimeLimit);
+                                        direction, host_.Now() + kSearchTimeLimit, KeyTyped());
+  if (result.interrupted) {
+    host_.Tell("Search stopped");
+    return;
+  }
   if (result.timedOut) {
     host_.Tell("Search stopped after a second: the pattern is too slow");
     return;
@@ -170,13 +195,27 @@ void NodePage::SearchAgain(SearchDirection direction) {
     return;
   }
   const Match match = *result.match;
-  if (match.nodeIndex != view_.nodeIndex) {
-    PushHistory(history_, view_);
-    Jumped();
-    OpenNode(document_, view_, match.nodeIndex);
+  if (!searchRun_) {
+    searchRun_ = true;
+    searchRunSaved_ = false;
+    searchOrigin_ = view_;
   }
+  if (match.nodeIndex != view_.nodeIndex) SearchJump(match.nodeIndex);
   ShowMatch(match);
+  matchesLit_ = true;
+  jumpedInNode_ = true;
   TellMatch(match, result.wrapped, direction);
+}
+
+// The history keeps the place where the run of searches began, once for the whole run, so
+// that Left after n and N through other nodes goes back there.
+void NodePage::SearchJump(int16_t node) {
+  if (!searchRunSaved_) {
+    PushHistory(history_, searchOrigin_);
+    searchRunSaved_ = true;
+  }
+  Jumped();
+  OpenNode(document_, view_, node);
 }
 
 // Shows the match's node with the match on the page: its line at the top, but never past
@@ -192,25 +231,44 @@ void NodePage::ShowMatch(const Match& match) {
   }
   view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
   if (!match.inTitle) {
+    // The link at the match or the first after it on its line, else the last before it there.
+    int16_t before = -1;
     for (int16_t i = FirstLinkFrom(document_, match.line);
          i < document_.linkCount && document_.links[i].line == match.line; ++i) {
-      if (document_.links[i].endColumn > match.column &&
-          document_.links[i].nodeIndex == view_.nodeIndex) {
-        view_.selectedLink = i;
+      if (document_.links[i].nodeIndex != view_.nodeIndex) continue;
+      if (document_.links[i].endColumn > match.column) {
+        before = i;
         break;
       }
+      before = i;
     }
+    if (before >= 0) view_.selectedLink = before;
   }
   match_ = match;
   matchShown_ = true;
   matchView_ = view_;
 }
 
-// "match 3 of 41" on the bottom row, and whether the search went round.
+// Whether the search went round, on the bottom row at once; the count once the match is shown.
 void NodePage::TellMatch(const Match& match, bool wrapped, SearchDirection direction) {
-  const ModeHost::Clock::time_point now = host_.Now();
+  pendingCount_ = PendingCount{match, wrapped, direction};
+  if (wrapped) {
+    host_.Tell(direction == SearchDirection::kForward ? "search wrapped to the start"
+                                                      : "search wrapped to the end");
+  }
+}
+
+// "match 3 of 41" on the bottom row, and whether the search went round: counted through the
+// whole document unless a key comes first or the search's time runs out ("41+").
+void NodePage::CountNow() {
+  if (!pendingCount_ || !lastSearch_) return;
+  const PendingCount pending = *pendingCount_;
+  pendingCount_.reset();
+  const bool wrapped = pending.wrapped;
+  const SearchDirection direction = pending.direction;
+  const ModeHost::Clock::time_point end = host_.Now() + kSearchTimeLimit;
   const MatchCount count =
-      CountMatches(document_, *lastSearch_, match, now + kCountTime, now + kSearchTimeLimit);
+      CountMatches(document_, *lastSearch_, pending.match, end, end, KeyTyped());
   std::string text;
   if (count.number > 0) {
     text = "match " + std::to_string(count.number) + " of " + std::to_string(count.total) +
@@ -242,10 +300,12 @@ void NodePage::NodeNamed(const std::string& name) {
 // Every match on the page in the match colour, the one n and N go on from in its own.
 void NodePage::DrawMatches(TextScreen& screen) const {
   const SearchPattern* pattern = preview_ ? &*preview_ : lastSearch_ ? &*lastSearch_ : nullptr;
-  if (!matchShown_ || !match_ || pattern == nullptr || !pattern->Valid()) return;
+  // While a search is typed only its preview is painted; after it the matches stay lit.
+  const bool lit = preview_ ? true : !Searching() && matchesLit_;
+  if (!lit || pattern == nullptr || !pattern->Valid()) return;
   if (Narrow()) {
-    narrow_.PaintMatches(screen, *pattern,
-                         match_->nodeIndex == view_.nodeIndex ? &*match_ : nullptr);
+    const bool current = matchShown_ && match_ && match_->nodeIndex == view_.nodeIndex;
+    narrow_.PaintMatches(screen, *pattern, current ? &*match_ : nullptr);
     return;
   }
   const uint8_t topRow = host_.window.topRow;
@@ -261,7 +321,7 @@ void NodePage::DrawMatches(TextScreen& screen) const {
     if (line == nullptr) break;
     paint(ShownText(line), row);
   }
-  if (match_->nodeIndex != view_.nodeIndex) return;
+  if (!matchShown_ || !match_ || match_->nodeIndex != view_.nodeIndex) return;
   const int row =
       match_->inTitle ? TitleRow(topRow) : RowOfLine(view_, topRow, bottomRow, match_->line);
   if (row >= 0) PaintCells(screen, match_->column, row, match_->length, attr::kCurrentMatch);

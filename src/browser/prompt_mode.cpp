@@ -94,10 +94,11 @@ void PromptMode::DrawLine() {
   const size_t shift = cursor >= columns ? cursor - columns + 1 : 0;
   shown.erase(0, shift);
   cursor -= shift;
-  if (!note_.empty()) {
-    const size_t at = std::max(shown.size() + 2, columns - std::min(columns, note_.size()));
+  const std::string note = note_.empty() ? client_.PromptNote() : note_;
+  if (!note.empty()) {
+    const size_t at = std::max(shown.size() + 2, columns - std::min(columns, note.size()));
     shown.resize(std::min<size_t>(at, kScreenColumns), ' ');
-    shown += note_;
+    shown += note;
   }
   DrawBottomLine(host_.console.Screen(), shown, bottomLine);
   host_.console.SetCursorPos(static_cast<uint16_t>(std::min<size_t>(cursor, columns - 1)),

@@ -24,6 +24,8 @@ class PromptClient {
   virtual void Entered(const std::string& text) = 0;
   // A reload carried the prompt over to the new document, with the text typed so far.
   virtual void PromptCarriedOver(const std::string& /*text*/) {}
+  // A note the prompt's row shows at its right, when the prompt has none of its own.
+  virtual std::string PromptNote() const { return {}; }
 
  protected:
   ~PromptClient() = default;

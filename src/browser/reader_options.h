@@ -1,6 +1,8 @@
 #pragma once
 // The reader's additions that the user can switch on; all off is the plain browser.
 
+#include <string>
+
 namespace drusel {
 
 struct ReaderOptions {
@@ -12,6 +14,9 @@ struct ReaderOptions {
   bool watch = false;
   // The place where the last run of the same document ended is kept and opened again.
   bool resume = false;
+  // The command the reader's v runs on the document: VISUAL, else EDITOR, else vi, as the
+  // program read them at its start.
+  std::string editor = "vi";
 };
 
 }  // namespace drusel

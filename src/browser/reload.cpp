@@ -1,6 +1,7 @@
 #include "browser/reload.h"
 
 #include <utility>
+#include <vector>
 
 #include "browser/browse.h"
 #include "browser/history.h"
@@ -85,20 +86,35 @@ MaybeFailure ReloadDocument(const char* fileName, const char* startNodeName, Doc
     }
     view.topLine = view.firstLine;
   }
-  // The history's entries, oldest first, where their nodes are still there.
-  History history = HistoryOf(fresh);
+  // The history's entries, oldest first, where their nodes are still there: in the new
+  // document's table, or in the session's own table, which stays.
+  std::vector<ViewState> carriedHistory;
   for (int16_t i = 0; i < place.history.historyDepth; ++i) {
     ViewState entry;
     if (CarryView(document, place.history.entries[i], fresh, textRows, entry)) {
-      PushHistory(history, entry);
+      carriedHistory.push_back(entry);
     }
   }
+  History history = place.history.ownTable ? place.history : HistoryOf(fresh);
+  history.historyDepth = 0;
+  for (const ViewState& entry : carriedHistory) PushHistory(history, entry);
   place.forward.KeepWhere([&](ViewState& entry) {
     ViewState carried;
     if (!CarryView(document, entry, fresh, textRows, carried)) return false;
     entry = carried;
     return true;
   });
+
+  if (place.marks != nullptr) {
+    for (std::optional<ViewState>& mark : place.marks->places) {
+      ViewState carried;
+      if (mark && CarryView(document, *mark, fresh, textRows, carried)) {
+        mark = carried;
+      } else {
+        mark.reset();
+      }
+    }
+  }
 
   document = std::move(fresh);
   place.view = view;

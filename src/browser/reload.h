@@ -8,6 +8,7 @@
 #include <string>
 
 #include "browser/forward_history.h"
+#include "browser/marks.h"
 #include "document/document.h"
 #include "document/failure.h"
 #include "page/position.h"
@@ -28,6 +29,8 @@ struct ReadingPlace {
   ViewState& view;
   History& history;
   ForwardHistory& forward;
+  // The reader's marks, when there are any to carry (a mark whose node is gone goes).
+  Marks* marks = nullptr;
 };
 
 // Loads fileName into a new document with document's memory source and ceiling and no

@@ -4,10 +4,9 @@
 #include <regex.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
-#include "document/ascii_case.h"
+#include "document/letter_case.h"
 #include "document/node_lines.h"
 
 namespace drusel {
@@ -17,32 +16,6 @@ struct regex_holder {
 };
 
 namespace {
-
-// The code page 437 letters that come in two cases: capital, small.
-constexpr std::pair<uint8_t, uint8_t> kCodePageCases[] = {
-    {0x80, 0x87},  // Ç ç
-    {0x8E, 0x84},  // Ä ä
-    {0x8F, 0x86},  // Å å
-    {0x90, 0x82},  // É é
-    {0x92, 0x91},  // Æ æ
-    {0x99, 0x94},  // Ö ö
-    {0x9A, 0x81},  // Ü ü
-    {0xA5, 0xA4},  // Ñ ñ
-    {0xE4, 0xE5},  // Σ σ
-    {0xE8, 0xED},  // Φ φ
-};
-
-constexpr std::array<uint8_t, 256> MakeFoldTable() {
-  std::array<uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    table[static_cast<size_t>(c)] =
-        static_cast<uint8_t>(LowerAscii(static_cast<char>(static_cast<uint8_t>(c))));
-  }
-  for (const auto& [capital, small] : kCodePageCases) table[capital] = small;
-  return table;
-}
-
-constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
 
 // The C locale: the pattern and the text are code page 437 bytes, one character each,
 // whatever the user's locale says; only ASCII letters fold there.
@@ -177,16 +150,6 @@ std::string CheckPattern(std::string_view text) {
 
 }  // namespace
 
-uint8_t FoldCase(uint8_t c) { return kFold[c]; }
-
-bool HasCapital(std::string_view pattern) {
-  for (char c : pattern) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (kFold[byte] != byte) return true;
-  }
-  return false;
-}
-
 SearchPattern::SearchPattern(std::string_view text)
     : text_(text), literal_(IsLiteral(text)), foldCase_(!HasCapital(text)) {
   if (text.empty()) {
@@ -248,7 +211,7 @@ std::optional<SearchPattern::Found> SearchPattern::FindIn(std::string_view text,
     for (size_t c = column; c <= lastStart; ++c) {
       size_t i = 0;
       while (i < text_.size() &&
-             kFold[static_cast<uint8_t>(text[c + i])] == static_cast<uint8_t>(text_[i])) {
+             FoldCase(static_cast<uint8_t>(text[c + i])) == static_cast<uint8_t>(text_[i])) {
         ++i;
       }
       if (i == text_.size()) return Found{static_cast<int>(c), static_cast<int>(text_.size())};
@@ -262,7 +225,7 @@ std::optional<SearchPattern::Found> SearchPattern::FindIn(std::string_view text,
   const size_t length = std::min<size_t>(text.size(), sizeof subject - 1);
   for (size_t i = 0; i < length; ++i) {
     const auto byte = static_cast<uint8_t>(text[i]);
-    subject[i] = static_cast<char>(foldCase_ && byte >= 0x80 ? kFold[byte] : byte);
+    subject[i] = static_cast<char>(foldCase_ && byte >= 0x80 ? FoldCase(byte) : byte);
   }
   subject[length] = '\0';
   regmatch_t match[1];
@@ -322,15 +285,24 @@ int64_t KeyOf(const Match& match) {
 }
 
 // Calls visit(place) for every searched text in document order until it returns true;
-// false when the deadline passed first (looked at every few places).
+// false when the deadline passed first or the interrupt said stop (looked at every few
+// places; the interrupt at most every kInterruptLook).
 template <typename Visit>
-bool ForEachPlace(const Document& document, SearchClock::time_point deadline, Visit visit) {
+bool ForEachPlace(const Document& document, SearchClock::time_point deadline,
+                  const SearchInterrupt& interrupt, bool& interrupted, Visit visit) {
   int sinceClock = 0;
-  const bool timed = deadline != SearchClock::time_point::max();
+  const bool timed = deadline != SearchClock::time_point::max() || interrupt;
+  // The first look comes at once, the next ones kInterruptLook apart.
+  SearchClock::time_point looked{};
   const auto late = [&] {
     if (!timed || ++sinceClock < 64) return false;
     sinceClock = 0;
-    return SearchClock::now() >= deadline;
+    const SearchClock::time_point now = SearchClock::now();
+    if (now >= deadline) return true;
+    if (!interrupt || now - looked < kInterruptLook) return false;
+    looked = now;
+    interrupted = interrupt();
+    return interrupted;
   };
   for (int16_t node = 0; node < document.nodeCount; ++node) {
     const TextLine* first = document.nodes[node].firstLine;
@@ -353,7 +325,9 @@ Match MatchOf(const Place& place, const SearchPattern::Found& found) {
 }  // namespace
 
 SearchResult FindMatch(const Document& document, const SearchPattern& pattern, SearchPoint from,
-                       SearchDirection direction, SearchClock::time_point deadline) {
+                       SearchDirection direction, SearchClock::time_point deadline,
+                       const SearchInterrupt& interrupt) {
+  bool interrupted = false;
   SearchResult result;
   if (!pattern.Valid() || from.line == nullptr) return result;
   const int64_t fromKey = KeyOf(from);
@@ -362,7 +336,7 @@ SearchResult FindMatch(const Document& document, const SearchPattern& pattern, S
 
   bool finished = false;
   if (direction == SearchDirection::kForward) {
-    finished = ForEachPlace(document, deadline, [&](const Place& place) {
+    finished = ForEachPlace(document, deadline, interrupt, interrupted, [&](const Place& place) {
       const int64_t key = place.Key();
       // Before the start only the document's first match counts, for the wrap.
       if (key < fromKey) {
@@ -381,7 +355,7 @@ SearchResult FindMatch(const Document& document, const SearchPattern& pattern, S
       return false;
     });
   } else {
-    finished = ForEachPlace(document, deadline, [&](const Place& place) {
+    finished = ForEachPlace(document, deadline, interrupt, interrupted, [&](const Place& place) {
       const int64_t key = place.Key();
       // Every column a match begins at counts, overlapping or not: N steps back to the
       // last one that begins before from.
@@ -394,7 +368,7 @@ SearchResult FindMatch(const Document& document, const SearchPattern& pattern, S
     });
   }
   if (!finished) {
-    result.timedOut = true;
+    (interrupted ? result.interrupted : result.timedOut) = true;
     return result;
   }
   if (found) {
@@ -412,28 +386,31 @@ std::optional<Match> FindMatch(const Document& document, std::string_view text, 
 }
 
 MatchCount CountMatches(const Document& document, const SearchPattern& pattern, const Match& match,
-                        SearchClock::time_point softDeadline,
-                        SearchClock::time_point hardDeadline) {
+                        SearchClock::time_point softDeadline, SearchClock::time_point hardDeadline,
+                        const SearchInterrupt& interrupt) {
   MatchCount count;
   if (!pattern.Valid() || match.line == nullptr) return count;
   const int64_t matchKey = KeyOf(match);
   int sinceClock = 0;
   bool stopped = false;
-  const bool finished = ForEachPlace(document, hardDeadline, [&](const Place& place) {
-    const int64_t key = place.Key();
-    ForEachMatchIn(pattern, place.text, [&](int column, int) {
-      if (count.number == 0 && (key > matchKey || (key == matchKey && column >= match.column))) {
-        count.number = count.total + 1;
-      }
-      ++count.total;
-    });
-    // Once the match is counted, the rest gets the time that is left before the soft
-    // deadline.
-    if (count.number == 0 || ++sinceClock < 64) return false;
-    sinceClock = 0;
-    stopped = SearchClock::now() >= softDeadline;
-    return stopped;
-  });
+  bool interrupted = false;
+  const bool finished =
+      ForEachPlace(document, hardDeadline, interrupt, interrupted, [&](const Place& place) {
+        const int64_t key = place.Key();
+        ForEachMatchIn(pattern, place.text, [&](int column, int) {
+          if (count.number == 0 &&
+              (key > matchKey || (key == matchKey && column >= match.column))) {
+            count.number = count.total + 1;
+          }
+          ++count.total;
+        });
+        // Once the match is counted, the rest gets the time that is left before the soft
+        // deadline.
+        if (count.number == 0 || ++sinceClock < 64) return false;
+        sinceClock = 0;
+        stopped = SearchClock::now() >= softDeadline;
+        return stopped;
+      });
   count.complete = finished && !stopped;
   return count;
 }

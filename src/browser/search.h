@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "document/document.h"
+// Smart case folds by the PC's letter case: FoldCase and HasCapital.
+#include "document/letter_case.h"
 #include "document/page_width.h"
 #include "page/match.h"
 #include "page/position.h"
@@ -31,12 +34,6 @@ inline constexpr int kMaxPatternSize = 256;
 // How long one search may take before it gives up. A search through the largest document
 // takes a few milliseconds; only a pattern written to be slow reaches this.
 inline constexpr std::chrono::milliseconds kSearchTimeLimit{1000};
-
-// Case folding under smart case: A to Z and the code page 437 capitals that have a small
-// letter (Ç Ä Å É Æ Ö Ü Ñ Σ Φ) become that small letter; every other byte stays.
-uint8_t FoldCase(uint8_t c);
-// Whether the pattern holds a capital letter, one that FoldCase changes.
-bool HasCapital(std::string_view pattern);
 
 struct regex_holder;  // the compiled regular expression (regex_t)
 
@@ -86,11 +83,17 @@ enum class SearchDirection { kForward, kBackward };
 
 struct SearchResult {
   std::optional<Match> match;
-  bool wrapped = false;   // found only by going round the end (forward) or the start
-  bool timedOut = false;  // gave up at the deadline; nothing was found
+  bool wrapped = false;      // found only by going round the end (forward) or the start
+  bool timedOut = false;     // gave up at the deadline; nothing was found
+  bool interrupted = false;  // stopped because the user typed; nothing was found
 };
 
 using SearchClock = std::chrono::steady_clock;
+
+// Asked now and then while a search runs (at most every kInterruptLook): true stops it, as
+// a key typed meanwhile does. An empty one never stops it.
+using SearchInterrupt = std::function<bool()>;
+inline constexpr std::chrono::milliseconds kInterruptLook{5};
 
 // Forward: the first match that begins at from or after it, else (wrapping round) the first
 // match of the document. Backward: the last match that begins before from, else the last
@@ -98,7 +101,8 @@ using SearchClock = std::chrono::steady_clock;
 // title or line holds it.
 SearchResult FindMatch(const Document& document, const SearchPattern& pattern, SearchPoint from,
                        SearchDirection direction,
-                       SearchClock::time_point deadline = SearchClock::time_point::max());
+                       SearchClock::time_point deadline = SearchClock::time_point::max(),
+                       const SearchInterrupt& interrupt = {});
 
 // The same with the pattern compiled from text, without a deadline: the match alone.
 std::optional<Match> FindMatch(const Document& document, std::string_view text, SearchPoint from,
@@ -115,7 +119,8 @@ struct MatchCount {
 // Counts the matches up to and including match, then on until the end or until softDeadline
 // has passed; the count stops at hardDeadline wherever it is.
 MatchCount CountMatches(const Document& document, const SearchPattern& pattern, const Match& match,
-                        SearchClock::time_point softDeadline, SearchClock::time_point hardDeadline);
+                        SearchClock::time_point softDeadline, SearchClock::time_point hardDeadline,
+                        const SearchInterrupt& interrupt = {});
 
 // Calls paint(column, length) for every match in text (non-overlapping, as n steps).
 template <typename Paint>

@@ -1,8 +1,9 @@
 #pragma once
-// ASCII case folding, the one rule by which drusel ignores case (the directives' keywords,
-// --check's guesses at them, the reader's search, the locale's charset name): A to Z become a
-// to z, and every other byte, a code page 437 letter included, stays as it is, whatever the
-// locale.
+// ASCII case folding, the rule by which the format's own words ignore case (the directives'
+// keywords, --check's guesses at them, the locale's charset name): A to Z become a to z, and
+// every other byte, a code page 437 letter included, stays as it is, whatever the locale. A
+// reader's words (the search, node names at the go-to prompt) fold the PC's letters as well:
+// see letter_case.h.
 
 #include <cstddef>
 #include <string_view>

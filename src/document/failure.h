@@ -54,6 +54,9 @@ struct Failure {
   std::string reason = {};
   // The signal that ended the run (kEndedBySignal); 0 for the others.
   int signal = 0;
+  // kNodeMissing with the reader's keys: the name of a node near the one asked for, in the
+  // document's code page 437, for "did you mean"; empty when there is none.
+  std::string suggestion = {};
 };
 
 // What an operation that can fail returns: nothing when it did what it was asked, else why not.

@@ -39,17 +39,17 @@ bool BeginsIgnoringCase(const char* line, std::string_view keyword) {
 // then the first word is the name; without a word the name stays as it was. A line that
 // ends right after the keyword has no character to pass over and no word.
 void ReadDirectiveName(const DocumentLoader& loader, const char* line, std::string_view keyword,
-                       char* name, FindingKind cutKind) {
+                       char* name, Directive directive, FindingKind cutKind) {
   const char* after = line + keyword.size();
   if (*after == '\0') return;
   std::string_view word = FindWord(after + 1);
   FindingSink* findings = loader.findings;
   if (findings != nullptr && !IsWhite(*after) && !word.empty()) {
-    findings->Report(FindingKind::kNameAgainstDirective, keyword);
+    findings->Report({.kind = FindingKind::kNameAgainstDirective, .directive = directive});
   }
   if (word.empty()) return;
   if (CopyToField(name, kTargetSize, word) && findings != nullptr) {
-    findings->Report(cutKind, word);
+    findings->Report({.kind = cutKind, .text = word});
   }
 }
 
@@ -79,8 +79,8 @@ void ReportWordsAfterName(FindingSink& findings, const char* line, std::string_v
   const char* words = from;
   while (words < to && IsWhite(*words)) ++words;
   if (words == to) return;
-  findings.Report(FindingKind::kWordsAfterName,
-                  std::string_view(name.data(), static_cast<size_t>(to - name.data())));
+  findings.Report({.kind = FindingKind::kWordsAfterName,
+                   .text = std::string_view(name.data(), static_cast<size_t>(to - name.data()))});
 }
 
 // Text after the title's closing quote: the title ends there, so the rest is read as nothing.
@@ -93,8 +93,9 @@ void ReportTextAfterTitle(FindingSink& findings, std::string_view title) {
   const char* text = close + 1;
   while (text < end && IsWhite(*text)) ++text;
   if (text == end) return;
-  findings.Report(FindingKind::kTextAfterTitle,
-                  std::string_view(title.data(), static_cast<size_t>(end - title.data())));
+  findings.Report(
+      {.kind = FindingKind::kTextAfterTitle,
+       .text = std::string_view(title.data(), static_cast<size_t>(end - title.data()))});
 }
 
 void ParseNode(DocumentLoader& loader, const char* line) {
@@ -102,7 +103,8 @@ void ParseNode(DocumentLoader& loader, const char* line) {
   FindingSink* findings = loader.findings;
   if (findings != nullptr) {
     if (findings->nodeOpen) {
-      findings->Report(FindingKind::kNodeNotClosed, document.nodes[document.nodeCount - 1].name);
+      findings->Report({.kind = FindingKind::kNodeNotClosed,
+                        .text = document.nodes[document.nodeCount - 1].name});
     }
     findings->nodeOpen = true;
   }
@@ -112,17 +114,17 @@ void ParseNode(DocumentLoader& loader, const char* line) {
 
   std::string_view name = FindWord(line + kNode.size());
   if (CopyToField(node.name, sizeof node.name, name) && findings != nullptr) {
-    findings->Report(FindingKind::kNodeNameCut, name);
+    findings->Report({.kind = FindingKind::kNodeNameCut, .text = name});
   }
   // A name runs to the next blank, so a title quote written against it becomes part of it.
   if (findings != nullptr && name.find('"') != std::string_view::npos && name.front() != '"') {
-    findings->Report(FindingKind::kTitleAgainstName, name);
+    findings->Report({.kind = FindingKind::kTitleAgainstName, .text = name});
   }
   if (findings != nullptr && !name.empty()) ReportWordsAfterName(*findings, line, name);
   std::string_view title;
   if (FindTitle(line, title)) {
     if (CopyToField(node.title, sizeof node.title, title) && findings != nullptr) {
-      findings->Report(FindingKind::kTitleCut, title);
+      findings->Report({.kind = FindingKind::kTitleCut, .text = title});
     }
     if (findings != nullptr) ReportTextAfterTitle(*findings, title);
   } else {
@@ -137,7 +139,7 @@ void ParseNode(DocumentLoader& loader, const char* line) {
 
 void ParseEndnode(DocumentLoader& loader) {
   if (FindingSink* findings = loader.findings; findings != nullptr) {
-    if (!findings->nodeOpen) findings->Report(FindingKind::kEndnodeWithoutNode, {});
+    if (!findings->nodeOpen) findings->Report({.kind = FindingKind::kEndnodeWithoutNode});
     findings->nodeOpen = false;
   }
   LineWriter::MarkEnd(*loader.current);
@@ -154,8 +156,8 @@ void ReportDirectiveLookalike(FindingSink& findings, const char* line) {
     if (BeginsIgnoringCase(start, keyword)) {
       const char* end = start;
       while (*end != '\0' && !IsWhite(*end)) ++end;
-      findings.Report(FindingKind::kDirectiveLookalike,
-                      std::string_view(start, static_cast<size_t>(end - start)));
+      findings.Report({.kind = FindingKind::kDirectiveLookalike,
+                       .text = std::string_view(start, static_cast<size_t>(end - start))});
       return;
     }
   }
@@ -168,11 +170,12 @@ void ParseLineWithAt(DocumentLoader& loader, char* line, size_t length, const ch
   if (line[0] == '@') {
     if (Begins(line, kRemark)) return;
     if (Begins(line, kIndex)) {
-      ReadDirectiveName(loader, line, kIndex, document.indexNodeName, FindingKind::kIndexNameCut);
+      ReadDirectiveName(loader, line, kIndex, document.indexNodeName, Directive::kIndex,
+                        FindingKind::kIndexNameCut);
       return;
     }
     if (Begins(line, kToc)) {
-      ReadDirectiveName(loader, line, kToc, document.contentsNodeName,
+      ReadDirectiveName(loader, line, kToc, document.contentsNodeName, Directive::kContents,
                         FindingKind::kContentsNameCut);
       return;
     }
@@ -202,7 +205,8 @@ void ParseEndOfFile(const DocumentLoader& loader) {
   const Document& document = loader.document;
   FindingSink* findings = loader.findings;
   if (findings != nullptr && findings->nodeOpen && document.nodeCount > 0) {
-    findings->Report(FindingKind::kNodeNotClosed, document.nodes[document.nodeCount - 1].name);
+    findings->Report(
+        {.kind = FindingKind::kNodeNotClosed, .text = document.nodes[document.nodeCount - 1].name});
   }
 }
 

@@ -15,7 +15,6 @@
 #include "document/memory.h"
 #include "document/store.h"
 #include "document/text_reader.h"
-#include "document/utf8.h"
 #include "document/utf8_conversion.h"
 
 namespace drusel {
@@ -46,17 +45,11 @@ void CreateTablesAndHistory(DocumentLoader& loader) {
 // Tells the findings what the conversion of a UTF-8 document did to a piece's characters.
 void ReportConversions(FindingSink& findings, std::span<const Utf8Event> events) {
   for (const Utf8Event& event : events) {
-    char bytes[4];
-    size_t length = 1;
-    FindingKind kind = FindingKind::kInvalidUtf8;
-    if (event.kind == Utf8Event::Kind::kInvalidByte) {
-      bytes[0] = static_cast<char>(event.codePoint);
-    } else {
-      length = EncodeUtf8(event.codePoint, bytes);
-      kind = event.kind == Utf8Event::Kind::kStandIn ? FindingKind::kCharacterStandIn
-                                                     : FindingKind::kCharacterUnknown;
-    }
-    findings.Report(kind, std::string_view(bytes, length));
+    const FindingKind kind = event.kind == Utf8Event::Kind::kInvalidByte ? FindingKind::kInvalidUtf8
+                             : event.kind == Utf8Event::Kind::kStandIn
+                                 ? FindingKind::kCharacterStandIn
+                                 : FindingKind::kCharacterUnknown;
+    findings.Report({.kind = kind, .character = event.codePoint});
   }
 }
 
@@ -92,9 +85,11 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, DocumentLoader& 
     // put one behind the piece.
     size_t textLength = reader.MayHoldNul() ? std::strlen(piece) : length;
     if (findings != nullptr) {
-      if (textLength < length) findings->Report(FindingKind::kNulByte, {});
+      if (textLength < length) findings->Report({.kind = FindingKind::kNulByte});
       // Once for each file line that is read as several pieces.
-      if (reader.Continues() && !splitReported) findings->Report(FindingKind::kLineSplit, {});
+      if (reader.Continues() && !splitReported) {
+        findings->Report({.kind = FindingKind::kLineSplit});
+      }
       splitReported = reader.Continues();
     }
     const char* firstAt = reader.FirstAt();
@@ -111,8 +106,9 @@ void ReadPieces(TextReader& reader, const Failure& openFailure, DocumentLoader& 
   if (findings != nullptr) {
     if (std::optional<TextReader::EndByte> end = reader.EndByteFound()) {
       findings->sourceLine = end->line;
-      const std::string count = (end->restOfLine ? "+" : "") + std::to_string(end->linesAfter);
-      findings->Report(FindingKind::kEndOfFileByte, count);
+      findings->Report({.kind = FindingKind::kEndOfFileByte,
+                        .count = end->linesAfter,
+                        .restOfLine = end->restOfLine});
     }
   }
   ParseEndOfFile(loader);

@@ -1,7 +1,6 @@
 #include "document/markup.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -123,8 +122,9 @@ void ReportWordsAfterTarget(FindingSink& findings, std::string_view target, cons
   const char* to = brace;
   while (to > from && IsWhite(to[-1])) --to;
   if (to == from) return;
-  findings.Report(FindingKind::kWordsAfterTarget,
-                  std::string_view(target.data(), static_cast<size_t>(to - target.data())));
+  findings.Report(
+      {.kind = FindingKind::kWordsAfterTarget,
+       .text = std::string_view(target.data(), static_cast<size_t>(to - target.data()))});
 }
 
 // Text between a link's closing quote and its "link ": the shown text ends at that quote and
@@ -137,8 +137,8 @@ void ReportTextBeforeKeyword(FindingSink& findings, const char* shown, const cha
   const char* text = closingQuote + 1;
   while (text < end && IsWhite(*text)) ++text;
   if (text == end) return;
-  findings.Report(FindingKind::kTextBeforeLinkKeyword,
-                  std::string_view(shown, static_cast<size_t>(end - shown)));
+  findings.Report({.kind = FindingKind::kTextBeforeLinkKeyword,
+                   .text = std::string_view(shown, static_cast<size_t>(end - shown))});
 }
 
 // A link, with p on its "@". Every scan stops at the end of the line: without a closing
@@ -160,15 +160,18 @@ const char* ParseLink(DocumentLoader& loader, LineWorkspace& workspace, const ch
   std::string_view target;
   const char* after = end;
   if (closingQuote == nullptr) {
-    if (findings != nullptr) findings->Report(FindingKind::kMarkupNotClosed, "\"");
+    if (findings != nullptr)
+      findings->Report({.kind = FindingKind::kMarkupNotClosed, .missing = Missing::kQuote});
   } else if (const char* keyword = FindLinkKeyword(closingQuote + 1, end); keyword == nullptr) {
-    if (findings != nullptr) findings->Report(FindingKind::kMarkupNotClosed, kLinkKeyword);
+    if (findings != nullptr)
+      findings->Report({.kind = FindingKind::kMarkupNotClosed, .missing = Missing::kLinkKeyword});
   } else {
     const char* q = keyword + kLinkKeyword.size();
     if (findings != nullptr) {
       if (FindChar(closingQuote + 1, keyword, '}') != nullptr) {
-        findings->Report(FindingKind::kLinkWithoutKeyword,
-                         std::string_view(shown, static_cast<size_t>(closingQuote - shown)));
+        findings->Report(
+            {.kind = FindingKind::kLinkWithoutKeyword,
+             .text = std::string_view(shown, static_cast<size_t>(closingQuote - shown))});
       } else {
         ReportTextBeforeKeyword(*findings, shown, closingQuote, keyword);
       }
@@ -183,7 +186,7 @@ const char* ParseLink(DocumentLoader& loader, LineWorkspace& workspace, const ch
       after = brace + 1;
       if (findings != nullptr && !cutAtBrace) ReportWordsAfterTarget(*findings, target, brace);
     } else if (findings != nullptr) {
-      findings->Report(FindingKind::kMarkupNotClosed, "}");
+      findings->Report({.kind = FindingKind::kMarkupNotClosed, .missing = Missing::kBrace});
     }
   }
 
@@ -194,12 +197,12 @@ const char* ParseLink(DocumentLoader& loader, LineWorkspace& workspace, const ch
   link.lineNumber = loader.current->Number();
   link.nodeIndex = static_cast<int16_t>(document.nodeCount - 1);
   if (CopyToField(link.target, sizeof link.target, target) && findings != nullptr) {
-    findings->Report(FindingKind::kTargetCut, target);
+    findings->Report({.kind = FindingKind::kTargetCut, .text = target});
   }
   link.line = loader.current;
   ++document.linkCount;
   if (findings != nullptr && !findings->nodeOpen) {
-    findings->Report(FindingKind::kLinkOutsideNode, link.target);
+    findings->Report({.kind = FindingKind::kLinkOutsideNode, .text = link.target});
   }
   return after;
 }
@@ -225,10 +228,11 @@ const char* ParseColourSwitch(const DocumentLoader& loader, uint8_t& attribute, 
     attribute = selected;
   } else if (loader.findings != nullptr && letter != '\0') {
     if (letter == '}' || (end - p > 3 && p[3] == '}')) {
-      loader.findings->Report(FindingKind::kUnknownColourSwitch, std::string_view(&letter, 1));
+      loader.findings->Report(
+          {.kind = FindingKind::kUnknownColourSwitch, .text = std::string_view(&letter, 1)});
     } else {
       notMarkup = true;
-      loader.findings->Report(FindingKind::kNotMarkup, MarkupText(p, end));
+      loader.findings->Report({.kind = FindingKind::kNotMarkup, .text = MarkupText(p, end)});
     }
   }
   // Mostly the switch is a single letter.
@@ -236,15 +240,9 @@ const char* ParseColourSwitch(const DocumentLoader& loader, uint8_t& attribute, 
   const char* brace = FindNear(p + 2, end, '}');
   if (brace != nullptr) return brace + 1;
   if (loader.findings != nullptr && !notMarkup) {
-    loader.findings->Report(FindingKind::kMarkupNotClosed, "}");
+    loader.findings->Report({.kind = FindingKind::kMarkupNotClosed, .missing = Missing::kBrace});
   }
   return end;
-}
-
-void ReportCount(FindingSink& findings, FindingKind kind, int count) {
-  char digits[16];
-  auto result = std::to_chars(digits, digits + sizeof digits, count);
-  findings.Report(kind, std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
 }
 
 // The blanks at the end of the characters from..to.
@@ -260,14 +258,14 @@ int TrailingBlanks(const char* from, const char* to) {
 void ReportWidth(FindingSink& findings, const char* text, int length, int column,
                  int trailingBlanks) {
   if (column - trailingBlanks > kTextLineLimit) {
-    ReportCount(findings, FindingKind::kTextCut, column - trailingBlanks);
+    findings.Report({.kind = FindingKind::kTextCut, .count = column - trailingBlanks});
   }
   // Blanks past the last column look the same as the row's fill, so only a character that is
   // not a blank makes the line too wide (every line ends with the blank that stands for its
   // line end).
   int shown = length;
   while (shown > kRowColumns && text[shown - 1] == ' ') --shown;
-  if (shown > kRowColumns) ReportCount(findings, FindingKind::kLineTooWide, shown);
+  if (shown > kRowColumns) findings.Report({.kind = FindingKind::kLineTooWide, .count = shown});
 }
 
 }  // namespace
@@ -287,7 +285,8 @@ void ParseTextLine(DocumentLoader& loader, const char* line) {
 void ParseTextLineWithoutMarkup(DocumentLoader& loader, const char* line, size_t lineLength) {
   FindingSink* findings = loader.findings;
   if (findings != nullptr && !findings->nodeOpen) {
-    findings->Report(FindingKind::kTextOutsideNode, std::string_view(line, lineLength));
+    findings->Report(
+        {.kind = FindingKind::kTextOutsideNode, .text = std::string_view(line, lineLength)});
   }
   int column = static_cast<int>(lineLength);
   int length = column < kTextLineLimit ? column : kTextLineLimit;
@@ -314,7 +313,8 @@ void ParseTextLineWithMarkup(DocumentLoader& loader, char* line, size_t lineLeng
   const char* at = firstAt;
   FindingSink* findings = loader.findings;
   if (findings != nullptr && !findings->nodeOpen) {
-    findings->Report(FindingKind::kTextOutsideNode, std::string_view(line, lineLength));
+    findings->Report(
+        {.kind = FindingKind::kTextOutsideNode, .text = std::string_view(line, lineLength)});
   }
 
   // The colour is kept in a local while the line is scanned: the stores into the text
@@ -336,7 +336,7 @@ void ParseTextLineWithMarkup(DocumentLoader& loader, char* line, size_t lineLeng
       // leaves nothing to store.
       if (p < end) {
         if (findings != nullptr && p[0] == '@' && p[1] == '{') {
-          findings->Report(FindingKind::kMarkupAfterMarkup, MarkupText(p, end));
+          findings->Report({.kind = FindingKind::kMarkupAfterMarkup, .text = MarkupText(p, end)});
         }
         workspace.Store(*p++, attribute);
       }

@@ -47,7 +47,7 @@ void MakeRoom(DocumentLoader& loader, Entry*& table, int16_t count, int16_t& cap
     grown = GrowTable(Memory(document), table, capacity, grownCapacity);
     document.memoryHeld -= grown != nullptr ? oldSize : grownSize;
   } else if (loader.findings != nullptr) {
-    loader.findings->Report(fullKind, {});
+    loader.findings->Report({.kind = fullKind});
   }
   if (grown == nullptr) throw Failure{failure};
   table = grown;

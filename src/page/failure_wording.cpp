@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "document/utf8.h"
+#include "page/code_page.h"
 #include "page/failure_texts.h"
 #include "page/printable_text.h"
 
@@ -41,6 +42,10 @@ std::string FailureNote(const Failure& failure) {
     case FailureKind::kLinkTableFull:
       return name + ": " + FailureTextOf(failure.kind).message;
     case FailureKind::kNodeMissing:
+      if (!failure.suggestion.empty()) {
+        return NoNodeNamed(failure.name, failure.reason) + " (did you mean " +
+               PrintableText(failure.suggestion, CharsetFromLocale()) + "?)";
+      }
       return NoNodeNamed(failure.name, failure.reason);
     case FailureKind::kTerminalSettings:
       return WithReason("cannot use the terminal", failure.reason);

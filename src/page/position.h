@@ -18,12 +18,18 @@ struct ViewState {
 using HistoryEntry = ViewState;
 
 inline constexpr int kHistorySize = kHistoryTableEntries;
+// With the reader's keys the history keeps this many places, in a table of the session's.
+inline constexpr int kReaderHistorySize = 1000;
 static_assert(sizeof(HistoryEntry) == kHistoryEntryBytes,
               "the history lives in the table the document's load takes for it");
 
 struct History {
   HistoryEntry* entries = nullptr;  // the document's history table, taken when it loads
   int16_t historyDepth = 0;
+  int16_t capacity = kHistorySize;  // the entries the table holds
+  // Whether the table is the session's own (the reader's longer history) rather than the
+  // document's, so that a reload keeps it.
+  bool ownTable = false;
 };
 
 // An empty history over the table the document took when it loaded.

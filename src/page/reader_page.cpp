@@ -39,13 +39,17 @@ void DrawPositionText(TextScreen& screen, int32_t first, int32_t last, int32_t t
   PutStringPadded(screen, text.c_str(), attr::kText, static_cast<uint16_t>(column), row, 0);
 }
 
-void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
-                  int columns, std::string_view hint) {
-  const int textRows = TextRowsOf(topRow, bottomRow);
+ShownRows RowsShown(const ViewState& view, int textRows) {
   const int32_t length = view.lastLine->Number() - view.firstLine->Number();
   const int32_t first = view.topLine->Number() - view.firstLine->Number() + 1;
   const int32_t last = std::min<int32_t>(first + std::max(textRows, 1) - 1, length);
-  DrawPositionText(screen, first, last, length, topRow, columns, hint);
+  return {first, last, length};
+}
+
+void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
+                  int columns, std::string_view hint) {
+  const ShownRows rows = RowsShown(view, TextRowsOf(topRow, bottomRow));
+  DrawPositionText(screen, rows.first, rows.last, rows.total, topRow, columns, hint);
 }
 
 int LinksOnPage(const Document& document, const ViewState& view, uint8_t topRow, uint8_t bottomRow,

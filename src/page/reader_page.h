@@ -31,6 +31,14 @@ struct CellPosition {
 // The row under the title: the hint at its left ("h: keys"), and at its right end "12-33
 // of 71", the node's lines on the page (counted from 1) and the number of the node's lines.
 // On a terminal narrower than the grid the position ends inside the terminal's columns.
+// The rows a page shows of its node: "first-last of total" as the position row says it.
+struct ShownRows {
+  int32_t first = 0;
+  int32_t last = 0;
+  int32_t total = 0;
+};
+ShownRows RowsShown(const ViewState& view, int textRows);
+
 void DrawPosition(TextScreen& screen, const ViewState& view, uint8_t topRow, uint8_t bottomRow,
                   int columns, std::string_view hint = {});
 

@@ -132,7 +132,8 @@ std::optional<PlaceRecord> ParseRecord(std::string_view line) {
   const auto forwards = ParseNumber<size_t>(fields[5], 0, kHistorySize);
   if (!path || path->empty() || path->front() != '/' || path->size() > kPathLimit || !size ||
       !seconds || !nanoseconds || !backs || !forwards ||
-      fields.size() != kFixed + *backs + *forwards) {
+      fields.size() < kFixed + *backs + *forwards ||
+      fields.size() > kFixed + *backs + *forwards + Marks::kLetters) {
     return std::nullopt;
   }
   record.document = {std::move(*path), *size, *seconds, *nanoseconds};
@@ -143,6 +144,14 @@ std::optional<PlaceRecord> ParseRecord(std::string_view line) {
     std::optional<KeptView> view = ParseView(fields[kFixed + i]);
     if (!view) return std::nullopt;
     (i < *backs ? record.place.back : record.place.forward).push_back(std::move(*view));
+  }
+  // The reader's marks after the views, each "LETTER=VIEW".
+  for (size_t i = kFixed + *backs + *forwards; i < fields.size(); ++i) {
+    const std::string_view field = fields[i];
+    if (field.size() < 3 || field[1] != '=' || Marks::IndexOf(field[0]) < 0) return std::nullopt;
+    std::optional<KeptView> view = ParseView(field.substr(2));
+    if (!view) return std::nullopt;
+    record.place.marks.push_back({field[0], std::move(*view)});
   }
   return record;
 }
@@ -338,6 +347,9 @@ std::string FormatPlaces(const std::vector<PlaceRecord>& records) {
             " " + FormatView(place.current);
     for (const KeptView& view : place.back) text += " " + FormatView(view);
     for (const KeptView& view : place.forward) text += " " + FormatView(view);
+    for (const KeptMark& mark : place.marks) {
+      text += std::string(" ") + mark.letter + "=" + FormatView(mark.view);
+    }
     text += '\n';
   }
   return text;

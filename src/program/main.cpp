@@ -13,6 +13,7 @@
 #include "author/html_export.h"
 #include "author/mode_output.h"
 #include "author/node_list.h"
+#include "browser/editor_command.h"
 #include "page/exit_status.h"
 #include "page/failure_texts.h"
 #include "page/failure_wording.h"
@@ -145,7 +146,9 @@ int main(int argc, char** argv) {
       PrintFailure(*parsed.unknown, stderr);
       return ExitStatusOf(*parsed.unknown);
     }
-    return RunBrowserOnTerminal(argc, argv, parsed.options, nodeForm);
+    ReaderOptions options = parsed.options;
+    options.editor = ChooseEditor(std::getenv("VISUAL"), std::getenv("EDITOR"));
+    return RunBrowserOnTerminal(argc, argv, options, nodeForm);
   } catch (...) {
     return ReportAbortedRun(std::current_exception(), stderr);
   }

@@ -5,8 +5,10 @@
 
 #include "author/mode_output.h"
 #include "browser/key_help_rows.h"
+#include "page/exit_status.h"
 #include "page/failure_texts.h"
 #include "page/failure_wording.h"
+#include "page/printable_text.h"
 
 namespace drusel {
 

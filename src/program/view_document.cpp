@@ -5,6 +5,7 @@
 #include "browser/browse_session.h"
 #include "browser/file_watch.h"
 #include "browser/kept_place.h"
+#include "browser/name_completion.h"
 #include "page/navigation.h"
 #include "page/position.h"
 #include "program/screen_load.h"
@@ -31,8 +32,12 @@ MaybeFailure ViewDocument(Console& console, Window& window, const char* document
   BrowseSession session(document, view, history, window, console, options,
                         DocumentFile{&document, documentName, startNodeName, watch.get()});
   const KeptPlace* kept = places != nullptr ? places->Found() : nullptr;
-  if (kept == nullptr || !RestorePlace(document, *kept, view, history, session.Forward())) {
-    if (MaybeFailure missing = GoToNamedNode(document, view, startNodeName)) {
+  if (kept == nullptr ||
+      !RestorePlace(document, *kept, view, history, session.Forward(), &session.MarksOf())) {
+    // With the reader's keys the start node is found as g finds a node.
+    MaybeFailure missing = options.keys ? OpenNodeAsGoToFinds(document, view, startNodeName)
+                                        : GoToNamedNode(document, view, startNodeName);
+    if (missing) {
       missing->name = documentName;
       return missing;
     }
@@ -44,10 +49,12 @@ MaybeFailure ViewDocument(Console& console, Window& window, const char* document
   try {
     session.Run();
   } catch (const ConsoleClosed&) {
-    if (places != nullptr) places->Ended(CapturePlace(document, view, history, session.Forward()));
+    if (places != nullptr)
+      places->Ended(CapturePlace(document, view, history, session.Forward(), &session.MarksOf()));
     throw;
   }
-  if (places != nullptr) places->Ended(CapturePlace(document, view, history, session.Forward()));
+  if (places != nullptr)
+    places->Ended(CapturePlace(document, view, history, session.Forward(), &session.MarksOf()));
   return std::nullopt;
 }
 

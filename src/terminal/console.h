@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "document/failure.h"
 #include "page/text_screen.h"
+#include "terminal/child_program.h"
 #include "terminal/key_codes.h"
 
 namespace drusel {
@@ -104,6 +107,15 @@ class Console {
   // Shows what the grid holds now; called while loading, so it may skip frames that come
   // too close together.
   virtual void Present() {}
+  // Whether an input (a key, a mouse report, a signal) waits to be read, looked at without
+  // waiting: a long search stops for it.
+  virtual bool InputWaiting() { return false; }
+  // Gives the terminal to another program (argv[0] looked up on PATH, nothing of argv read by
+  // a shell) until it ends, then takes it back; the next frame draws the whole page again. A
+  // console without a terminal to give starts nothing.
+  virtual ProgramRun RunProgram(const std::vector<std::string>& /*argv*/) {
+    return {false, 0, "there is no terminal to give it"};
+  }
 
  protected:
   TextScreen screen_;

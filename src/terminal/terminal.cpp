@@ -307,6 +307,13 @@ bool TerminalConsole::WriteAll(std::string_view bytes) {
   return true;
 }
 
+bool TerminalConsole::InputWaiting() {
+  if (decoder_.HasKey()) return true;
+  pollfd fds[2] = {{inputFd_, POLLIN, 0},
+                   {signals_ != nullptr ? signals_->WakeFd() : -1, POLLIN, 0}};
+  return poll(fds, 2, 0) > 0;
+}
+
 bool TerminalConsole::WaitForInput(const Wake& wake) {
   // The nearer of the decoder's deadline and the wake's moment ends the wait.
   std::optional<Clock::time_point> until = decoder_.Deadline();
@@ -367,6 +374,19 @@ void TerminalConsole::HandleSignals() {
 }
 
 void TerminalConsole::Suspend() {
+  GiveBack();
+  signals_->StopProcess();
+}
+
+ProgramRun TerminalConsole::RunProgram(const std::vector<std::string>& argv) {
+  if (closed_) return {false, 0, "the terminal is closed"};
+  GiveBack();
+  ProgramRun run = RunChildProgram(argv);
+  TakeAgain();
+  return run;
+}
+
+void TerminalConsole::GiveBack() {
   std::string bytes;
   if (mode_ == ScreenMode::kBand && output_.Taken()) {
     // The shell's job messages come below the band, not inside it.
@@ -376,7 +396,6 @@ void TerminalConsole::Suspend() {
   UpdateCrashRestore();
   if (!WriteAll(bytes)) TerminalGone();
   tcsetattr(inputFd_, TCSADRAIN, &saved_);
-  signals_->StopProcess();
 }
 
 void TerminalConsole::TakeAgain() {

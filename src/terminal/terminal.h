@@ -78,6 +78,10 @@ class TerminalConsole final : public Console {
   // Shows the frame unless one was shown less than kPresentInterval ago; acts on signals as
   // ReadKey() does.
   void Present() override;
+  bool InputWaiting() override;
+  // Gives the terminal back as a suspend does (the user's screen and settings), runs the
+  // program in the foreground until it ends, and takes the terminal again.
+  ProgramRun RunProgram(const std::vector<std::string>& argv) override;
 
   // For a program that still has work once the terminal is given back (the place to keep):
   // from the moment a signal or a terminal that went away ends the run, every further ending
@@ -101,6 +105,8 @@ class TerminalConsole final : public Console {
   bool WaitForInput(const Wake& wake);
   void HandleSignals();
   void Suspend();
+  // The first half of a suspend: the terminal as the user had it, the process still running.
+  void GiveBack();
   void TakeAgain();
   void FollowTerminalSize();
   void QueueRestore(std::string_view restore);

@@ -55,6 +55,39 @@ TEST(KeptPlace, ComesBackWholeWithBothHistories) {
   EXPECT_EQ(ahead.Entries()[0].topLine->Number(), s.Line(2)->Number());
 }
 
+// The reader's marks come back with the place; one whose node is gone goes, and the
+// history keeps only its newest places in the file.
+TEST(KeptPlace, MarksComeBackAndTheLongHistoryIsCutToItsNewest) {
+  Session s(kDocument);
+  ForwardHistory forward;
+  Marks marks;
+  marks.places[static_cast<size_t>(Marks::IndexOf('a'))] = At(s.document(), "A", 0);
+  marks.places[static_cast<size_t>(Marks::IndexOf('Z'))] = At(s.document(), "Main", 2);
+  s.view = At(s.document(), "Main", 0);
+  std::vector<ViewState> table(kReaderHistorySize);
+  History longer{table.data(), 0, kReaderHistorySize, true};
+  for (int i = 0; i < kHistorySize + 5; ++i) PushHistory(longer, At(s.document(), "Main", i % 3));
+  PushHistory(longer, At(s.document(), "B", 0));
+  const KeptPlace place = CapturePlace(s.document(), s.view, longer, forward, &marks);
+  ASSERT_EQ(place.back.size(), static_cast<size_t>(kHistorySize));
+  EXPECT_EQ(place.back.back().node, "B");
+  ASSERT_EQ(place.marks.size(), 2u);
+  EXPECT_EQ(place.marks[0].letter, 'a');
+  EXPECT_EQ(place.marks[1].letter, 'Z');
+  EXPECT_EQ(place.marks[1].view.topOffset, 2);
+
+  Session again("@node Main\nl1\nl2\nl3\n@endnode\n@node B\nb\n@endnode\n");
+  ForwardHistory ahead;
+  Marks back;
+  back.places[0] = again.view;  // replaced by what was kept
+  ASSERT_TRUE(RestorePlace(again.document(), place, again.view, again.history(), ahead, &back));
+  EXPECT_FALSE(back.places[static_cast<size_t>(Marks::IndexOf('a'))]);  // A is gone
+  const std::optional<ViewState>& z = back.places[static_cast<size_t>(Marks::IndexOf('Z'))];
+  ASSERT_TRUE(z);
+  EXPECT_EQ(z->nodeIndex, 0);
+  EXPECT_EQ(z->topLine->Number() - z->firstLine->Number(), 2);
+}
+
 TEST(KeptPlace, EveryFieldIsCheckedAgainstTheDocument) {
   Session s(kDocument);
   struct Case {

@@ -319,8 +319,15 @@ TEST(Search, TheMatchLineGoesToTheTopButNotPastTheLastPage) {
   EXPECT_EQ(s.Top(), 7);  // End's page: record 11 in the bottom row
   EXPECT_EQ(s.Row(5).substr(0, 6), "line 9");
   EXPECT_EQ(s.AttrAt(0, 5), attr::kCurrentMatch);
+  // The matches stay lit as the page scrolls, no longer as the current one; u switches them
+  // off and on.
   s.Press({kK});
+  EXPECT_EQ(s.AttrAt(0, 6), attr::kSearchMatch);
+  EXPECT_EQ(s.AttrAt(6, 6), attr::kText);
+  s.Press({key::Typed('u')});
   EXPECT_EQ(s.AttrAt(0, 6), attr::kText);
+  s.Press({key::Typed('u')});
+  EXPECT_EQ(s.AttrAt(0, 6), attr::kSearchMatch);
 }
 
 TEST(Search, PromptEditsCancelsAndRepeats) {
@@ -637,11 +644,12 @@ TEST(ReaderMessages, KeysThatCannotActSayWhy) {
       {{kLeft}, "Nothing to go back to"},
       {{kBackspace}, "Nothing to go back to"},
       {{kAltRight}, "Nothing to go forward to"},
-      {{kEnd, kSpace}, "End of the node (Left goes back)"},
-      {{kEnd, kPgDn}, "End of the node (Left goes back)"},
+      // Space and PgDn go on through the document, and stop only at its ends.
+      {{key::Typed(']'), key::Typed(']'), kSpace}, "End of the document (Left goes back)"},
+      {{key::Typed(']'), key::Typed(']'), kPgDn}, "End of the document (Left goes back)"},
       {{kEnd, kJ}, "End of the node (Left goes back)"},
-      {{kB}, "Top of the node"},
-      {{kPgUp}, "Top of the node"},
+      {{kB}, "Top of the document"},
+      {{kPgUp}, "Top of the document"},
       {{kK}, "Top of the node"},
   };
   for (const Case& c : cases) {

@@ -90,6 +90,25 @@ struct Loaded {
   ForwardHistory forward;
 };
 
+// The reader's marks are carried over as the place is: by the node's name and the top line's
+// number; a mark whose node is gone goes.
+TEST(Reload, CarriesTheMarksOverAndDropsThoseOfNodesThatWent) {
+  Loaded loaded(DocumentText({{"Main", 3}, {"One", 30}, {"Two", 4}}));
+  loaded.view = loaded.Place("Main", 0, -1);
+  Marks marks;
+  marks.places[0] = loaded.Place("One", 12, -1);
+  marks.places[1] = loaded.Place("Two", 1, -1);
+  Rewrite(loaded.file.Path(), DocumentText({{"Main", 3}, {"Zero", 9}, {"One", 30}}));
+  const MaybeFailure failed =
+      ReloadDocument(loaded.file.Path(), "Main", loaded.document,
+                     ReadingPlace{loaded.view, loaded.history, loaded.forward, &marks}, 10);
+  ASSERT_FALSE(failed);
+  ASSERT_TRUE(marks.places[0]);
+  EXPECT_STREQ(loaded.document.nodes[marks.places[0]->nodeIndex].name, "One");
+  EXPECT_EQ(marks.places[0]->topLine->Number() - marks.places[0]->firstLine->Number(), 12);
+  EXPECT_FALSE(marks.places[1]);
+}
+
 // The selected link as "TARGET@LINE" (its line counted from the node's first), "first" when
 // it is the first link from the top line that is not one of the node's, or the page default.
 std::string Selection(const Document& document, const ViewState& view) {
@@ -561,6 +580,40 @@ TEST(ReloadSession, WithoutTheWatchOrTheReadersKeysNothingAsksForAWake) {
   session.Press({key::Typed('r'), key::kDown});
   EXPECT_EQ(session.Console().wakesAsked, 0);
   EXPECT_EQ(session.Row(3).find("Changed text"), std::string::npos);
+}
+
+// v gives the terminal to the editor on the document at the top line's file line, then loads
+// the document again; an editor that cannot be started is a message, never an end.
+TEST(ReloadSession, VEditsTheDocumentAtTheTopLineAndReloadsIt) {
+  WatchedSession session(DocumentText({{"Main", 40}}), {.keys = true, .editor = "my editor -x"});
+  FakeConsole& console = session.Console();
+  console.onProgram = [&](const std::vector<std::string>&) {
+    Rewrite(session.Path(), "@node Main\nEdited text\n@endnode\n");
+  };
+  // The top line is "Main line 3", the file's fifth line (under "@node Main").
+  session.Press({key::Typed('j'), key::Typed('j'), key::Typed('j'), key::Typed('v')});
+  ASSERT_EQ(console.programsRun.size(), 1u);
+  EXPECT_EQ(console.programsRun[0],
+            (std::vector<std::string>{"/bin/sh", "-c", "my editor -x \"$@\"", "drusel", "+5",
+                                      session.Path()}));
+  EXPECT_NE(session.Row(3).find("Edited text"), std::string::npos) << session.Row(3);
+  EXPECT_EQ(session.Row(24).substr(0, 9), "Reloaded ");
+
+  console.onProgram = nullptr;
+  console.programResult = {false, 0, "No such file or directory"};
+  session.Press({key::Typed('v')});
+  EXPECT_TRUE(session.Row(24).starts_with("No editor started: No such file or directory  "))
+      << session.Row(24);
+  console.programResult = {true, 127, {}};
+  session.Press({key::Typed('v')});
+  EXPECT_TRUE(session.Row(24).starts_with("No editor started: \"my editor -x\" cannot be run  "))
+      << session.Row(24);
+  EXPECT_NE(session.Row(3).find("Edited text"), std::string::npos) << session.Row(3);
+
+  // Without the reader's keys v is any other key.
+  WatchedSession plain(DocumentText({{"Main", 5}}), {});
+  plain.Press({key::Typed('v')});
+  EXPECT_TRUE(plain.Console().programsRun.empty());
 }
 
 }  // namespace

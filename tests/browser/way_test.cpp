@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/browse_session.h"
@@ -71,8 +72,9 @@ constexpr int kRows = 10;
 
 class WaySession : public Session {
  public:
-  explicit WaySession(const char* start = "Main", ReaderOptions options = {true, true})
-      : Session(kDocument, kRows, start),
+  explicit WaySession(const char* start = "Main", ReaderOptions options = {true, true},
+                      std::string_view text = kDocument)
+      : Session(text, kRows, start),
         session_(document(), view, history(), window(), console(), options) {}
 
   void Press(const std::vector<uint16_t>& keys) {
@@ -140,6 +142,7 @@ TEST(WayCommands, MoveAsTheirKeysSay) {
        nullptr},
       {"] twice, then Left comes back one", "Main", {kNext, kNext, kLeft}, "One", 1, nullptr},
       {"[ goes to the node before", "Three", {kPrevious}, "Two", 1, nullptr},
+      {"[ from the second node reaches the first", "One", {kPrevious}, "Main", 1, nullptr},
       {"[ on the first node", "Main", {kPrevious}, "Main", 0, "First node"},
       {"] on the last node", "Idx", {kNext}, "Idx", 0, "Last node"},
       {"] reaches a node that nothing links to", "Four", {kNext, kNext}, "Hidden", 2, nullptr},
@@ -186,6 +189,79 @@ TEST(WayCommands, NextNodeShowsTheNodeFromItsTopAndLeftComesBackToTheLine) {
   s.Press({kLeft});
   EXPECT_EQ(s.Node(), "Main");
   EXPECT_EQ(s.Top() - s.view.firstLine->Number(), 2);
+}
+
+// A search from a node's top begins in its title: a match there comes before the text's.
+TEST(WaySearch, FromANodesTopTheTitleIsSearchedFirst) {
+  WaySession s("One");
+  s.Show({kSearch, key::Typed('n'), key::Typed('o'), key::Typed('d'), key::Typed('e'), kEnter});
+  EXPECT_EQ(s.Node(), "One");  // "Node one", not Three's title after it
+  EXPECT_EQ(s.Row(1).find("Node one"), 36u);
+  EXPECT_EQ(s.AttrAt(36, 1), attr::kCurrentMatch);
+  EXPECT_EQ(s.AttrAt(39, 1), attr::kCurrentMatch);
+  EXPECT_NE(s.AttrAt(40, 1), attr::kCurrentMatch);
+}
+
+// g ignores case by the PC's letters, as the search does: a typed ü (code page 437, as the
+// terminal delivers it) finds the node named with an Ü, in the lookup, Tab's completion and the
+// guess at a misspelt name; the guess counts no difference of case.
+TEST(WayGoTo, NamesIgnoreThePcsLetterCase) {
+  constexpr char kNames[] =
+      "@node Main\n@endnode\n@node \x9A"
+      "ber \"About\"\n@endnode\n@node Three\n@endnode\n";
+  constexpr uint16_t kGoTo = key::Typed('g');
+  const uint16_t u = key::CodePageCharacter(0x81);  // ü
+  const struct Case {
+    std::vector<uint16_t> typed;
+    const char* node;
+    const char* said;  // the bottom row's message, or null
+  } cases[] = {
+      {{u, key::Typed('b'), key::Typed('e'), key::Typed('r'), key::kEnter},
+       "\x9A"
+       "ber",
+       nullptr},
+      {{u, key::Typed('B'), key::kTab, key::kEnter},
+       "\x9A"
+       "ber",
+       nullptr},
+      {{u, key::Typed('b'), key::Typed('r'), key::kEnter},
+       "Main",
+       "No node named: \x81"
+       "br (did you mean \x9A"
+       "ber?)"},
+      {{key::Typed('M'), key::Typed('A'), key::Typed('I'), key::Typed('N'), key::Typed('N'),
+        key::kEnter},
+       "Main",
+       "No node named: MAINN (did you mean Main?)"},
+      {{key::Typed('T'), key::Typed('H'), key::Typed('R'), key::Typed('E'), key::kEnter},
+       "Main",
+       "No node named: THRE (did you mean Three?)"},
+  };
+  for (const Case& c : cases) {
+    WaySession s("Main", {true, true}, kNames);
+    std::vector<uint16_t> keys = {kGoTo};
+    keys.insert(keys.end(), c.typed.begin(), c.typed.end());
+    s.Show(keys);
+    EXPECT_EQ(s.Node(), c.node);
+    if (c.said != nullptr) {
+      EXPECT_EQ(s.Row(kRows - 1).substr(0, std::string(c.said).size()), c.said);
+    }
+  }
+}
+
+// With no link selected (none on the page), Tab takes the node's first link and Shift-Tab
+// its last.
+TEST(WayLinks, WithNoLinkSelectedShiftTabTakesTheNodesLastLink) {
+  constexpr char kLong[] =
+      "@node Main\n@{\"first\" link Main}\n1\n2\n3\n4\n5\n6\n7\n"
+      "@{\"second\" link Main}\n@{\"last\" link Main}\n@endnode\n";
+  for (const auto& [key, selected] : {std::pair{key::kShiftTab, 2}, std::pair{key::kTab, 0}}) {
+    WaySession s("Main", {true, true}, kLong);
+    s.Show({kJ});  // lines 1 to 7 only: no link on the page
+    ASSERT_EQ(s.view.selectedLink, s.document().linkCount);
+    s.Show({key});
+    EXPECT_EQ(s.view.selectedLink, selected) << key;
+  }
 }
 
 TEST(LinkNumbers, StandOverTheBlankBeforeEachLinkOrItsFirstCharacterAndNeverMoveTheText) {
@@ -271,6 +347,53 @@ TEST(ListPages, LinkedFromListsTheNodesWithALinkHereOnceEachInOrder) {
   s.Show({kLeft});
   EXPECT_EQ(s.Row(1).find("Node one"), 36u);
   EXPECT_EQ(s.history().historyDepth, 0);
+}
+
+// L lists the nodes whose page shows a link here, by the rule the web pages' "Linked from"
+// shares: each once, in document order, the node itself left out, a broken link leading
+// nowhere (not to the first node), a node left open counted for the links of the lines it runs
+// on into, a link outside every node on no node's page.
+constexpr char kLinking[] =
+    "@node Main\n"
+    "@{\"self\" link Main} @{\"to B\" link B} @{\"again\" link B}\n"
+    "@endnode\n"
+    "@node B\n"
+    "@{\"broken\" link Nowhere} @{\"self\" link B} @{\"main\" link Main}\n"
+    "@endnode\n"
+    "@node Broken\n"
+    "@{\"broken\" link Gone}\n"
+    "@endnode\n"
+    "outside every node: @{\"never shown\" link B} @{\"nor this\" link Main}\n"
+    "@node Open\n"
+    "left open, so its page runs on into the next node's lines\n"
+    "@node Next\n"
+    "@{\"b\" link B} @{\"main\" link Main}\n"
+    "@endnode\n";
+
+TEST(ListPages, LinkedFromLeavesOutTheNodeItselfAndBrokenLinksAndCountsRunOnLinks) {
+  const struct Case {
+    const char* start;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"Main", {"B", "Open", "Next"}},
+      {"B", {"Main", "Open", "Next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    WaySession s(c.start, {true, true}, kLinking);
+    ASSERT_TRUE(s.opened);
+    s.Show({kLinkedFrom});
+    ASSERT_EQ(s.Row(1).find("Linked from"), 34u) << s.Row(kRows - 1);
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(s.Row(3 + static_cast<int>(i)),
+                "  " + c.entries[i] + std::string(78 - c.entries[i].size(), ' '));
+    }
+    EXPECT_EQ(s.Row(3 + static_cast<int>(c.entries.size())), std::string(80, ' '));
+  }
+  // A node whose only links are to itself and nowhere: nothing else links to Broken.
+  WaySession broken("Broken", {true, true}, kLinking);
+  broken.Show({kLinkedFrom});
+  EXPECT_EQ(broken.Row(kRows - 1).substr(0, 18), "Nothing links here");
 }
 
 // In a terminal narrower than the grid a list's position moves left to stay in sight, as a

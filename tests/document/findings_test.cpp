@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/utf8.h"
 #include "page/failure_texts.h"
 #include "program/screen_load.h"
 #include "support/fake_console.h"
@@ -83,10 +84,42 @@ const char* Name(FindingKind kind) {
   return "?";
 }
 
+// The finding's data, from the fields its kind fills: a count as its digits ("+" in front
+// when a Ctrl-Z's line goes on), what a markup lacks as the text it lacks, a directive as its
+// keyword, a character in UTF-8 and an invalid byte as itself.
+std::string Detail(const Finding& finding) {
+  switch (finding.kind) {
+    case FindingKind::kTextCut:
+    case FindingKind::kLineTooWide:
+      return std::to_string(finding.count);
+    case FindingKind::kEndOfFileByte:
+      return (finding.restOfLine ? "+" : "") + std::to_string(finding.count);
+    case FindingKind::kMarkupNotClosed:
+      return finding.missing == Missing::kQuote         ? "\""
+             : finding.missing == Missing::kLinkKeyword ? "link "
+             : finding.missing == Missing::kBrace       ? "}"
+                                                        : "?";
+    case FindingKind::kNameAgainstDirective:
+      return finding.directive == Directive::kContents ? "@toc"
+             : finding.directive == Directive::kIndex  ? "@index"
+                                                       : "?";
+    case FindingKind::kCharacterStandIn:
+    case FindingKind::kCharacterUnknown: {
+      char bytes[4];
+      return std::string(bytes, EncodeUtf8(finding.character, bytes));
+    }
+    case FindingKind::kInvalidUtf8:
+      return std::string(1, static_cast<char>(finding.character));
+    default:
+      return std::string(finding.text);
+  }
+}
+
 class Recorder final : public FindingSink {
  public:
-  void Report(FindingKind kind, std::string_view detail) override {
-    findings.push_back(std::to_string(sourceLine) + " " + Name(kind) + " " + std::string(detail));
+  void Report(const Finding& finding) override {
+    findings.push_back(std::to_string(sourceLine) + " " + Name(finding.kind) + " " +
+                       Detail(finding));
   }
   std::vector<std::string> findings;
 };
@@ -203,7 +236,7 @@ TEST(Findings, TablesPastTheirLimits) {
 // record, node and link the piece will fill next.
 TEST(Findings, PieceStartsBeforeTheDocumentChanges) {
   struct Follower final : FindingSink {
-    void Report(FindingKind, std::string_view) override {}
+    void Report(const Finding&) override {}
     void PieceStarts(int32_t line) override {
       seen.push_back(std::to_string(line) + ":" + std::to_string(document->current->Number()) +
                      "," + std::to_string(document->nodeCount) + "," +

@@ -64,6 +64,24 @@ class WayTest(unittest.TestCase):
         return [t.cells()[r][2].attr for r in rows]
 
     # --- list pages, numbers, digits -------------------------------------------------------
+    def test_go_to_finds_a_name_by_the_pcs_letter_case(self):
+        # The name is written in code page 437 (0x9A is Ü); ü is typed in UTF-8.
+        with open(self.doc, "wb") as out:
+            out.write(b'@node Main "Main page"\nx\n@endnode\n@node \x9Aber "About"\ny\n@endnode\n')
+        t = self.start("keys", env={"LANG": "C.UTF-8"})
+        t.send("g")
+        t.wait_for_text(24, "Go to node: ")
+        t.send("-l", "\u00fcber")
+        self.press(t, "Enter", lambda: title(t) == "About", what="the node named \u00dcber")
+        t.send("g")
+        t.wait_for_text(24, "Go to node: ")
+        t.send("-l", "\u00fcb")
+        t.send("Tab")
+        t.wait_for_text(24, "Go to node: \u00dcber")
+        self.press(t, "Enter", lambda: title(t) == "About", what="the completed name's node")
+        t.send("q")
+        t.assert_given_back(0)
+
     def test_all_nodes_lists_chooses_searches_and_goes(self):
         t = self.start("keys")
         self.press(t, "2", lambda: title(t) == "Node two")

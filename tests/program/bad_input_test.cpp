@@ -74,7 +74,7 @@ std::string Broken(const Document& document) {
 
 class Quiet final : public FindingSink {
  public:
-  void Report(FindingKind, std::string_view detail) override { sum += detail.size(); }
+  void Report(const Finding& finding) override { sum += finding.text.size(); }
   size_t sum = 0;
 };
 

@@ -69,6 +69,25 @@ TEST(PlacesText, EveryFieldComesBackAsWrittenWithBlanksAndOddBytesInNames) {
   EXPECT_EQ(back[1].document.path, "/second");
 }
 
+TEST(PlacesText, MarksComeBackAfterTheViewsAndBadOnesSpoilTheRecord) {
+  PlaceRecord marked = Record("/marked");
+  marked.place.back.push_back({"A", 1, 0});
+  marked.place.marks = {{'a', {"A", 4, 2}}, {'Q', {"B n", 0, 1}}};
+  const std::vector<PlaceRecord> back = ParsePlaces(FormatPlaces({marked}));
+  ASSERT_EQ(back.size(), 1u);
+  ASSERT_EQ(back[0].place.marks.size(), 2u);
+  EXPECT_EQ(back[0].place.marks[0].letter, 'a');
+  EXPECT_EQ(back[0].place.marks[0].view.topOffset, 4);
+  EXPECT_EQ(back[0].place.marks[1].letter, 'Q');
+  EXPECT_EQ(back[0].place.marks[1].view.node, "B n");
+  ASSERT_EQ(back[0].place.back.size(), 1u);
+  for (const char* bad : {" 1=Main:0:0", " a:Main:0:0", " a=", " a=Main:x:0", " aa=Main:0:0"}) {
+    const std::string text =
+        "drusel places 1\n/doc 10 20 30 0 0 Main:0:0" + std::string(bad) + "\n";
+    EXPECT_TRUE(ParsePlaces(text).empty()) << bad;
+  }
+}
+
 TEST(PlacesText, GarbageIsPassedOver) {
   const std::string heading = "drusel places 1\n";
   const std::string good = "/good 10 20 30 0 0 Main:0:0\n";
@@ -139,8 +158,9 @@ TEST_F(StateFolderTest, APlaceIsKeptWithoutALockThatCannotBeHadAndSaysSo) {
     const std::string document = "/doc" + std::to_string(++saved);
     const MaybeFailure note = SavePlace(folder_, Record(document));
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->reason, "the place was kept without its lock, " + lock.string() + " " + c.reason +
-                         ": a run that ended at the same time may have lost its place");
+    EXPECT_EQ(note->reason, "the place was kept without its lock, " + lock.string() + " " +
+                                c.reason +
+                                ": a run that ended at the same time may have lost its place");
     const std::vector<PlaceRecord> records = ReadPlaces(folder_);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records[0].document.path, document);

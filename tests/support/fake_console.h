@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -55,6 +56,14 @@ class FakeConsole final : public Console {
     }
     return ReadInput();
   }
+  // Records the programs the session asks to run (the editor), runs onProgram when it is set
+  // (a test's stand-in for what the program does), and answers programResult.
+  ProgramRun RunProgram(const std::vector<std::string>& argv) override {
+    calls.push_back("RunProgram");
+    programsRun.push_back(argv);
+    if (onProgram) onProgram(argv);
+    return programResult;
+  }
   void SetMouseReports(bool on) override {
     calls.push_back(on ? "MouseReports(on)" : "MouseReports(off)");
   }
@@ -90,6 +99,10 @@ class FakeConsole final : public Console {
   // Set to end the run, instead of answering ESC, once the keys have run out: the screen then
   // keeps what was drawn before the last wait.
   std::optional<int> closeWhenKeysRunOut;
+  // What RunProgram was asked to run, what stands in for the program, and what it answers.
+  std::vector<std::vector<std::string>> programsRun;
+  std::function<void(const std::vector<std::string>&)> onProgram;
+  ProgramRun programResult{true, 0, {}};
 
   // The ending whose exit status is status: the signal 128 below it.
   static ConsoleClosed Ending(int status) { return ConsoleClosed::BySignal(status - 128); }
