@@ -190,6 +190,14 @@ int NarrowPage::LinksOnPage(std::span<int16_t, kNumberedLinks> links) const {
   return count;
 }
 
+NarrowPage::TitlePlace NarrowPage::PlaceTitle() const {
+  const std::string_view title = TitleText(document_, view_.nodeIndex);
+  const size_t first = std::min(title.find_first_not_of(' '), title.size());
+  const size_t end = title.find_last_not_of(' ') + 1;
+  const int length = static_cast<int>(end > first ? end - first : 0);
+  return {static_cast<int>(first), length, std::max(layout_.Width() - length, 0) / 2};
+}
+
 void NarrowPage::Draw(TextScreen& screen, std::string_view hint, bool numbers) const {
   const uint8_t topRow = window_.topRow;
   const int width = layout_.Width();
@@ -197,11 +205,11 @@ void NarrowPage::Draw(TextScreen& screen, std::string_view hint, bool numbers) c
   PutStringAttrs(screen, header.text, header.attributes, 0, topRow, attr::kText, kScreenColumns);
 
   // The title centred in the width; one longer than the width shows its start and the mark.
-  std::string_view title = document_.nodes[view_.nodeIndex].title;
-  title.remove_prefix(std::min(title.find_first_not_of(' '), title.size()));
-  title = title.substr(0, title.find_last_not_of(' ') + 1);
-  std::string row(static_cast<size_t>(std::max(width - static_cast<int>(title.size()), 0) / 2),
-                  ' ');
+  const TitlePlace place = PlaceTitle();
+  const std::string_view title =
+      TitleText(document_, view_.nodeIndex)
+          .substr(static_cast<size_t>(place.first), static_cast<size_t>(place.length));
+  std::string row(static_cast<size_t>(place.column), ' ');
   if (static_cast<int>(title.size()) > width) {
     row.append(title.substr(0, static_cast<size_t>(width - 1)));
     row += static_cast<char>(kWrapMark);
@@ -255,8 +263,21 @@ void NarrowPage::PaintMatches(TextScreen& screen, const SearchPattern& pattern,
       });
     }
   }
+  // The title's matches, moved as the title is.
+  const TitlePlace place = PlaceTitle();
+  const auto paintTitle = [&](int column, int length, uint8_t attribute) {
+    const int from = std::max(column, place.first);
+    const int shown = place.length > layout_.Width() ? layout_.Width() - 1 : place.length;
+    const int to = std::min(column + length, place.first + shown);
+    if (to <= from) return;
+    PaintCells(screen, place.column + from - place.first, TitleRow(window_.topRow), to - from,
+               attribute);
+  };
+  ForEachMatchIn(pattern, TitleText(document_, view_.nodeIndex),
+                 [&](int column, int length) { paintTitle(column, length, attr::kSearchMatch); });
   if (current == nullptr || current->nodeIndex != view_.nodeIndex) return;
   if (current->inTitle) {
+    paintTitle(current->column, current->length, attr::kCurrentMatch);
     return;
   }
   PaintLine(screen, current->line, current->column, current->length, attr::kCurrentMatch);

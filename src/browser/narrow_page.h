@@ -61,6 +61,14 @@ class NarrowPage {
   CellPosition SelectionCell() const;
 
  private:
+  // Where the title shows: its first character and length in the title's text, and the
+  // column it starts in, centred in the width.
+  struct TitlePlace {
+    int first;
+    int length;
+    int column;
+  };
+  TitlePlace PlaceTitle() const;
   int TextRows() const { return window_.textRows > 1 ? window_.textRows : 1; }
   int MaxTop() const;
   void SetTop(int top);

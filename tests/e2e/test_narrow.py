@@ -106,6 +106,14 @@ class NarrowTest(unittest.TestCase):
         painted = [(r, c) for r, cells in enumerate(t.cells()[3:19])
                    for c, cell in enumerate(cells) if cell.attr == 0x30]
         self.assertEqual(len(painted), len("highlight"))
+        # A match in the title is painted where the narrow page centres the title.
+        t.send("/")
+        t.send("-l", "keys")
+        t.send("Enter")
+        t.wait_for(lambda: t.text(19).startswith("match "), what="the second search")
+        column = t.text(1).index("keys")
+        self.assertEqual([cell.attr in (0x30, 0x60) for cell in t.cells()[1][column - 1:column + 5]],
+                         [False, True, True, True, True, False])
         t.send("q")
         t.assert_given_back(0)
 
