@@ -106,6 +106,13 @@ class NarrowTest(unittest.TestCase):
         painted = [(r, c) for r, cells in enumerate(t.cells()[3:19])
                    for c, cell in enumerate(cells) if cell.attr == 0x30]
         self.assertEqual(len(painted), len("highlight"))
+        # A list page shows the header's short form and centres its title in the width.
+        t.send("a")
+        t.wait_for(lambda: t.text(1).strip() == "All nodes", what="the list of nodes")
+        self.assertTrue(t.text(0).startswith(" < >  \u2191 \u2193  Index"))
+        self.assertEqual(t.text(1).index("All"), (60 - len("All nodes")) // 2)
+        t.send("q")
+        t.wait_for(lambda: t.text(1).strip() == "The keys", what="the list closed")
         # A match in the title is painted where the narrow page centres the title.
         t.send("/")
         t.send("-l", "keys")
