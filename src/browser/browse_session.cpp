@@ -149,6 +149,12 @@ void BrowseSession::CloseTop() {
   closed_.push_back(std::move(top));
 }
 
+// A changed screen or a wake is still noted: only a user's input is dropped.
+void BrowseSession::DropInput() {
+  const Input input = ReadInput();
+  if (input.IsWake()) Woken();
+}
+
 void BrowseSession::Woken() {
   const auto now = std::chrono::steady_clock::now();
   if (messageUntil_ && now >= *messageUntil_) {

@@ -93,6 +93,7 @@ class BrowseSession : private ModeHost {
   void Open(std::unique_ptr<Mode> mode) override;
   void CloseTop() override;
   void StartEscapeGuard() override { escapeGuardEnds_ = Now() + kEscapeGuard; }
+  void DropInput() override;
   void Reload() override;
   void Edit(int32_t record) override;
 

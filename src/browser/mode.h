@@ -85,6 +85,8 @@ class ModeHost {
   virtual void CloseTop() = 0;
   // An ESC that closed a page starts the guard that keeps the next ESC keys from quitting.
   virtual void StartEscapeGuard() = 0;
+  // Reads the input that waits and does nothing with it: the key that stopped a search.
+  virtual void DropInput() = 0;
   virtual void Reload() = 0;
   // Gives the terminal to the user's editor on the document, opened at the file line of the
   // record numbered record, and reloads the document once the editor has ended.

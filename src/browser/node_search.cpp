@@ -183,6 +183,8 @@ void NodePage::SearchAgain(SearchDirection direction) {
   const SearchResult result = FindMatch(document_, *lastSearch_, SearchStart(view_, direction),
                                         direction, host_.Now() + kSearchTimeLimit, KeyTyped());
   if (result.interrupted) {
+    // The key that stopped the search only stops it: the page stays where it was.
+    host_.DropInput();
     host_.Tell("Search stopped");
     return;
   }

@@ -292,8 +292,7 @@ bool ForEachPlace(const Document& document, SearchClock::time_point deadline,
                   const SearchInterrupt& interrupt, bool& interrupted, Visit visit) {
   int sinceClock = 0;
   const bool timed = deadline != SearchClock::time_point::max() || interrupt;
-  // The first look comes at once, the next ones kInterruptLook apart.
-  SearchClock::time_point looked{};
+  SearchClock::time_point looked = SearchClock::now();
   const auto late = [&] {
     if (!timed || ++sinceClock < 64) return false;
     sinceClock = 0;

@@ -90,10 +90,12 @@ struct SearchResult {
 
 using SearchClock = std::chrono::steady_clock;
 
-// Asked now and then while a search runs (at most every kInterruptLook): true stops it, as
-// a key typed meanwhile does. An empty one never stops it.
+// Asked now and then while a search runs (once it has run for kInterruptLook, and then every
+// kInterruptLook): true stops it, as a key typed meanwhile does. A search quicker than that
+// is never stopped, so that keys typed ahead (n n n) each find their match. An empty one never
+// stops it.
 using SearchInterrupt = std::function<bool()>;
-inline constexpr std::chrono::milliseconds kInterruptLook{5};
+inline constexpr std::chrono::milliseconds kInterruptLook{20};
 
 // Forward: the first match that begins at from or after it, else (wrapping round) the first
 // match of the document. Backward: the last match that begins before from, else the last

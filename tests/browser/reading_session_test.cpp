@@ -229,8 +229,13 @@ TEST(ReaderLists, TheMatchesListHoldsEveryLineOfAMatchUpToItsBound) {
 }
 
 TEST(ReaderSearch, ATypedKeyStopsASearchAndACountWhereTheyAre) {
-  Session s(Manual(200, 50), 25, "N0");
-  const SearchPattern pattern("no such text");
+  // A search through many lines for what none holds takes longer than kInterruptLook.
+  std::string slow = "@node N0\n";
+  for (int i = 0; i < 200000; ++i) slow += "aaaaaaaaaaaaaaaaaaaa\n";
+  slow += "@endnode\n";
+  Session s(slow, 25, "N0");
+  const SearchPattern pattern("(a?){20}b");
+  ASSERT_TRUE(pattern.Valid()) << pattern.Error();
   int asked = 0;
   const SearchResult stopped = FindMatch(
       s.document(), pattern, SearchPoint{s.view.firstLine, 0, true, 0}, SearchDirection::kForward,
@@ -244,6 +249,14 @@ TEST(ReaderSearch, ATypedKeyStopsASearchAndACountWhereTheyAre) {
                 SearchDirection::kForward, SearchClock::time_point::max(), [] { return false; });
   EXPECT_FALSE(whole.interrupted);
   EXPECT_FALSE(whole.match);
+  // A count that a key stops is cut short where it is, past the match it was asked about.
+  const SearchClock::time_point far = SearchClock::now() + std::chrono::hours(1);
+  const MatchCount cut = CountMatches(s.document(), SearchPattern("aaa"),
+                                      Match{0, s.view.firstLine->Next(), 0, 3, false}, far, far,
+                                      [] { return true; });
+  EXPECT_FALSE(cut.complete);
+  EXPECT_GT(cut.number, 0);
+  EXPECT_LT(cut.total, 200000 * 6);
 }
 
 }  // namespace
