@@ -41,6 +41,14 @@ void AppendColourClass(std::string& out, uint8_t attribute) {
   }
 }
 
+void AppendPageHeading(std::string& out, std::string_view html) {
+  out += "<h1 class=\"";
+  AppendColourClass(out, attr::kTitle);
+  out += "\">";
+  out += html;
+  out += "</h1>\n";
+}
+
 bool IsLanguageTag(std::string_view text) {
   if (text.empty()) return false;
   size_t subtag = 0;
@@ -558,9 +566,7 @@ void WebPages::WriteNodePage(int16_t node, HtmlSink& out, HtmlSink* single) cons
 
 void WebPages::WriteNodeList(HtmlSink& out) const {
   AppendPageStart(out.text, "All nodes", -1);
-  out.text += "<h1 class=\"";
-  AppendColourClass(out.text, attr::kTitle);
-  out.text += "\">All nodes</h1>\n";
+  AppendPageHeading(out.text, "All nodes");
   if (start_ >= 0) {
     out.text += "<p>Start: ";
     AppendNodeLink(out.text, start_);
@@ -580,11 +586,8 @@ void WebPages::WriteNodeList(HtmlSink& out) const {
 
 void WebPages::BeginSinglePage(HtmlSink& out) const {
   AppendPageStart(out.text, "Single page", -1, true);
-  out.text += "<h1 class=\"";
-  AppendColourClass(out.text, attr::kTitle);
-  out.text += "\">";
-  AppendHtmlText(out.text, documentTitle_.empty() ? "Single page" : documentTitle_);
-  out.text += "</h1>\n<h2 class=\"contents\">Contents</h2>\n<ul class=\"contents\">\n";
+  AppendPageHeading(out.text, HtmlText(documentTitle_.empty() ? "Single page" : documentTitle_));
+  out.text += "<h2 class=\"contents\">Contents</h2>\n<ul class=\"contents\">\n";
   for (int16_t node : pages_) {
     out.text += "<li><a class=\"";
     AppendColourClass(out.text, attr::kLink);

@@ -29,6 +29,9 @@ bool IsLanguageTag(std::string_view text);
 // background ("on-red") when that is not the page's.
 void AppendColourClass(std::string& out, uint8_t attribute);
 
+// A page's heading: html (already escaped) in the title's colours, as an h1.
+void AppendPageHeading(std::string& out, std::string_view html);
+
 class WebPages {
  public:
   // Looks up, once, every page's file name, every link's target, the lines each page shows,

@@ -177,11 +177,7 @@ void WordIndex::WriteIndex(HtmlSink& out, bool onePage, const Group* only) const
     if (only->part > 1) title += " (" + std::to_string(only->part) + ")";
   }
   pages_.AppendPageStart(out.text, title, -1);
-  out.text += "<h1 class=\"";
-  AppendColourClass(out.text, attr::kTitle);
-  out.text += "\">";
-  out.text += title;
-  out.text += "</h1>\n";
+  AppendPageHeading(out.text, title);
   if (groups_.empty()) out.text += "<p>The document has no word of three letters or more.</p>\n";
   if (only == nullptr && !common_.empty()) {
     out.text += "<p class=\"common\">Left out, as they stand in more than half of the nodes: ";
@@ -210,11 +206,8 @@ void WordIndex::WriteWordPage(HtmlSink& out, const File& file) const {
     title += " (" + std::to_string(file.part) + " of " + std::to_string(file.parts) + ")";
   }
   pages_.AppendPageStart(out.text, title, -1);
-  out.text += "<h1 class=\"";
-  AppendColourClass(out.text, attr::kTitle);
-  out.text += "\">";
-  out.text += title;
-  out.text += "</h1>\n<p>";
+  AppendPageHeading(out.text, title);
+  out.text += "<p>";
   const size_t from = (file.part - 1) * kPlacesPerPage;
   const size_t count = std::min<size_t>(kPlacesPerPage, entry.places - from);
   out.text +=
