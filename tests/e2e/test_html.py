@@ -171,13 +171,17 @@ addEventListener('load', () => setTimeout(() => {
         range.setStart(n, m.index);
         range.setEnd(n, m.index + m[0].length);
         const r = range.getClientRects();
-        if (r.length === 1) words.push([r[0].left, r[0].right, Math.round(r[0].top), m[0]]);
+        // A word that the browser broke (at a hyphen, or one longer than a row) fills its
+        // rows: the words on either side of it are not compared.
+        words.push(r.length === 1 ? [r[0].left, r[0].right, Math.round(r[0].top), m[0]] : null);
       }
     }
-    const cell = words.length ? (words[0][1] - words[0][0]) / words[0][3].length : 0;
+    const whole = words.find(word => word);
+    const cell = whole ? (whole[1] - whole[0]) / whole[3].length : 0;
     const right = box(p).right - parseFloat(w.getComputedStyle(p).paddingRight);
     const unfilled = [];
     for (let i = 1; i < words.length; ++i) {
+      if (!words[i - 1] || !words[i]) continue;
       const [, end, top, word] = words[i - 1], next = words[i];
       if (next[2] > top && end + cell + (next[1] - next[0]) <= right + 0.5) {
         unfilled.push([word, next[3]]);
@@ -436,6 +440,14 @@ class HtmlExportTest(unittest.TestCase):
         if CHROMIUM is None:
             self.skipTest("chromium is not installed: the pages were not loaded in a browser")
         self.check_in_browser(out, pages, [b"Main", b"Keys"])
+        # On a phone every node of the guide: no row of a paragraph left with room for the
+        # next word, every block's lines each on their own rows, no sideways scroll.
+        for name, (file, page) in pages.items():
+            with self.subTest(page=file):
+                seen = self.measure(out, file, PHONE)
+                self.assertLessEqual(seen["scrollWidth"], seen["innerWidth"])
+                self.assertEqual(seen["text"].split(), page.pre.split())
+                self.check_flow(seen, PHONE)
 
         # A line's anchor brings it to the top of the page.
         seen = self.measure(out, keys_file, PHONE, "#L40")
