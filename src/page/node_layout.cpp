@@ -84,7 +84,7 @@ void NodeLayout::SetBlockLine(const TextLine* line) {
 // The paragraph's words, row after row, as many as the width takes: the first row from the
 // first line's indent, the others from the hang. Two words of one line keep the blanks
 // between them (and their colour); words of two lines are one blank apart. A word longer
-// than a row goes on in the next.
+// than a row goes on in the next, after the mark.
 void NodeLayout::SetParagraph(std::span<const TextLine* const> lines, int hang) {
   const std::string_view firstText = ShownPart(lines.front());
   size_t indent = 0;
@@ -115,8 +115,9 @@ void NodeLayout::SetParagraph(std::span<const TextLine* const> lines, int hang) 
         gap = 0;
       }
       while (column + (to - from) > width_) {
-        const int take = std::max(1, width_ - column);
+        const int take = std::max(1, width_ - 1 - column);
         Add(line, from, from + take, column);
+        marked_.back() = true;
         from += take;
         NewRow();
         column = later;

@@ -55,9 +55,11 @@ class NarrowTest(unittest.TestCase):
             t.wait_for(lambda: t.text(2) != before, what="the next page")
 
     def test_pgdn_shows_every_word_in_order_at_every_width(self):
+        names = subprocess.run([DRUSEL, "--nodes", GUIDE], capture_output=True, check=True,
+                               text=True).stdout.split()
+        nodes = [(GUIDE, name) for name in names] + [(UTF8, "Main"), (UTF8, "Boxes")]
         for width, height in ((60, 20), (50, 16), (100, 30)):
-            for document, node in ((GUIDE, "Keys"), (GUIDE, "Page"), (GUIDE, "Loose"),
-                                   (UTF8, "Boxes"), (GUIDE, "Reader")):
+            for document, node in nodes:
                 with self.subTest(width=width, node=node):
                     t = self.start(width, height, document, node)
                     rows = self.read_with_pgdn(t)

@@ -77,5 +77,20 @@ TEST(NodeLayoutTest, ParagraphsReflowAndBlockLinesWrapWithAMark) {
   EXPECT_EQ(layout.RowOf(second->Next()), 5);
 }
 
+// A word longer than the row goes on in the next, after the mark, as a block line does.
+TEST(NodeLayoutTest, AWordLongerThanTheRowGoesOnAfterTheMark) {
+  auto loaded = testing::LoadText(
+      "@node Main\n"
+      "see https://example.org/a/very/long/address/of/a/page for more\n"
+      "@endnode\n");
+  NodeLayout layout;
+  layout.LayOut(loaded->document.nodes[0].firstLine, 20);
+  TextScreen screen(kMaxScreenRows);
+  const std::string mark(1, static_cast<char>(kWrapMark));
+  EXPECT_EQ(DrawnRows(*loaded, layout, screen),
+            (std::vector<std::string>{"see", "https://example.org" + mark,
+                                      "/a/very/long/addres" + mark, "s/of/a/page for more"}));
+}
+
 }  // namespace
 }  // namespace drusel
