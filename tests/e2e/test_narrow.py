@@ -96,8 +96,14 @@ class NarrowTest(unittest.TestCase):
         t.wait_for(lambda: t.text(1).strip() == "Contents", what="the contents")
         t.send("BSpace")
         t.wait_for(lambda: t.text(1).strip() == "Welcome to drusel", what="back")
-        # The digits follow the links counted from the page's top row.
+        # The digits follow the links counted from the page's top row; # shows their numbers
+        # in front of the links, on the rows where the links stand.
         t.send("Home")
+        t.send("#")
+        row = next(i for i, text in enumerate(t.screen_text()) if "The keys" in text)
+        t.wait_for(lambda: t.cells()[row][2].ch == "1" and t.cells()[row][2].attr == 0x2E,
+                   what="the first link's number")
+        t.send("#")
         t.send("1")
         t.wait_for(lambda: t.text(1).strip() == "The keys", what="the first link followed")
         # The search paints its match on the reflowed rows and counts the matches.
@@ -152,6 +158,34 @@ class NarrowTest(unittest.TestCase):
         self.assertEqual(t.screen_text()[2:19], before)
         t.send("q")
         t.assert_given_back(0)
+
+    def test_resume_opens_the_narrow_page_where_it_was(self):
+        t = Terminal(self, width=60, height=20)
+        with open(GUIDE, "rb") as f:
+            t.write("DOC", f.read())
+        env = {"DRUSEL_OPTIONS": "keys resume", "LANG": "C.UTF-8",
+               "XDG_STATE_HOME": os.path.join(t.dir, "state")}
+        t.start(["DOC"], env=env)
+        t.wait_for(lambda: " of " in t.text(2), what="the position row")
+        t.send("1")
+        t.wait_for(lambda: t.text(1).strip() == "The keys", what="the keys")
+        t.send("PgDn")
+        t.wait_for(lambda: t.text(2).split()[-3].startswith("18-"), what="the second page")
+        before = t.screen_text()[1:19]  # the title, the position and the text rows
+        t.send("q")
+        t.assert_given_back(0)
+        again = Terminal(self, width=60, height=20)
+        again.dir, again.exit_file = t.dir, t.exit_file
+        os.remove(t.exit_file)
+        again.start(["DOC"], env=env)
+        again.wait_for(lambda: again.text(1).strip() == "The keys", what="the kept place")
+        # The kept place is the top line: the page opens at its first row, so that the row
+        # that was on top is on the page again, with every row after it that fits.
+        shown = again.screen_text()[3:19]
+        self.assertIn(before[2], shown)
+        self.assertEqual(shown[shown.index(before[2]):], before[2:2 + 16 - shown.index(before[2])])
+        again.send("q")
+        again.assert_given_back(0)
 
 
 if __name__ == "__main__":
