@@ -185,6 +185,8 @@ void BrowseSession::Reload() {
   for (size_t i = 0; i < modes_.size(); ++i) {
     if (modes_[i]->CarryOver(*file_.document)) continue;
     while (modes_.size() > i) CloseTop();
+    // The ESC meant for the page that closed does not end the run.
+    if (options_.keys) StartEscapeGuard();
     break;
   }
   message_ = "Reloaded";

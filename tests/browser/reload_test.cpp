@@ -538,7 +538,8 @@ TEST(ReloadSession, AListThatClosesTakesThePromptOverItAlong) {
   const auto shown = std::find(calls.rbegin(), calls.rend(), "ShowCursor");
   const auto hidden = std::find(calls.rbegin(), calls.rend(), "HideCursor");
   EXPECT_LT(hidden, shown) << "the cursor is hidden after it was last shown";
-  session.Press({key::Typed('j')});
+  // The ESC meant for the list that went is guarded: it does not end the run.
+  session.Press({key::kEscape, key::Typed('j')});
   EXPECT_NE(session.Row(3).find("Two line 1"), std::string::npos) << session.Row(3);
   EXPECT_EQ(session.Row(24).find("Find node"), std::string::npos) << session.Row(24);
 }
