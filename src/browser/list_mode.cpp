@@ -7,7 +7,6 @@
 
 #include "browser/node_page.h"
 #include "browser/search.h"
-#include "document/linking_nodes.h"
 #include "document/node_title.h"
 #include "page/navigation.h"
 #include "page/reader_page.h"
