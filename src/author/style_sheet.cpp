@@ -141,6 +141,26 @@ void AppendReadableColours(std::string& out, double contrast, const char* indent
   }
 }
 
+// Where the 80 columns do not fit (the body's 80ch of its monospace font and its padding,
+// about 50 of the browser's em): a paragraph's lines flow as one text filling the width,
+// its later rows under its hang, and a block keeps its lines as written, scrolling sideways
+// by itself when it is wider than the screen, so that the page never does.
+void AppendNarrowRules(std::string& out) {
+  out +=
+      "@media (max-width: 51em) {\n"
+      "  pre > .p { display: block; white-space: normal; }\n"
+      "  pre > .b { display: block; white-space: pre; overflow-x: auto; overflow-wrap: normal; }\n"
+      "  pre > .p > span, pre > .b > span { display: inline; width: auto; padding-left: 0;"
+      " text-indent: 0; }\n";
+  for (int blanks = 1; blanks <= kDeepestIndent; ++blanks) {
+    out +=
+        "  .h" + std::to_string(blanks) + " { padding-left: " + std::to_string(blanks) + "ch; }\n";
+  }
+  out +=
+      "  .p.item { text-indent: -2ch; }\n"
+      "}\n";
+}
+
 }  // namespace
 
 std::string StyleSheet() {
@@ -152,7 +172,8 @@ std::string StyleSheet() {
   std::string out =
       "/* The pages of a drusel document: the 80-column page in the PC's colours, each moved\n"
       "   in lightness, keeping its hue, until it reads on its background. Where 80 columns\n"
-      "   do not fit, each line wraps and goes on indented under itself. */\n"
+      "   do not fit, a paragraph (.p) flows as text and a block (.b) keeps its lines and\n"
+      "   scrolls sideways by itself; a line longer than the page wraps under itself. */\n"
       ":root { color-scheme: dark; }\n"
       "html, body {";
   AppendColour(out, " background", page);
@@ -175,7 +196,8 @@ std::string StyleSheet() {
       "h2 { font-size: 1.25rem; }\n"
       "section > h2 { text-align: center; }\n"
       "section { margin-top: 2.5em; }\n"
-      "pre > span { display: inline-block; width: 100%; box-sizing: border-box;"
+      ".p, .b { display: contents; }\n"
+      "pre > span > span { display: inline-block; width: 100%; box-sizing: border-box;"
       " vertical-align: top;\n";
   out += "  padding-left: " + std::to_string(kWrapIndent) + "ch; text-indent: -" +
          std::to_string(kWrapIndent) + "ch; }\n";
@@ -184,6 +206,7 @@ std::string StyleSheet() {
     out += ".i" + std::to_string(blanks) + " { padding-left: " + indent + "ch; text-indent: -" +
            indent + "ch; }\n";
   }
+  AppendNarrowRules(out);
   out +=
       "ul { list-style: none; padding-left: 2ch; }\n"
       "ul.reasons { margin: 1.25em 0 0; }\n"

@@ -17,6 +17,7 @@
 #include "page/code_page.h"
 #include "page/node_rows.h"
 #include "page/pc_palette.h"
+#include "page/text_flow.h"
 
 namespace drusel {
 
@@ -431,6 +432,22 @@ void AppendLineStart(std::string& out, long number, int blanks) {
   out += '>';
 }
 
+// The opening of a paragraph's or a block's span: a paragraph with the class of its hang,
+// and "item" when its first line begins a list item (its first row starts further out).
+void AppendGroupStart(std::string& out, const FlowLine& flow, bool item) {
+  if (flow.role == FlowRole::kBlock) {
+    out += "<span class=\"b\">";
+    return;
+  }
+  out += "<span class=\"p";
+  if (flow.hang > 0) {
+    out += " h";
+    out += std::to_string(std::min<int>(flow.hang, kDeepestIndent));
+  }
+  if (item) out += " item";
+  out += "\">";
+}
+
 }  // namespace
 
 // The title row as a heading, centred by the style sheet, and every line of the node as a
@@ -443,9 +460,14 @@ void AppendLineStart(std::string& out, long number, int blanks) {
 void WebPages::AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const {
   std::string row;
   std::string singleRow;
+  std::string group;  // what closes the line's group before it and opens its own
   std::vector<BrokenLink> broken;
   std::vector<int> brokenOnLine;
   long number = 1;
+  const std::vector<FlowLine> flow = ReadNodeFlow(document_.nodes[node].firstLine);
+  size_t flowAt = 0;
+  bool groupOpen = false;
+  FlowRole groupRole = FlowRole::kBlock;
   ForEachNodeRow(document_, node, [&](const TextLine* line, const Cell* cells) {
     int length = kScreenColumns;
     while (length > 0 && Cp437IsBlank(cells[length - 1].character)) --length;
@@ -469,6 +491,15 @@ void WebPages::AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const 
       return;
     }
     ++number;
+    const FlowLine& role = flow[flowAt++];
+    group.clear();
+    if (!groupOpen || role.role == FlowRole::kParagraphStart ||
+        (role.role == FlowRole::kBlock) != (groupRole == FlowRole::kBlock)) {
+      if (groupOpen) group += "</span>";
+      AppendGroupStart(group, role, role.role != FlowRole::kBlock && blanks < role.hang);
+      groupOpen = true;
+      groupRole = role.role;
+    }
     brokenOnLine.clear();
     AppendRow(row, line, cells, length, false, &brokenOnLine);
     for (int link : brokenOnLine) broken.push_back({link, number});
@@ -478,24 +509,27 @@ void WebPages::AppendRows(HtmlSink* page, HtmlSink* single, int16_t node) const 
       AppendRow(singleRow, line, cells, length, true, nullptr);
     }
     if (page != nullptr) {
+      page->text += group;
       AppendLineStart(page->text, number, blanks);
       page->text += row;
       page->text += "</span>\n";
       page->Boundary();
     }
     if (single != nullptr) {
+      single->text += group;
       AppendLineStart(single->text, 0, blanks);
       single->text += hasLinks ? singleRow : row;
       single->text += "</span>\n";
       single->Boundary();
     }
   });
+  const char* end = groupOpen ? "</span></pre>\n" : "</pre>\n";
   if (page != nullptr) {
-    page->text += "</pre>\n";
+    page->text += end;
     AppendBrokenReasons(page->text, broken);
   }
   if (single != nullptr) {
-    single->text += "</pre>\n";
+    single->text += end;
     AppendBrokenReasons(single->text, broken);
     single->text += "</section>\n";
   }

@@ -61,7 +61,8 @@ void KeyHelpMode::Scroll(int lines) {
 void KeyHelpMode::Draw() {
   TextScreen& screen = host_.console.Screen();
   const Window& window = host_.window;
-  DrawKeyHelp(screen, KeyHelpPageText(), window.topRow, window.bottomRow, top_);
+  DrawKeyHelp(screen, KeyHelpPageText(), window.topRow, window.bottomRow, top_,
+              host_.console.GetColumns());
   const int lines = KeyHelpPageLines();
   DrawPositionText(screen, std::min(top_ + 1, lines), std::min(top_ + host_.TextRows(), lines),
                    lines, window.topRow, host_.console.GetColumns(), kKeyHelpHint);

@@ -83,7 +83,7 @@ void ListMode::SetEntries(std::vector<ListEntry> entries) {
 
 MouseTarget ListMode::AreaOf(const MouseEvent& event) const {
   if (event.row == host_.window.topRow) {
-    const HeaderLabel label = HeaderLabelAt(event.column);
+    const HeaderLabel label = HeaderLabelAt(event.column, host_.console.GetColumns());
     if (label == HeaderLabel::kNone) return {};
     return {MouseArea::kHeader, label};
   }

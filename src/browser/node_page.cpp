@@ -30,7 +30,8 @@ NodePage::NodePage(ModeHost& host, ViewState& view, History& history, ForwardHis
       history_(history),
       forward_(forward),
       marks_(marks),
-      reader_(options.keys) {
+      reader_(options.keys),
+      narrow_(host.document, view, host.window) {
   const Keymap* mouse = options.keys ? &ReaderMouseKeymap() : &MouseKeymap();
   keymaps_ = {options.mouse ? mouse : nullptr, options.keys ? &ReaderKeymap() : nullptr,
               options.keys ? &ReaderPlainKeymap() : &PlainKeymap()};
@@ -38,7 +39,8 @@ NodePage::NodePage(ModeHost& host, ViewState& view, History& history, ForwardHis
 
 MouseTarget NodePage::AreaOf(const MouseEvent& event) const {
   if (event.row == host_.window.topRow) {
-    const HeaderLabel label = HeaderLabelAt(event.column);
+    const HeaderLabel label =
+        HeaderLabelAt(event.column, Narrow() ? host_.console.GetColumns() : kPageColumns);
     if (label == HeaderLabel::kNone) return {};
     return {MouseArea::kHeader, label};
   }
@@ -80,6 +82,7 @@ void NodePage::AfterInput() {
 }
 
 bool NodePage::Execute(Command command, const Input& input) {
+  if (Narrow() && ExecuteNarrow(command)) return true;
   switch (command) {
     case Command::kQuit:
       return false;
@@ -205,10 +208,40 @@ void NodePage::ExecuteReader(Command command, const Input& input) {
   }
 }
 
+// The commands that move the narrow page or its selection, on its rows.
+bool NodePage::ExecuteNarrow(Command command) {
+  switch (narrow_.Execute(command)) {
+    case NarrowPage::Moved::kNotMine:
+      return false;
+    case NarrowPage::Moved::kAtEnd:
+      if (command == Command::kLineDown || !NextNodeFromEnd()) host_.Tell(kEndOfNode);
+      break;
+    case NarrowPage::Moved::kAtTop:
+      if (command == Command::kLineUp || !PreviousNodeFromTop()) {
+        host_.Tell(kTopOfNode);
+      } else if (Narrow()) {
+        // The previous node's last page, counted in its rows.
+        narrow_.Execute(Command::kEnd);
+      }
+      break;
+    case NarrowPage::Moved::kDone:
+      break;
+  }
+  return true;
+}
+
 void NodePage::Draw() {
   TextScreen& screen = host_.console.Screen();
   const Window& window = host_.window;
   const uint8_t bottomLine = host_.BottomLineRow();
+  if (Narrow()) {
+    narrow_.Draw(screen, kKeysLabel, numbersShown_);
+    DrawMatches(screen);
+    host_.DrawMessage();
+    const CellPosition cell = narrow_.SelectionCell();
+    host_.console.ParkCursor(cell.column, cell.row);
+    return;
+  }
   DrawPage(screen, document_, view_, view_.topLine, window.topRow, window.bottomRow);
   if (reader_) {
     DrawPosition(screen, view_, window.topRow, window.bottomRow, host_.console.GetColumns(),
@@ -315,6 +348,12 @@ void NodePage::SelectNeighbourLink(int step) {
 // Scrolls just enough that line stands on the page: to the top row from above, to the bottom
 // row from below.
 void NodePage::ScrollToShow(const TextLine* line) {
+  if (Narrow()) {
+    const bool selected = view_.selectedLink >= 0 && view_.selectedLink < document_.linkCount &&
+                          document_.links[view_.selectedLink].line == line;
+    narrow_.ScrollToShow(line, selected ? document_.links[view_.selectedLink].startColumn : 0);
+    return;
+  }
   const int rows = host_.TextRows();
   if (line->Number() < view_.topLine->Number()) {
     view_.topLine = line;
@@ -345,6 +384,7 @@ void NodePage::ScrollLine(bool down) {
 
 // Whether link is one of the node's and stands on a text row of the page.
 bool NodePage::LinkOnPage(int16_t link) const {
+  if (Narrow()) return narrow_.LinkOnPage(link);
   if (link < 0 || link >= document_.linkCount) return false;
   const LinkEntry& entry = document_.links[link];
   return entry.nodeIndex == view_.nodeIndex &&
@@ -354,6 +394,10 @@ bool NodePage::LinkOnPage(int16_t link) const {
 // The selection is a link of the node on the page, or none: a selected link that left the
 // page gives way to the node's first link on the page.
 void NodePage::KeepSelectionOnPage() {
+  if (Narrow()) {
+    narrow_.KeepSelectionOnPage();
+    return;
+  }
   if (LinkOnPage(view_.selectedLink)) return;
   for (int16_t i = FirstLinkFrom(document_, view_.topLine); i < document_.linkCount; ++i) {
     const LinkEntry& link = document_.links[i];
@@ -391,6 +435,7 @@ bool NodePage::OnKeysLabel(const MouseEvent& event) const {
 
 // The link whose text is at the clicked cell, or -1.
 int16_t NodePage::LinkAt(const MouseEvent& event) const {
+  if (Narrow()) return narrow_.LinkAt(event.row, event.column);
   const TextLine* line = LineOnRow(view_, host_.window.topRow, host_.window.bottomRow, event.row);
   if (line == nullptr) return -1;
   for (int16_t i = FirstLinkFrom(document_, line);
@@ -426,8 +471,10 @@ void NodePage::StepNode(int step) {
 void NodePage::FollowNumber(uint16_t keyCode) {
   const int number = key::Char(keyCode) - '0';
   int16_t links[kNumberedLinks];
-  if (number < 1 ||
-      number > LinksOnPage(document_, view_, host_.window.topRow, host_.window.bottomRow, links)) {
+  const int onPage =
+      Narrow() ? narrow_.LinksOnPage(links)
+               : LinksOnPage(document_, view_, host_.window.topRow, host_.window.bottomRow, links);
+  if (number < 1 || number > onPage) {
     host_.Tell("No link " + std::to_string(number) + " on this page");
     return;
   }

@@ -12,6 +12,7 @@
 #include "browser/forward_history.h"
 #include "browser/marks.h"
 #include "browser/mode.h"
+#include "browser/narrow_page.h"
 #include "browser/prompt_mode.h"
 #include "browser/reader_options.h"
 #include "browser/search.h"
@@ -62,6 +63,9 @@ class NodePage final : public Mode, private PromptClient {
   enum class Prompt : uint8_t { kSearchForward, kSearchBackward, kGoTo };
 
   bool ExecutePlain(Command command);
+  // With the reader's keys on a terminal narrower than the page: the page set at its width.
+  bool Narrow() const { return reader_ && narrow_.Active(host_.console.GetColumns()); }
+  bool ExecuteNarrow(Command command);
   void ExecuteReader(Command command, const Input& input);
 
   // The browsing commands (node_page.cpp).
@@ -132,6 +136,8 @@ class NodePage final : public Mode, private PromptClient {
   Marks& marks_;
   // With the reader's keys the page shows the reader's overlays and keeps the selection on it.
   const bool reader_;
+
+  NarrowPage narrow_;
 
   // Whether the page's links show their numbers (#).
   bool numbersShown_ = false;

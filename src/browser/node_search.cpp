@@ -119,6 +119,7 @@ bool NodePage::CarryOver(const Document& /*document*/) {
   match_.reset();
   matchShown_ = false;
   originMatch_.reset();
+  narrow_.Forget();
   return true;
 }
 
@@ -251,6 +252,7 @@ void NodePage::ShowMatch(const Match& match) {
     while (view_.topLine != match.line && CanScrollDown(view_, host_.window.textRows)) {
       view_.topLine = view_.topLine->Next();
     }
+    if (Narrow()) narrow_.ScrollToShow(match.line, match.column);
   }
   view_.selectedLink = FirstLinkFrom(document_, view_.topLine);
   if (!match.inTitle) {
@@ -326,6 +328,11 @@ void NodePage::DrawMatches(TextScreen& screen) const {
   // While a search is typed only its preview is painted; after it the matches stay lit.
   const bool lit = preview_ ? true : !Searching() && matchesLit_;
   if (!lit || pattern == nullptr || !pattern->Valid()) return;
+  if (Narrow()) {
+    const bool current = matchShown_ && match_ && match_->nodeIndex == view_.nodeIndex;
+    narrow_.PaintMatches(screen, *pattern, current ? &*match_ : nullptr);
+    return;
+  }
   const uint8_t topRow = host_.window.topRow;
   const uint8_t bottomRow = host_.window.bottomRow;
   const auto paint = [&](std::string_view text, int row) {

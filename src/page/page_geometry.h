@@ -4,6 +4,7 @@
 // position row, and the text rows from the first on. The page's width is the document's
 // (document/page_width.h).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "document/attributes.h"
@@ -53,6 +54,21 @@ inline constexpr HeaderPiece kHeaderPieces[] = {
     {"  "},
 };
 
+// The header row's short forms, for a narrower page (with the reader's keys): the same
+// labels without the program's name, and at the narrowest their first letters.
+inline constexpr HeaderPiece kShortHeaderPieces[] = {
+    {" "},  {"<", HeaderLabel::kBack, 1},           {" "},  {">", HeaderLabel::kFollow, 1},
+    {"  "}, {"\x18", HeaderLabel::kUp, 1},          {" "},  {"\x19", HeaderLabel::kDown, 1},
+    {"  "}, {"Index", HeaderLabel::kIndex, 1},      {"  "}, {"Contents", HeaderLabel::kContents, 1},
+    {"  "}, {"ESC to quit", HeaderLabel::kQuit, 3},
+};
+inline constexpr HeaderPiece kShortestHeaderPieces[] = {
+    {" "},  {"<", HeaderLabel::kBack, 1},   {" "},  {">", HeaderLabel::kFollow, 1},
+    {" "},  {"\x18", HeaderLabel::kUp, 1},  {" "},  {"\x19", HeaderLabel::kDown, 1},
+    {"  "}, {"I", HeaderLabel::kIndex, 1},  {"  "}, {"C", HeaderLabel::kContents, 1},
+    {"  "}, {"ESC", HeaderLabel::kQuit, 3},
+};
+
 // The header row as the pieces make it: its characters, their colours, and the label of each
 // column.
 struct HeaderRow {
@@ -62,9 +78,10 @@ struct HeaderRow {
   int length = 0;
 };
 
-constexpr HeaderRow MakeHeaderRow() {
+template <size_t N>
+constexpr HeaderRow MakeHeaderRow(const HeaderPiece (&pieces)[N]) {
   HeaderRow row;
-  for (const HeaderPiece& piece : kHeaderPieces) {
+  for (const HeaderPiece& piece : pieces) {
     for (int i = 0; piece.text[i] != '\0' && row.length < kPageColumns; ++i, ++row.length) {
       row.text[row.length] = piece.text[i];
       row.attributes[row.length] = i < piece.keyLetters ? attr::kHeaderKey : attr::kText;
@@ -74,12 +91,22 @@ constexpr HeaderRow MakeHeaderRow() {
   return row;
 }
 
-inline constexpr HeaderRow kHeaderRow = MakeHeaderRow();
+inline constexpr HeaderRow kHeaderRow = MakeHeaderRow(kHeaderPieces);
 static_assert(kHeaderRow.length == kPageColumns, "the header fills the row exactly");
+inline constexpr HeaderRow kShortHeaderRow = MakeHeaderRow(kShortHeaderPieces);
+inline constexpr HeaderRow kShortestHeaderRow = MakeHeaderRow(kShortestHeaderPieces);
 
-// The header label at a column of the header row.
-constexpr HeaderLabel HeaderLabelAt(int column) {
-  return column >= 0 && column < kPageColumns ? kHeaderRow.labels[column] : HeaderLabel::kNone;
+// The header row a page of columns shows: the whole one from 80 columns on, else the
+// longest short form that fits.
+constexpr const HeaderRow& HeaderRowFor(int columns) {
+  if (columns >= kPageColumns) return kHeaderRow;
+  return columns > kShortHeaderRow.length ? kShortHeaderRow : kShortestHeaderRow;
+}
+
+// The header label at a column of the header row (of a page of columns).
+constexpr HeaderLabel HeaderLabelAt(int column, int columns = kPageColumns) {
+  const HeaderRow& row = HeaderRowFor(columns);
+  return column >= 0 && column < row.length ? row.labels[column] : HeaderLabel::kNone;
 }
 
 }  // namespace drusel

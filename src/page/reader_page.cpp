@@ -81,10 +81,12 @@ void DrawLinkNumbers(TextScreen& screen, const Document& document, const ViewSta
 
 void DrawListPage(TextScreen& screen, const ListPage& list, bool showPosition, uint8_t topRow,
                   uint8_t bottomRow, int columns) {
-  PutStringAttrs(screen, kHeaderText, kHeaderAttributes, 0, topRow, attr::kText, kScreenColumns);
-  // Centred as the document's titles are.
+  // On a terminal narrower than the page, the header's short form, the title centred in it.
+  const HeaderRow& header = HeaderRowFor(columns);
+  PutStringAttrs(screen, header.text, header.attributes, 0, topRow, attr::kText, kScreenColumns);
+  const size_t width = static_cast<size_t>(std::clamp(columns, 1, kScreenColumns));
   std::string title(list.title.substr(0, kScreenColumns));
-  title.insert(0, (static_cast<size_t>(kScreenColumns) - title.size()) / 2, ' ');
+  title.insert(0, (std::max(width, title.size()) - title.size()) / 2, ' ');
   DrawRow(screen, title.c_str(), attr::kTitle, TitleRow(topRow));
   DrawRow(screen, " ", attr::kText, PositionRow(topRow));
   const int textRows = TextRowsOf(topRow, bottomRow);
@@ -153,8 +155,9 @@ CellPosition SelectionCell(const Document& document, const ViewState& view, uint
 }
 
 void DrawKeyHelp(TextScreen& screen, std::span<const std::string> lines, uint8_t topRow,
-                 uint8_t bottomRow, int first) {
-  PutStringAttrs(screen, kHeaderText, kHeaderAttributes, 0, topRow, attr::kText, kScreenColumns);
+                 uint8_t bottomRow, int first, int columns) {
+  const HeaderRow& header = HeaderRowFor(columns);
+  PutStringAttrs(screen, header.text, header.attributes, 0, topRow, attr::kText, kScreenColumns);
   std::string title(static_cast<size_t>(kScreenColumns - 4) / 2, ' ');
   title += kKeyHelpTitle;
   DrawRow(screen, title.c_str(), attr::kTitle, TitleRow(topRow));

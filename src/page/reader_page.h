@@ -65,8 +65,9 @@ void DrawLinkNumbers(TextScreen& screen, const Document& document, const ViewSta
 
 // A list page in the window, drawn as a node's page is: the header, the title, the position
 // in the list with the reader's keys (kept inside the terminal's columns as a node page's
-// is), and an entry a row from the entry top on, each in the link colour and the chosen one
-// as the selected link.
+// is; on a terminal narrower than the page, the header's short form and the title centred in
+// its columns), and an entry a row from the entry top on, each in the link colour and the chosen
+// one as the selected link.
 struct ListPage {
   std::string_view title;
   std::span<const std::string> entries;
@@ -97,9 +98,9 @@ CellPosition SelectionCell(const Document& document, const ViewState& view, uint
                            uint8_t bottomRow);
 
 // The page that lists every key, in the window's rows, from its line first on (counted from
-// 0).
+// 0), under the header's short form on a terminal narrower than the page.
 void DrawKeyHelp(TextScreen& screen, std::span<const std::string> lines, uint8_t topRow,
-                 uint8_t bottomRow, int first = 0);
+                 uint8_t bottomRow, int first = 0, int columns = kScreenColumns);
 
 // Names listed over the page's rows firstRow to lastRow, one a row, in the bottom line's
 // colour; when they do not all fit, the last row says how many more there are.

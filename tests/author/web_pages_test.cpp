@@ -152,17 +152,26 @@ std::vector<std::string> Split(const std::string& text) {
   return lines;
 }
 // The rows of a page's <pre>, each without the span that holds the line: the line's number
-// (from its id, 0 where it has none) and the class of its indent.
+// (from its id, 0 where it has none), the class of its indent and the class of the
+// paragraph or block it begins ("" on a line that goes on in the one above).
 struct PageLine {
   int number;
   std::string indent;
   std::string html;
+  std::string group = "";
 };
 
 std::vector<PageLine> PageLines(std::string_view pre) {
   std::vector<PageLine> lines;
-  for (const std::string& row : Split(std::string(pre))) {
+  for (std::string row : Split(std::string(pre))) {
     PageLine line{0, "", ""};
+    if (row.starts_with("</span>")) row.erase(0, 7);
+    if (row.empty()) continue;
+    if (row.starts_with("<span class=\"p") || row.starts_with("<span class=\"b\"")) {
+      const size_t close = row.find('>');
+      line.group = row.substr(13, close - 14);
+      row.erase(0, close + 1);
+    }
     EXPECT_TRUE(row.starts_with("<span") && row.ends_with("</span>")) << row;
     const size_t close = row.find('>');
     const std::string open = row.substr(0, close);
@@ -269,6 +278,36 @@ TEST(WebPagesTest, LineIdsAndIndents) {
               std::string::npos)
         << i;
   }
+}
+
+// Each paragraph's lines and each run of block lines are held together, on the node's page
+// and on the single page alike, the ids of the lines kept: a paragraph with the class of
+// its hang (and "item" for a list item), a block as "b".
+TEST(WebPagesTest, ParagraphsAndBlocksHoldTheirLines) {
+  auto loaded = LoadText(
+      "@node Main\n"
+      "Words of a paragraph long enough that a writer would break it @{b}here,\n"
+      "in the next@{u} line.\n"
+      "\n"
+      "   a table    with columns\n"
+      "   and rows   of them\n"
+      "\n"
+      " - an item long enough that its writer broke the line before its end\n"
+      "   goes on\n"
+      "@endnode\n");
+  const WebPages pages(loaded->document);
+  const std::string page = pages.NodePage(0);
+  const std::string single = pages.SinglePage();
+  for (const std::string_view pre :
+       {Between(page, "<pre>", "</pre>"), Between(single, "<pre>", "</pre>")}) {
+    const std::vector<PageLine> rows = PageLines(pre);
+    ASSERT_EQ(rows.size(), 8u) << pre;
+    const std::string_view groups[] = {"p", "", "b", "", "", "", "p h3 item", ""};
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].group, groups[i]) << i;
+    EXPECT_TRUE(pre.ends_with("</span>\n</span>")) << pre;
+  }
+  EXPECT_EQ(PageLines(Between(page, "<pre>", "</pre>"))[1].number, 3);
+  EXPECT_NE(StyleSheet().find(".h3 { padding-left: 3ch; }"), std::string::npos);
 }
 
 constexpr char kOrder[] =

@@ -163,14 +163,47 @@ HARNESS = """<!DOCTYPE html>
 addEventListener('load', () => setTimeout(() => {
   const w = document.getElementById('page').contentWindow, d = w.document;
   const box = e => e.getBoundingClientRect();
+  const unfilledRows = p => {
+    const words = [], walk = d.createTreeWalker(p, NodeFilter.SHOW_TEXT);
+    for (let n; (n = walk.nextNode());) {
+      for (const m of n.data.matchAll(/\S+/g)) {
+        const range = d.createRange();
+        range.setStart(n, m.index);
+        range.setEnd(n, m.index + m[0].length);
+        const r = range.getClientRects();
+        // A word that the browser broke (at a hyphen, or one longer than a row) fills its
+        // rows: the words on either side of it are not compared.
+        words.push(r.length === 1 ? [r[0].left, r[0].right, Math.round(r[0].top), m[0]] : null);
+      }
+    }
+    const whole = words.find(word => word);
+    const cell = whole ? (whole[1] - whole[0]) / whole[3].length : 0;
+    const right = box(p).right - parseFloat(w.getComputedStyle(p).paddingRight);
+    const unfilled = [];
+    for (let i = 1; i < words.length; ++i) {
+      if (!words[i - 1] || !words[i]) continue;
+      const [, end, top, word] = words[i - 1], next = words[i];
+      if (next[2] > top && end + cell + (next[1] - next[0]) <= right + 0.5) {
+        unfilled.push([word, next[3]]);
+      }
+    }
+    return unfilled;
+  };
   const pre = d.querySelector('main pre');
   const target = w.location.hash ? d.getElementById(decodeURIComponent(w.location.hash.slice(1))) : null;
   const r = {
     scrollWidth: d.documentElement.scrollWidth, innerWidth: w.innerWidth,
     lineHeight: pre ? parseFloat(w.getComputedStyle(pre).lineHeight) : 0,
     text: pre ? pre.innerText : '',
-    lines: Array.from(d.querySelectorAll('pre > span'), e =>
-        [e.id, box(e).height, box(e).right, e.textContent]),
+    lines: Array.from(d.querySelectorAll('pre > span > span'), e =>
+        [e.id, box(e).height, box(e).right, e.textContent, e.parentNode.className]),
+    // Each paragraph's rows that left room for the next row's first word.
+    unfilled: Array.from(d.querySelectorAll('pre > .p'), unfilledRows).flat(),
+    // Each block: its right edge, and how far from its left each of its lines begins and
+    // below the line before it.
+    blocks: Array.from(d.querySelectorAll('pre > .b'), b => [box(b).right,
+        Array.from(b.children, e => e.getClientRects()[0]).filter(r => r).map(
+            r => [Math.round(r.left - box(b.parentNode).left + b.scrollLeft), Math.round(r.top)])]),
     notUnderlined: Array.from(d.querySelectorAll('a'), a => a).filter(
         a => !w.getComputedStyle(a).textDecorationLine.includes('underline')).map(a => a.outerHTML),
     nav: Array.from(d.querySelectorAll('nav'), n => [n.innerText, box(n).right]),
@@ -341,17 +374,53 @@ class HtmlExportTest(unittest.TestCase):
                 with self.subTest(page=file, width=size[0]):
                     seen = self.measure(out, file, size)
                     self.assertLessEqual(seen["scrollWidth"], seen["innerWidth"])
-                    self.assertEqual(seen["text"], page.pre)
+                    if size == DESKTOP:
+                        self.assertEqual(seen["text"], page.pre)
+                    else:
+                        self.assertEqual(seen["text"].split(), page.pre.split())
                     self.assertEqual([line[3] for line in seen["lines"]],
                                      page.pre.split("\n")[:-1])
                     for line in seen["lines"]:
-                        self.assertLessEqual(line[2], seen["innerWidth"], line)
+                        if line[4] != "b":
+                            self.assertLessEqual(line[2], seen["innerWidth"], line)
                         if size == DESKTOP and line[3]:
                             self.assertAlmostEqual(line[1], seen["lineHeight"], delta=1,
                                                    msg=line)
+                    self.check_flow(seen, size)
                     self.assertEqual(seen["notUnderlined"], [])
                     self.assertLessEqual(seen["nav"][0][1], seen["innerWidth"])
                     self.assertEqual(seen["nav"][0][0].split(), page.nav.split())
+
+    def check_flow(self, seen, size):
+        """On a phone no paragraph leaves room on a row for the next row's first word; at
+        every width each line of a block begins a row of its own at the block's left, and a
+        block ends inside the screen (what is wider scrolls inside it)."""
+        if size == PHONE:
+            self.assertEqual(seen["unfilled"], [])
+        for right, starts in seen["blocks"]:
+            self.assertLessEqual(right, seen["innerWidth"] + 0.5)
+            self.assertEqual([left for left, _ in starts], [0] * len(starts))
+            tops = [top for _, top in starts]
+            self.assertEqual(tops, sorted(set(tops)))
+
+    def test_a_phone_reads_paragraphs_flowing_and_blocks_as_written(self):
+        if CHROMIUM is None:
+            self.skipTest("chromium is not installed: the pages were not loaded in a browser")
+        document = os.path.join(SOURCE_DIR, "examples", "UTF8.DOC")
+        out = self.export(document, "utf8")
+        pages = self.check_export(document, out)
+        self.check_in_browser(out, pages, [b"Main", b"Boxes"])
+        _, boxes = pages[b"Boxes"]
+        seen = self.measure(out, pages[b"Boxes"][0], PHONE)
+        # The box's five lines and the empty line under them are one block, wider than the
+        # phone: it scrolls, the page does not.
+        self.assertEqual(len(seen["blocks"][0][1]), 6)
+        self.assertTrue(all(line[4] == "b" for line in seen["lines"][:6]))
+        # The three lines under it are one paragraph, which flows (check_flow above).
+        self.assertEqual([line[4] for line in seen["lines"][6:9]], ["p"] * 3)
+        seen = self.measure(out, "single_page.html", PHONE)
+        self.assertLessEqual(seen["scrollWidth"], seen["innerWidth"])
+        self.check_flow(seen, PHONE)
 
     def test_guide(self):
         out = self.export(GUIDE, "guide")
@@ -371,6 +440,14 @@ class HtmlExportTest(unittest.TestCase):
         if CHROMIUM is None:
             self.skipTest("chromium is not installed: the pages were not loaded in a browser")
         self.check_in_browser(out, pages, [b"Main", b"Keys"])
+        # On a phone every node of the guide: no row of a paragraph left with room for the
+        # next word, every block's lines each on their own rows, no sideways scroll.
+        for name, (file, page) in pages.items():
+            with self.subTest(page=file):
+                seen = self.measure(out, file, PHONE)
+                self.assertLessEqual(seen["scrollWidth"], seen["innerWidth"])
+                self.assertEqual(seen["text"].split(), page.pre.split())
+                self.check_flow(seen, PHONE)
 
         # A line's anchor brings it to the top of the page.
         seen = self.measure(out, keys_file, PHONE, "#L40")
@@ -382,6 +459,9 @@ class HtmlExportTest(unittest.TestCase):
         file, _, fragment = link.partition("#")
         seen = self.measure(out, file, DESKTOP, "#" + fragment)
         self.assertIsNotNone(seen["target"])
+        on_phone = self.measure(out, file, PHONE, "#" + fragment)
+        self.assertEqual(on_phone["target"][1], seen["target"][1])
+        self.assertTrue(0 <= on_phone["target"][0] < PHONE[1] / 2, on_phone["target"])
         self.assertIn(fragment, keys.ids)
         with open(os.path.join(out, "word_index.html"), encoding="utf-8") as f:
             source = f.read()

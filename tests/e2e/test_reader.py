@@ -221,7 +221,12 @@ class ReaderModeTest(unittest.TestCase):
         t = Terminal(self, width=width)
         t.write("DRUSEL.DOC", text if text is not None else document())
         t.start(env={"DRUSEL_OPTIONS": options, "LANG": "C.UTF-8"})
-        t.wait_for_header()
+        if width < 80 and "keys" in options.split():
+            # A narrower page shows the header's short form.
+            t.wait_for(lambda: t.text(0).startswith(" < >  \u2191 \u2193  Index"),
+                       what="the header's short form")
+        else:
+            t.wait_for_header()
         return t
 
     def test_the_search_moves_while_typed_and_counts_its_matches(self):
