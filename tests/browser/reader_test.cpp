@@ -36,19 +36,6 @@ constexpr uint16_t kEscape = key::kEscape;
 }  // namespace reader_keys
 using namespace reader_keys;
 
-// The key codes of typed text (the scan code does not matter to a prompt).
-std::vector<uint16_t> Typed(const std::string& text) {
-  std::vector<uint16_t> codes;
-  for (char c : text) codes.push_back(key::Typed(c));
-  return codes;
-}
-
-std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts) {
-  std::vector<uint16_t> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 // A session browsed with the reader's keymaps (both options on unless a test says otherwise).
 class ReaderSession : public Session {
  public:

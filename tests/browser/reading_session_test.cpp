@@ -17,18 +17,6 @@
 namespace drusel::testing {
 namespace {
 
-std::vector<uint16_t> Typed(const std::string& text) {
-  std::vector<uint16_t> codes;
-  for (char c : text) codes.push_back(key::Typed(c));
-  return codes;
-}
-
-std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts) {
-  std::vector<uint16_t> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 // nodes nodes named N0, N1 ..., each of lines lines "Nk line i"; the node N5 and every
 // tenth after it hold "needle".
 std::string Manual(int nodes, int lines = 3) {

@@ -3,7 +3,9 @@
 // the fake console.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +30,20 @@ inline constexpr uint16_t kEnd = key::kEnd;
 inline constexpr uint16_t kIndex = key::Typed('i');     // i
 inline constexpr uint16_t kContents = key::Typed('c');  // c
 }  // namespace keys
+
+// The key codes of typed text (the scan code does not matter to a prompt).
+inline std::vector<uint16_t> Typed(const std::string& text) {
+  std::vector<uint16_t> codes;
+  for (char c : text) codes.push_back(key::Typed(c));
+  return codes;
+}
+
+// Key sequences one after the other.
+inline std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts) {
+  std::vector<uint16_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
 
 class Session {
  public:
