@@ -80,19 +80,7 @@ WebPages::WebPages(const Document& document, std::string_view language)
     pages_.push_back(i);
   }
 
-  // Where each page stops, as the page view decides it: at the record that closes a node or
-  // at the end. A page that reaches the next node's first line stops where that one does.
-  ranges_.resize(nodeCount);
-  for (int i = document.nodeCount - 1; i >= 0; --i) {
-    const TextLine* line = document.nodes[i].firstLine;
-    const TextLine* nextFirst =
-        i + 1 < document.nodeCount ? document.nodes[i + 1].firstLine : nullptr;
-    LineRange& range = ranges_[static_cast<size_t>(i)];
-    range.first = line->Number();
-    while (!ClosesNode(line) && line != nextFirst) line = line->Next();
-    range.end = line == nextFirst && !ClosesNode(line) ? ranges_[static_cast<size_t>(i + 1)].end
-                                                       : line->Number();
-  }
+  ranges_ = NodeLineRanges(document);
 
   const int linkTotal = document.linkCount;
   linkTargets_.resize(static_cast<size_t>(linkTotal));

@@ -14,6 +14,7 @@
 #include "author/html_sink.h"
 #include "author/style_sheet.h"
 #include "document/document.h"
+#include "document/node_lines.h"
 #include "page/text_screen.h"
 
 namespace drusel {
@@ -91,10 +92,6 @@ class WebPages {
   void AppendNodeLink(std::string& out, int16_t node) const;
 
  private:
-  struct LineRange {
-    int32_t first = 0;
-    int32_t end = 0;
-  };
   struct BrokenLink {
     int link;   // in document.links
     long line;  // counted as on the page
@@ -113,8 +110,8 @@ class WebPages {
   std::string language_;
   std::vector<std::string> pageNames_;
   std::vector<int16_t> pages_;
-  std::vector<int> pageOrder_;     // per node: its place in pages_, -1 without a page
-  std::vector<LineRange> ranges_;  // per node
+  std::vector<int> pageOrder_;         // per node: its place in pages_, -1 without a page
+  std::vector<NodeLineRange> ranges_;  // per node
   std::vector<std::vector<int16_t>> linkedFrom_;  // per node: the pages that link to it
   std::vector<int16_t> linkTargets_;  // per link: the node it leads to, -1 when none is named so
   std::vector<int> firstLinkOnLine_;  // per line number: its first link, -1 when it has none

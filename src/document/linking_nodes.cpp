@@ -9,32 +9,6 @@
 
 namespace drusel {
 
-namespace {
-
-// The numbers of the lines each node's page shows: from its first line up to, not including,
-// its last. A page that reaches the next node's first line stops where that one does.
-struct LineRange {
-  int32_t first = 0;
-  int32_t end = 0;
-};
-
-std::vector<LineRange> PageRanges(const Document& document) {
-  std::vector<LineRange> ranges(static_cast<size_t>(document.nodeCount));
-  for (int i = document.nodeCount - 1; i >= 0; --i) {
-    const TextLine* line = document.nodes[i].firstLine;
-    const TextLine* nextFirst =
-        i + 1 < document.nodeCount ? document.nodes[i + 1].firstLine : nullptr;
-    LineRange& range = ranges[static_cast<size_t>(i)];
-    range.first = line->Number();
-    while (!ClosesNode(line) && line != nextFirst) line = line->Next();
-    range.end = line == nextFirst && !ClosesNode(line) ? ranges[static_cast<size_t>(i + 1)].end
-                                                       : line->Number();
-  }
-  return ranges;
-}
-
-}  // namespace
-
 std::vector<std::vector<int16_t>> NodesLinkingToEach(const Document& document) {
   const int nodeCount = document.nodeCount;
   std::vector<std::vector<int16_t>> linking(static_cast<size_t>(nodeCount));
@@ -45,9 +19,9 @@ std::vector<std::vector<int16_t>> NodesLinkingToEach(const Document& document) {
   // The links are stored in the order of their lines.
   const LinkEntry* begin = document.links;
   const LinkEntry* end = document.links + document.linkCount;
-  const std::vector<LineRange> ranges = PageRanges(document);
+  const std::vector<NodeLineRange> ranges = NodeLineRanges(document);
   for (int16_t from = 0; from < nodeCount; ++from) {
-    const LineRange& range = ranges[static_cast<size_t>(from)];
+    const NodeLineRange& range = ranges[static_cast<size_t>(from)];
     const LinkEntry* link = std::lower_bound(
         begin, end, range.first,
         [](const LinkEntry& entry, int32_t number) { return entry.line->Number() < number; });
