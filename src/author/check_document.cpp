@@ -9,7 +9,7 @@
 #include "author/finding_words.h"
 #include "author/load_failure.h"
 #include "author/mode_output.h"
-#include "author/node_names.h"
+#include "document/node_names.h"
 #include "document/ascii_case.h"
 #include "document/document.h"
 #include "document/failure.h"

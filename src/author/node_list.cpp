@@ -5,7 +5,7 @@
 #include "author/author_document.h"
 #include "author/load_failure.h"
 #include "author/mode_output.h"
-#include "author/node_names.h"
+#include "document/node_names.h"
 #include "document/failure.h"
 #include "page/exit_status.h"
 #include "page/printable_text.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "author/html_text.h"
-#include "author/node_names.h"
+#include "document/node_names.h"
 #include "author/page_file_name.h"
 #include "document/attributes.h"
 #include "document/linking_nodes.h"

@@ -1,20 +1,17 @@
 #include "document/linking_nodes.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "document/node_lines.h"
+#include "document/node_names.h"
 
 namespace drusel {
 
 std::vector<std::vector<int16_t>> NodesLinkingToEach(const Document& document) {
   const int nodeCount = document.nodeCount;
   std::vector<std::vector<int16_t>> linking(static_cast<size_t>(nodeCount));
-  // The node each name opens: the earliest of equal names.
-  std::unordered_map<std::string_view, int16_t> named;
-  for (int16_t i = 0; i < nodeCount; ++i) named.emplace(document.nodes[i].name, i);
+  const NodeNames names(document);
 
   // The links are stored in the order of their lines.
   const LinkEntry* begin = document.links;
@@ -26,9 +23,9 @@ std::vector<std::vector<int16_t>> NodesLinkingToEach(const Document& document) {
         begin, end, range.first,
         [](const LinkEntry& entry, int32_t number) { return entry.line->Number() < number; });
     for (; link != end && link->line->Number() < range.end; ++link) {
-      const auto target = named.find(link->target);
-      if (target == named.end() || target->second == from) continue;
-      std::vector<int16_t>& list = linking[static_cast<size_t>(target->second)];
+      const int target = names.Find(link->target);
+      if (target < 0 || target == from) continue;
+      std::vector<int16_t>& list = linking[static_cast<size_t>(target)];
       if (list.empty() || list.back() != from) list.push_back(from);
     }
   }

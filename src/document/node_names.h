@@ -1,7 +1,7 @@
 #pragma once
-// Node lookup by exact name for the author's modes, which look up every node's and every
-// link's name: the same answer as the browser's FindNode (the earliest of equal names wins),
-// from a table made once.
+// Node lookup by exact name for those that look up every node's and every link's name (the
+// author's modes, the rule of which nodes link to a node): the same answer as the browser's
+// FindNode (the earliest of equal names wins), from a table made once.
 
 #include <string_view>
 #include <unordered_map>
